@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace oa {
+
+inline const QString kSoftwareVersion = QStringLiteral("1.00.00(1005)");
+inline const QString kSoftwareName = QStringLiteral("vudarivevez");
+inline const QString kSoftwareProcess = QStringLiteral("Ordivo订单助理");
+
+// The update information file, rewritten at every start: four sections of one key each, CRLF line
+// ends, no line end after the last line.
+QByteArray UpdateInfoContent(const QString& update_folder);
+bool WriteUpdateInfo(const QString& path, const QString& update_folder);
+
+}  // namespace oa

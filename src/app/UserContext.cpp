@@ -1,0 +1,29 @@
+#include "app/UserContext.h"
+
+#include "common/DateTimeText.h"
+#include "config/IniFile.h"
+#include "config/RunDirectory.h"
+
+namespace oa {
+
+bool PrepareUserContext(const RunDirectory& run_dir, const QString& user_name, UserContext* context,
+                        QString* error) {
+    const QString folder = run_dir.UserFolder(user_name);
+    if (folder.isEmpty()) {
+        if (error) *error = QStringLiteral("用户名不能用作文件夹名：") + user_name;
+        return false;
+    }
+    const IniDocument accounts = IniDocument::Load(run_dir.AccountsIni());
+    context->user_name = user_name;
+    context->access_token = accounts.Value(user_name, QStringLiteral("accesstoken"));
+    context->access_token_time = ReadChineseDateTimeText(accounts.Value(user_name, QStringLiteral("accesstoken时间")));
+    context->user_folder = folder;
+    return true;
+}
+
+bool AccessTokenNeedsRenewal(const QDateTime& token_time, const QDateTime& now) {
+    constexpr qint64 kEightHours = 8 * 60 * 60;
+    return !token_time.isValid() || token_time.secsTo(now) > kEightHours;
+}
+
+}  // namespace oa

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace oa {
+
+class RunDirectory;
+
+// The logged-in user. Filled during the login phase, read-only afterwards except where a token
+// renewal updates the access token, its time and the member id.
+struct UserContext {
+    QString user_name;
+    QString app_key;
+    QString app_secret;
+    QString redirect_url;
+    QString member_id;
+    QString refresh_token;
+    QString resource_owner;
+    QString stored_password_form;
+    QString access_token;
+    QDateTime access_token_time;
+    QString public_ip;
+    QString user_folder;  // run directory + "/用户/" + user name + "/"
+};
+
+struct BannerAd {
+    QString picture_url;
+    QString link_url;
+};
+
+// The user context set-up after an accepted login: the user name, the remembered access token and its
+// time (an empty or unreadable time reads as long past), and the user folder. Fails for a user name
+// that cannot be a folder name.
+bool PrepareUserContext(const RunDirectory& run_dir, const QString& user_name, UserContext* context,
+                        QString* error);
+
+// A token older than eight hours is renewed before the main window opens.
+bool AccessTokenNeedsRenewal(const QDateTime& token_time, const QDateTime& now);
+
+}  // namespace oa

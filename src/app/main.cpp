@@ -1,0 +1,27 @@
+#include <QApplication>
+#include <QDesktopServices>
+#include <QStandardPaths>
+
+#include "gui/app/AppController.h"
+#include "gui/app/AppSession.h"
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("OrderAssistant"));
+    QApplication::setOrganizationName(QStringLiteral("Ordivo"));
+
+    oa::AppSession session;
+    QString error;
+    session.run_dir = oa::ChooseRunDirectory(QApplication::arguments(), QApplication::applicationDirPath(),
+                                             QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), &error);
+    if (session.run_dir.Root().isEmpty()) {
+        session.message_boxes.OwnerMessageBox(error, oa::MessageButtons::kOk, QStringLiteral("提示"));
+        return 1;
+    }
+    session.endpoints = oa::Endpoints::Load(session.run_dir);
+    session.open_url = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+
+    oa::AppController controller(session);
+    controller.ShowLogin();
+    return application.exec();
+}

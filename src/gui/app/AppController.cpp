@@ -1,0 +1,36 @@
+#include "gui/app/AppController.h"
+
+#include "gui/app/LoginWindow.h"
+#include "gui/app/MainWindow.h"
+
+namespace oa {
+
+AppController::AppController(AppSession& session, QObject* parent) : QObject(parent), session_(session) {}
+
+LoginWindow* AppController::Login() const { return login_; }
+
+MainWindow* AppController::Main() const { return main_; }
+
+void AppController::ShowLogin() {
+    auto* login = new LoginWindow(session_);
+    login->setAttribute(Qt::WA_DeleteOnClose);
+    connect(login, &LoginWindow::loginAccepted, this, &AppController::OpenMainWindow);
+    login_ = login;
+    login->show();
+}
+
+void AppController::OpenMainWindow(const QString& user) {
+    QString error;
+    if (!PrepareUserContext(session_.run_dir, user, &session_.user, &error)) {
+        session_.message_boxes.OwnerMessageBox(error, MessageButtons::kOk, QStringLiteral("提示"));
+        return;
+    }
+    auto* main = new MainWindow(session_);
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    connect(main, &MainWindow::switchUserRequested, this, &AppController::ShowLogin);
+    main_ = main;
+    main->show();
+    if (login_) login_->close();
+}
+
+}  // namespace oa

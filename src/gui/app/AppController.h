@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include "gui/app/AppSession.h"
+
+namespace oa {
+
+class LoginWindow;
+class MainWindow;
+
+// The process's two phases: the login window, then the main window once a login was accepted. It owns
+// the session that both windows are handed.
+class AppController : public QObject {
+    Q_OBJECT
+public:
+    explicit AppController(AppSession& session, QObject* parent = nullptr);
+
+    void ShowLogin();
+    LoginWindow* Login() const;
+    MainWindow* Main() const;
+
+private:
+    void OpenMainWindow(const QString& user);
+
+    AppSession& session_;
+    QPointer<LoginWindow> login_;
+    QPointer<MainWindow> main_;
+};
+
+}  // namespace oa

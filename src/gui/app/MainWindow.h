@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <memory>
+#include <optional>
+
+#include "app/BannerRotation.h"
+#include "orders/OrderStatus.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTabWidget;
+class QTableView;
+class QGroupBox;
+class QTimer;
+class QToolBar;
+class QNetworkReply;
+
+namespace oa {
+
+struct AppSession;
+class DetailPanel;
+class OrderStore;
+
+// "Ordivo订单助理": the working window. It owns the user's order store for its whole life, restores and
+// saves the order-list column widths, and rotates the banner ads.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(AppSession& session, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    OrderStore* Store() const { return store_.get(); }
+    QTableView* OrderList(OrderListId list) const;
+    QMenu* AssistantMenu() const { return menu_; }
+    const BannerRotation& Banner() const { return banner_; }
+    // The banner timer's tick, public so the rotation can be driven without waiting a minute.
+    void RotateBanner();
+
+signals:
+    void switchUserRequested();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildToolBar(QWidget* central);
+    void BuildMenu();
+    void BuildFilters(QWidget* central);
+    void BuildOrderLists(QWidget* central);
+    void OpenStore();
+    void FillCarriers();
+    void RestoreColumnWidths();
+    void SaveColumnWidths();
+    void ShowBanner(const std::optional<BannerAd>& ad);
+    void ApplyLayout();
+    void Shutdown();
+
+    AppSession& session_;
+    std::unique_ptr<OrderStore> store_;
+    BannerRotation banner_;
+    bool shut_down_ = false;
+
+    QToolBar* tool_bar_ = nullptr;
+    QMenu* menu_ = nullptr;
+    QComboBox* time_filter_ = nullptr;
+    QLineEdit* keyword_edit_ = nullptr;
+    QLabel* banner_label_ = nullptr;
+    QTimer* banner_timer_ = nullptr;
+    QPointer<QNetworkReply> banner_reply_;
+    QGroupBox* order_group_ = nullptr;
+    QTabWidget* order_tabs_ = nullptr;
+    QList<QTableView*> order_lists_;
+    DetailPanel* detail_panel_ = nullptr;
+    QLabel* version_label_ = nullptr;
+};
+
+}  // namespace oa

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace oa {
+
+// The columns of the order lists; every window reads an order row by these numbers.
+enum class OrderColumn : int {
+    kProductName = 0,
+    kWaybillPrintState = 1,
+    kDeliveryNotePrintState = 2,
+    kBuyer = 3,
+    kReceiver = 4,
+    kPaidTime = 5,
+    kShippedTime = 6,
+    kQuantity = 7,
+    kLineCount = 8,
+    kTotal = 9,
+    kFreight = 10,
+    kTradeType = 11,
+    kShippingMethod = 12,
+    kCarrier = 13,
+    kWaybillNumber = 14,
+    kBuyerMessage = 15,
+    kSellerMemo = 16,
+    kOrderNumber = 17,
+    kLineIds = 18,
+    kLinePrices = 19,
+    kLineQuantities = 20,
+    kLineDiscounts = 21,
+    kCustom1 = 22,
+    kCustom2 = 23,
+    kCustom3 = 24,
+    kAttributes = 25,
+    kBuyerPhone = 26,
+    kBuyerMobile = 27,
+    kBuyerAlipay = 28,
+    kPictures = 29,
+    kProductLink = 30,
+    kSecondaryItemNumber = 31,
+    kId = 32,
+    kPicker = 33,   // "已发货" list only
+    kChecker = 34,  // "已发货" list only
+};
+
+inline constexpr int kOrderColumnCount = 33;        // every list
+inline constexpr int kShippedListColumnCount = 35;  // "超级列表框3"
+
+struct OrderColumnInfo {
+    QString header;
+    int designed_width;
+    bool centred;
+};
+
+// Header text, designed width and alignment of column 0..34.
+const OrderColumnInfo& OrderColumnAt(int column);
+
+}  // namespace oa

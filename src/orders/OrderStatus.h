@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace oa {
+
+// The seven order lists, one per tab page, in page order.
+enum class OrderListId : int {
+    kWaiting = 0,        // "超级列表框1", waitsellersend
+    kRefunding = 1,      // "超级列表框2", waitselleragree
+    kShipped = 2,        // "超级列表框3", waitbuyerreceive and alreadysend
+    kHeldBack = 3,       // "超级列表框4", 暂不发货
+    kSucceeded = 4,      // "超级列表框5", success
+    kClosed = 5,         // "超级列表框6", cancel, refundsuccess and every status not named elsewhere
+    kPartlyShipped = 6,  // "超级列表框7", 部分已发货
+};
+inline constexpr int kOrderListCount = 7;
+
+// The list an order of this status is shown in; statuses compare as exact texts.
+OrderListId ListForStatus(const QString& status);
+// "超级列表框1" … "超级列表框7".
+QString OrderListObjectName(OrderListId list);
+// The page caption before the first fill ("等待发货") and after it with a count ("待发货(12)").
+QString DesignedCaption(OrderListId list);
+QString CountedCaption(OrderListId list, int count);
+
+}  // namespace oa

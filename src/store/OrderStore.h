@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+namespace oa {
+
+// Rows of one query, read forward one at a time; columns by name.
+class RecordCursor {
+public:
+    explicit RecordCursor(QSqlQuery query, bool ok);
+
+    bool Ok() const { return ok_; }
+    QString Error() const;
+    bool Next();
+    // Ends the read early; a cursor also ends when Next() reaches the end or it is destroyed.
+    void Close();
+
+    QVariant Value(const QString& column) const;
+    QString Text(const QString& column) const;
+    qint64 Integer(const QString& column) const;
+    double Double(const QString& column) const;
+    QDateTime DateTime(const QString& column) const;  // invalid when empty or unreadable
+    QByteArray Bytes(const QString& column) const;
+
+private:
+    QSqlQuery query_;
+    bool ok_;
+};
+
+using ColumnValues = QList<QPair<QString, QVariant>>;
+
+// One user's local order database on SQLite. Every value travels as a bound parameter; date-times are
+// stored as "yyyy-MM-dd HH:mm:ss" text. WAL and a busy timeout let a second connection on the same file
+// (the download window's) write while the main window's connection reads.
+class OrderStore {
+public:
+    // Opens (creating when missing) and upgrades the file; nullptr and error text on failure.
+    static std::unique_ptr<OrderStore> Open(const QString& path, QString* error);
+    ~OrderStore();
+    OrderStore(const OrderStore&) = delete;
+    OrderStore& operator=(const OrderStore&) = delete;
+
+    const QString& Path() const { return path_; }
+    QString LastError() const { return last_error_; }
+    QSqlDatabase Database() const { return database_; }
+
+    bool Execute(const QString& sql, const QVariantList& values = {});
+    RecordCursor Query(const QString& sql, const QVariantList& values = {});
+    // Appends one row; table and column names must be the store's own.
+    bool Append(const QString& table, const ColumnValues& columns);
+    qint64 LastInsertId() const { return last_insert_id_; }
+
+    // All or nothing: rolled back unless Commit() ran before it goes out of scope.
+    class Transaction {
+    public:
+        explicit Transaction(OrderStore& store);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        bool Active() const { return active_; }
+        bool Commit();
+
+    private:
+        OrderStore& store_;
+        bool active_;
+    };
+
+private:
+    OrderStore(QString path, QString connection_name);
+    bool Prepare(QSqlQuery& query, const QString& sql, const QVariantList& values);
+
+    QString path_;
+    QString connection_name_;
+    QSqlDatabase database_;
+    QString last_error_;
+    qint64 last_insert_id_ = -1;
+};
+
+// A value as the store keeps it: date-times become "yyyy-MM-dd HH:mm:ss" text.
+QVariant StoredValue(const QVariant& value);
+
+// Copies the template database to a user's file when the user has none yet.
+bool EnsureUserDatabase(const QString& template_path, const QString& user_path, QString* error);
+
+}  // namespace oa

@@ -1,0 +1,181 @@
+#include "store/Schema.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include "store/SqlText.h"
+
+namespace oa {
+namespace {
+
+const QString kText = QStringLiteral("TEXT DEFAULT ''");
+const QString kInteger = QStringLiteral("INTEGER DEFAULT 0");
+const QString kReal = QStringLiteral("REAL DEFAULT 0");
+const QString kKey = QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+
+QList<ColumnDefinition> TextColumns(std::initializer_list<const char16_t*> names) {
+    QList<ColumnDefinition> columns;
+    for (const char16_t* name : names) columns.append({QString::fromUtf16(name), kText});
+    return columns;
+}
+
+QList<TableDefinition> BuildTables() {
+    QList<TableDefinition> tables;
+
+    // Date-times are stored as "yyyy-MM-dd HH:mm:ss" text, so comparing them as text orders them in time.
+    TableDefinition orders{QStringLiteral("订单详表"), {{QStringLiteral("ID"), kKey}}};
+    orders.columns += TextColumns({u"订单号", u"子订单号", u"订单状态", u"宝贝名称", u"宝贝属性", u"宝贝图片",
+                                   u"子单价", u"子数量", u"子优惠"});
+    orders.columns += {{QStringLiteral("数量"), kInteger},   {QStringLiteral("交易笔数"), kInteger},
+                       {QStringLiteral("商品总价"), kReal},  {QStringLiteral("邮费"), kReal},
+                       {QStringLiteral("付款时间"), kText}, {QStringLiteral("卖家发货时间"), kText}};
+    orders.columns += TextColumns({u"买家会员名", u"收货人信息", u"收货人姓名", u"收货人手机", u"收货人电话",
+                                   u"收货人地址", u"收货人邮编", u"买家留言", u"卖家备注", u"买家手机", u"买家电话",
+                                   u"快递单打印状态", u"发货单打印状态", u"物流公司", u"运单号", u"卖家自定义1",
+                                   u"卖家自定义2", u"卖家自定义3", u"买家支付宝", u"宝贝链接地址", u"二级货号",
+                                   u"配货人", u"核单人"});
+    tables.append(orders);
+
+    TableDefinition products{QStringLiteral("宝贝档口对应表"),
+                             {{QStringLiteral("ID"), kKey}, {QStringLiteral("宝贝名称"), QStringLiteral("TEXT UNIQUE")}}};
+    products.columns += TextColumns({u"宝贝简称", u"供货商", u"供货商货号"});
+    tables.append(products);
+
+    tables.append({QStringLiteral("供货商明细"), {{QStringLiteral("ID"), kKey}, {QStringLiteral("供货商"), kText}}});
+
+    TableDefinition print_list{QStringLiteral("打印列表"),
+                               TextColumns({u"订单号", u"收件人姓名", u"收件人手机", u"收件人电话", u"收件人省",
+                                            u"收件人市", u"收件人区县", u"收件人地址", u"收件人邮编", u"买家会员名",
+                                            u"收件人自定义1", u"收件人自定义2", u"收件人自定义3", u"宝贝名称",
+                                            u"宝贝简称", u"单价", u"优惠", u"数量", u"运费", u"商品总价",
+                                            u"买家留言", u"卖家备注", u"买家电话", u"买家手机", u"销售属性"})};
+    print_list.columns.append({QStringLiteral("宝贝图片"), QStringLiteral("BLOB")});
+    tables.append(print_list);
+
+    tables.append({QStringLiteral("快递单打印列表"),
+                   TextColumns({u"订单号", u"收件人姓名", u"收件人电话", u"收件人手机", u"收件人省", u"收件人市",
+                                u"收件人区县", u"收件人地址", u"收件人邮编", u"买家会员名", u"收件人自定义1",
+                                u"收件人自定义2", u"收件人自定义3", u"宝贝简称属性", u"数量", u"买家留言",
+                                u"卖家备注", u"买家电话", u"买家手机"})});
+    return tables;
+}
+
+// One row per combination of the picking-list fields over the current print run, quantities summed.
+const QString kPickingListView = QStringLiteral(
+    "CREATE VIEW 拿货单查询 AS "
+    "SELECT p.宝贝名称 AS 宝贝名称, p.宝贝简称 AS 宝贝简称, p.销售属性 AS 销售属性, "
+    "IFNULL(d.供货商, '') AS 供货商, IFNULL(d.供货商货号, '') AS 供货商货号, "
+    "SUM(CAST(p.数量 AS INTEGER)) AS 数量之总计 "
+    "FROM 打印列表 p LEFT JOIN 宝贝档口对应表 d ON d.宝贝名称 = p.宝贝名称 "
+    "GROUP BY p.宝贝名称, p.宝贝简称, p.销售属性, IFNULL(d.供货商, ''), IFNULL(d.供货商货号, '')");
+
+bool Run(QSqlDatabase& database, const QString& sql, QString* error) {
+    QSqlQuery query(database);
+    if (query.exec(sql)) return true;
+    if (error) *error = query.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']');
+    return false;
+}
+
+QStringList ExistingColumns(QSqlDatabase& database, const QString& table) {
+    QStringList names;
+    QSqlQuery query(database);
+    query.exec(QStringLiteral("PRAGMA table_info(") + QuoteIdentifier(table) + QLatin1Char(')'));
+    while (query.next()) names.append(query.value(1).toString());
+    return names;
+}
+
+bool CreateOrExtendTable(QSqlDatabase& database, const TableDefinition& table, QString* error) {
+    QStringList definitions;
+    for (const ColumnDefinition& column : table.columns)
+        definitions.append(QuoteIdentifier(column.name) + QLatin1Char(' ') + column.type);
+    if (!Run(database,
+             QStringLiteral("CREATE TABLE IF NOT EXISTS ") + QuoteIdentifier(table.name) + QStringLiteral(" (") +
+                 definitions.join(QStringLiteral(", ")) + QLatin1Char(')'),
+             error))
+        return false;
+    const QStringList existing = ExistingColumns(database, table.name);
+    for (const ColumnDefinition& column : table.columns) {
+        if (existing.contains(column.name, Qt::CaseInsensitive) || column.type.contains(QLatin1String("PRIMARY")))
+            continue;
+        // SQLite cannot add a UNIQUE column; the unique indexes below carry that rule instead.
+        QString type = column.type;
+        type.remove(QStringLiteral(" UNIQUE"));
+        if (!Run(database,
+                 QStringLiteral("ALTER TABLE ") + QuoteIdentifier(table.name) + QStringLiteral(" ADD COLUMN ") +
+                     QuoteIdentifier(column.name) + QLatin1Char(' ') + type,
+                 error))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool TableDefinition::HasColumn(const QString& column) const {
+    for (const ColumnDefinition& definition : columns) {
+        if (definition.name == column) return true;
+    }
+    return false;
+}
+
+const QList<TableDefinition>& StoreTables() {
+    static const QList<TableDefinition> tables = BuildTables();
+    return tables;
+}
+
+const TableDefinition* FindTable(const QString& name) {
+    for (const TableDefinition& table : StoreTables()) {
+        if (table.name == name) return &table;
+    }
+    return nullptr;
+}
+
+int SchemaVersion(const QSqlDatabase& database) {
+    QSqlQuery query(database);
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) return -1;
+    return query.value(0).toInt();
+}
+
+bool UpgradeSchema(QSqlDatabase& database, QString* error) {
+    const int version = SchemaVersion(database);
+    if (version < 0) {
+        if (error) *error = database.lastError().text();
+        return false;
+    }
+    if (version >= kSchemaVersion) return true;
+    if (!database.transaction()) {
+        if (error) *error = database.lastError().text();
+        return false;
+    }
+    bool ok = true;
+    for (const TableDefinition& table : StoreTables()) ok = ok && CreateOrExtendTable(database, table, error);
+    // An older file may hold the same order twice; the newest copy stays, so the unique rule can hold.
+    ok = ok && Run(database,
+                   QStringLiteral("DELETE FROM 订单详表 WHERE ID NOT IN (SELECT MAX(ID) FROM 订单详表 GROUP BY 订单号)"),
+                   error);
+    ok = ok && Run(database, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS 订单详表_订单号 ON 订单详表(订单号)"), error);
+    ok = ok && Run(database, QStringLiteral("CREATE INDEX IF NOT EXISTS 订单详表_付款时间 ON 订单详表(付款时间)"), error);
+    ok = ok && Run(database, QStringLiteral("CREATE INDEX IF NOT EXISTS 订单详表_订单状态 ON 订单详表(订单状态)"), error);
+    ok = ok && Run(database,
+                   QStringLiteral("DELETE FROM 宝贝档口对应表 WHERE ID NOT IN "
+                                  "(SELECT MIN(ID) FROM 宝贝档口对应表 GROUP BY 宝贝名称)"),
+                   error);
+    ok = ok && Run(database,
+                   QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS 宝贝档口对应表_宝贝名称 ON 宝贝档口对应表(宝贝名称)"),
+                   error);
+    ok = ok && Run(database, QStringLiteral("DROP VIEW IF EXISTS 拿货单查询"), error);
+    ok = ok && Run(database, kPickingListView, error);
+    ok = ok && Run(database, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion), error);
+    if (!ok) {
+        database.rollback();
+        return false;
+    }
+    if (!database.commit()) {
+        if (error) *error = database.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace oa

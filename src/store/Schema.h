@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace oa {
+
+// The order store's tables, in the form the rest of the program names them.
+struct ColumnDefinition {
+    QString name;
+    QString type;  // SQLite column definition
+};
+
+struct TableDefinition {
+    QString name;
+    QList<ColumnDefinition> columns;
+
+    bool HasColumn(const QString& column) const;
+};
+
+inline constexpr int kSchemaVersion = 1;
+
+const QList<TableDefinition>& StoreTables();
+const TableDefinition* FindTable(const QString& name);
+
+// Brings the file to kSchemaVersion: creates missing tables, adds missing columns to tables of an older
+// file, sets up the indexes and the picking-list view. Runs in one transaction.
+bool UpgradeSchema(QSqlDatabase& database, QString* error);
+int SchemaVersion(const QSqlDatabase& database);
+
+}  // namespace oa

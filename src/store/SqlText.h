@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace oa {
+
+// A text between apostrophes in SQL shown to the user: every apostrophe doubled. Statements never use
+// it to carry values; values are always bound parameters.
+QString SqlQuote(const QString& text);
+
+// A table or column name between double quotes, for names the program itself supplies.
+QString QuoteIdentifier(const QString& name);
+
+}  // namespace oa

@@ -1,0 +1,108 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "config/IniFile.h"
+#include "config/RunDirectory.h"
+
+using namespace oa;
+
+class RunDirectoryTest : public QObject {
+    Q_OBJECT
+private:
+    // A share folder like the one laid beside the program.
+    static void MakeShare(const QString& share) {
+        QVERIFY(QDir().mkpath(share + QStringLiteral("/配置文件")));
+        QVERIFY(QDir().mkpath(share + QStringLiteral("/快递模板")));
+        QVERIFY(WriteIni(share + QStringLiteral("/快递模板/快递公司.ini"), QStringLiteral("圆通速递"), QStringLiteral("id"), QStringLiteral("7")));
+        QFile db(share + QStringLiteral("/配置文件/Database.db"));
+        QVERIFY(db.open(QIODevice::WriteOnly));
+        db.write("template");
+    }
+
+private slots:
+    void catalogue() {
+        const RunDirectory run(QStringLiteral("/srv/oa/"));
+        QCOMPARE(run.Root(), QStringLiteral("/srv/oa"));
+        QCOMPARE(run.AccountsIni(), QStringLiteral("/srv/oa/配置文件/配置文件.ini"));
+        QCOMPARE(run.GlobalSettingsIni(), QStringLiteral("/srv/oa/配置文件/默认设置.ini"));
+        QCOMPARE(run.UpdateIni(), QStringLiteral("/srv/oa/配置文件/软件升级.ini"));
+        QCOMPARE(run.ServerIni(), QStringLiteral("/srv/oa/配置文件/服务器.ini"));
+        QCOMPARE(run.WaybillNumberIni(), QStringLiteral("/srv/oa/配置文件/快递单.ini"));
+        QCOMPARE(run.TemplateDatabase(), QStringLiteral("/srv/oa/配置文件/Database.db"));
+        QCOMPARE(run.DeliveryNotePlainTemplate(), QStringLiteral("/srv/oa/配置文件/发货单 - 无图.grf"));
+        QCOMPARE(run.DeliveryNotePictureTemplate(), QStringLiteral("/srv/oa/配置文件/发货单 - 有图.grf"));
+        QCOMPARE(run.PickingListTemplate(), QStringLiteral("/srv/oa/配置文件/拿货单.grf"));
+        QCOMPARE(run.WaybillBaseTemplate(), QStringLiteral("/srv/oa/配置文件/快递单模板.grf"));
+        QCOMPARE(run.WaybillTemplate(QStringLiteral("圆通")), QStringLiteral("/srv/oa/快递模板/圆通.grf"));
+        QCOMPARE(run.CarrierIni(), QStringLiteral("/srv/oa/快递模板/快递公司.ini"));
+        QCOMPARE(run.WaybillTemplateIni(), QStringLiteral("/srv/oa/快递模板/快递模板.ini"));
+        QCOMPARE(run.UserFolder(QStringLiteral("seller1")), QStringLiteral("/srv/oa/用户/seller1/"));
+        QCOMPARE(run.UserDatabase(QStringLiteral("seller1")), QStringLiteral("/srv/oa/用户/seller1/Database.db"));
+        QCOMPARE(run.UserSettingsIni(QStringLiteral("seller1")), QStringLiteral("/srv/oa/用户/seller1/默认设置.ini"));
+        QCOMPARE(run.SenderIni(QStringLiteral("seller1")), QStringLiteral("/srv/oa/用户/seller1/发件人信息.ini"));
+        QCOMPARE(run.ShortNameIni(QStringLiteral("seller1")), QStringLiteral("/srv/oa/用户/seller1/宝贝简称.ini"));
+        QCOMPARE(run.ShipmentLog(), QStringLiteral("/srv/oa/Log.txt"));
+        QCOMPARE(run.RefundLog(QStringLiteral("seller1")), QStringLiteral("/srv/oa/Log-seller1.txt"));
+    }
+
+    void namesThatWouldLeaveTheFolder_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("parent") << QStringLiteral("..");
+        QTest::newRow("dot") << QStringLiteral(".");
+        QTest::newRow("slash") << QStringLiteral("../etc");
+        QTest::newRow("backslash") << QStringLiteral("a\\b");
+        QTest::newRow("control") << QStringLiteral("a\nb");
+        QTest::newRow("blank edge") << QStringLiteral(" a");
+    }
+    void namesThatWouldLeaveTheFolder() {
+        QFETCH(QString, name);
+        const RunDirectory run(QStringLiteral("/srv/oa"));
+        QVERIFY(!IsSafePathComponent(name));
+        QVERIFY(run.UserFolder(name).isEmpty());
+        QVERIFY(run.UserDatabase(name).isEmpty());
+        QVERIFY(run.RefundLog(name).isEmpty());
+        QVERIFY(run.WaybillTemplate(name).isEmpty());
+    }
+
+    void rootOptionSeedsAFreshFolderOnce() {
+        QTemporaryDir temp;
+        const QString exe = temp.filePath(QStringLiteral("bin"));
+        MakeShare(exe);
+        const QString root = temp.filePath(QStringLiteral("fresh"));
+        QString error;
+        RunDirectory run = ChooseRunDirectory({QStringLiteral("oa"), QStringLiteral("--root"), root}, exe,
+                                              temp.filePath(QStringLiteral("data")), &error);
+        QCOMPARE(run.Root(), root);
+        QVERIFY(QFile::exists(run.TemplateDatabase()));
+        QVERIFY(QDir(run.UsersDir()).exists());
+        // A first start has no remembered users and no error.
+        QVERIFY(IniSectionNames(run.AccountsIni()).isEmpty());
+        QCOMPARE(IniSectionNames(run.CarrierIni()), QStringList{QStringLiteral("圆通速递")});
+        // Seeding never overwrites what the user already has.
+        QVERIFY(WriteIni(run.CarrierIni(), QStringLiteral("中通快递"), QStringLiteral("id"), QStringLiteral("8")));
+        QVERIFY(SeedRunDirectory(root, exe));
+        QCOMPARE(IniSectionNames(run.CarrierIni()).size(), qsizetype(2));
+    }
+
+    void defaultsToTheProgramFolderElseUserData() {
+        QTemporaryDir temp;
+        const QString exe = temp.filePath(QStringLiteral("bin"));
+        MakeShare(exe);
+        QString error;
+        QCOMPARE(ChooseRunDirectory({QStringLiteral("oa")}, exe, temp.filePath(QStringLiteral("data")), &error).Root(), exe);
+        const QString bare = temp.filePath(QStringLiteral("bare"));
+        QVERIFY(QDir().mkpath(bare));
+        // A program folder without the shipped files is not a run directory; with nothing to seed from
+        // the choice fails with a reason rather than giving an empty folder.
+        const RunDirectory none = ChooseRunDirectory({QStringLiteral("oa")}, bare, temp.filePath(QStringLiteral("data")), &error);
+        QVERIFY(none.Root().isEmpty());
+        QVERIFY(!error.isEmpty());
+        QVERIFY(ChooseRunDirectory({QStringLiteral("oa"), QStringLiteral("--root")}, exe, QString(), &error).Root().isEmpty());
+    }
+};
+
+QTEST_APPLESS_MAIN(RunDirectoryTest)
+#include "test_run_directory.moc"

@@ -1,0 +1,352 @@
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "app/UpdateInfo.h"
+#include "common/TextCodec.h"
+#include "config/IniFile.h"
+#include "gui/app/AppController.h"
+#include "gui/app/AppSession.h"
+#include "gui/app/DetailPanel.h"
+#include "gui/app/LoginWindow.h"
+#include "gui/app/MainWindow.h"
+#include "store/OrderStore.h"
+
+using namespace oa;
+
+namespace {
+
+// A run directory seeded from the one the build lays beside the program.
+struct Fixture {
+    QTemporaryDir dir;
+    AppSession session;
+    QList<QUrl> opened;
+    QList<MessageRequest> messages;
+
+    Fixture() {
+        const QString built = qEnvironmentVariable("OA_RUN_DIR");
+        if (!SeedRunDirectory(dir.path(), built)) qFatal("cannot seed a run directory from OA_RUN_DIR");
+        session.run_dir = RunDirectory(dir.path());
+        session.endpoints.update_folder = QStringLiteral("http://127.0.0.1:1/update/");
+        WriteUpdateInfo(session.run_dir.UpdateIni(), session.endpoints.update_folder);  // as the login window does
+        session.user.user_name = QStringLiteral("seller");
+        session.user.user_folder = session.run_dir.UserFolder(QStringLiteral("seller"));
+        session.open_url = [this](const QUrl& url) { opened.append(url); };
+        session.message_boxes.SetAnswerer([this](const MessageRequest& request) {
+            messages.append(request);
+            return 0;
+        });
+    }
+
+    QString PictureUrl(const QString& name, Qt::GlobalColor color) {
+        QImage image(20, 10, QImage::Format_RGB32);
+        image.fill(color);
+        const QString path = dir.filePath(name);
+        image.save(path);
+        return QUrl::fromLocalFile(path).toString();
+    }
+};
+
+template <typename T>
+T* Named(QWidget* window, const QString& name) {
+    T* found = window->findChild<T*>(name);
+    if (!found) qWarning("missing control %s", qPrintable(name));
+    return found;
+}
+
+}  // namespace
+
+class AppWindowsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void loginWindowOnCreation() {
+        Fixture f;
+        for (const QString& user : {QStringLiteral("zeta"), QStringLiteral("alpha"), QStringLiteral("中文用户")})
+            QVERIFY(WriteIni(f.session.run_dir.AccountsIni(), user, QStringLiteral("用户名"), user));
+        QVERIFY(WriteIni(f.session.run_dir.UpdateIni(), QStringLiteral("junk"), QStringLiteral("k"), QStringLiteral("v")));
+        LoginWindow login(f.session);
+        QCOMPARE(login.windowTitle(), QStringLiteral("选择用户"));
+        QCOMPARE(login.size(), QSize(400, 300));
+        QVERIFY(login.windowFlags() & Qt::FramelessWindowHint);
+
+        QFile update(f.session.run_dir.UpdateIni());
+        QVERIFY(update.open(QIODevice::ReadOnly));
+        QCOMPARE(DecodeGb18030(update.readAll()),
+                 QStringLiteral("[软件版本]\r\n软件版本=1.00.00(1005)\r\n[软件名称]\r\n软件名称=vudarivevez\r\n"
+                                "[升级地址]\r\n升级地址=http://127.0.0.1:1/update/\r\n[软件进程]\r\n软件进程=Ordivo订单助理"));
+
+        auto* users = Named<QListWidget>(&login, QStringLiteral("列表框1"));
+        QVERIFY(users);
+        QStringList listed;
+        for (int i = 0; i < users->count(); ++i) listed.append(users->item(i)->text());
+        QCOMPARE(listed, (QStringList{QStringLiteral("zeta"), QStringLiteral("alpha"), QStringLiteral("中文用户")}));
+    }
+
+    void loginWindowControls() {
+        Fixture f;
+        LoginWindow login(f.session);
+        login.show();
+        for (const QString& name : {QStringLiteral("编辑框1"), QStringLiteral("密码编辑框")}) QVERIFY(Named<QLineEdit>(&login, name));
+        for (const QString& name : {QStringLiteral("图形按钮1"), QStringLiteral("图形按钮2"), QStringLiteral("图形按钮3"),
+                                    QStringLiteral("图形按钮4"), QStringLiteral("网络设置按钮")})
+            QVERIFY(Named<QToolButton>(&login, name));
+        for (const QString& name : {QStringLiteral("图片框1"), QStringLiteral("透明标签2"), QStringLiteral("透明标签3"),
+                                    QStringLiteral("透明标签4"), QStringLiteral("透明标签5")})
+            QVERIFY(Named<QLabel>(&login, name));
+        QCOMPARE(Named<QLabel>(&login, QStringLiteral("透明标签2"))->text(), QStringLiteral("注册新用户"));
+        QCOMPARE(Named<QLabel>(&login, QStringLiteral("透明标签5"))->text(), QStringLiteral("   记住密码"));
+        auto* remember = Named<QCheckBox>(&login, QStringLiteral("选择框1"));
+        QCOMPARE(remember->text(), QStringLiteral("保存密码"));
+
+        // The picture check mark and its label both toggle the remember box.
+        QTest::mouseClick(Named<QLabel>(&login, QStringLiteral("透明标签5")), Qt::LeftButton);
+        QVERIFY(remember->isChecked());
+        QTest::mouseClick(Named<QLabel>(&login, QStringLiteral("图片框1")), Qt::LeftButton);
+        QVERIFY(!remember->isChecked());
+
+        // The arrow opens and closes the user list; picking a user fills the account name.
+        auto* users = Named<QListWidget>(&login, QStringLiteral("列表框1"));
+        users->addItem(QStringLiteral("picked"));
+        QVERIFY(!users->isVisible());
+        QTest::mouseClick(Named<QToolButton>(&login, QStringLiteral("图形按钮4")), Qt::LeftButton);
+        QVERIFY(users->isVisible());
+        const QRect item = users->visualItemRect(users->item(0));
+        QTest::mouseClick(users->viewport(), Qt::LeftButton, {}, item.center());
+        QCOMPARE(Named<QLineEdit>(&login, QStringLiteral("编辑框1"))->text(), QStringLiteral("picked"));
+        QVERIFY(!users->isVisible());
+    }
+
+    void loginButtonNeedsAChecker() {
+        Fixture f;
+        LoginWindow login(f.session);
+        auto* button = Named<QPushButton>(&login, QStringLiteral("确定按钮"));
+        QVERIFY(!button->isEnabled());
+        QSignalSpy accepted(&login, &LoginWindow::loginAccepted);
+        QStringList attempts;
+        login.SetLoginHandler([&attempts](const QString& user, const QString& password, bool) {
+            attempts.append(user + QLatin1Char('/') + password);
+            return password == QLatin1String("right");
+        });
+        QVERIFY(button->isEnabled());
+        Named<QLineEdit>(&login, QStringLiteral("编辑框1"))->setText(QStringLiteral("seller"));
+        auto* password = Named<QLineEdit>(&login, QStringLiteral("密码编辑框"));
+        password->setText(QStringLiteral("wrong"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(accepted.count(), 0);
+        QVERIFY(button->isEnabled());  // a refused login can be tried again
+        password->setText(QStringLiteral("right"));
+        QTest::keyClick(password, Qt::Key_Return);
+        QCOMPARE(accepted.count(), 1);
+        QCOMPARE(accepted.front().front().toString(), QStringLiteral("seller"));
+        QCOMPARE(attempts, (QStringList{QStringLiteral("seller/wrong"), QStringLiteral("seller/right")}));
+    }
+
+    void mainWindowControls() {
+        Fixture f;
+        QVERIFY(WriteIni(f.session.run_dir.CarrierIni(), QStringLiteral("圆通速递"), QStringLiteral("id"), QStringLiteral("1")));
+        QVERIFY(WriteIni(f.session.run_dir.CarrierIni(), QStringLiteral("中通快递"), QStringLiteral("id"), QStringLiteral("2")));
+        MainWindow main(f.session);
+        QCOMPARE(main.windowTitle(), QStringLiteral("Ordivo订单助理"));
+        QVERIFY(main.Store());
+        QVERIFY(QFile::exists(f.session.run_dir.UserDatabase(QStringLiteral("seller"))));
+
+        auto* tool_bar = Named<QToolBar>(&main, QStringLiteral("工具条1"));
+        QVERIFY(tool_bar);
+        QStringList tools;
+        for (QAction* action : tool_bar->actions()) tools.append(action->text());
+        QCOMPARE(tools, (QStringList{QStringLiteral("下载订单"), QStringLiteral("发件人信息"), QStringLiteral("模板管理"),
+                                     QStringLiteral("打快递单"), QStringLiteral("打发货单"), QStringLiteral("批量发货"),
+                                     QStringLiteral("批量好评"), QStringLiteral("我的助理"), QStringLiteral("切换用户"),
+                                     QStringLiteral("退出")}));
+        QVERIFY(!tool_bar->actions()[6]->isVisible());
+        QCOMPARE(tool_bar->actions()[0]->toolTip(), QStringLiteral("下载订单详情中的宝贝名称、单价、收货人联系方式等。"));
+        QMenu* menu = main.AssistantMenu();
+        QCOMPARE(menu->objectName(), QStringLiteral("菜单"));
+        QCOMPARE(menu->actions().size(), qsizetype(14));
+        QVERIFY(!menu->findChild<QAction*>(QStringLiteral("服务器设置"))->isVisible());
+        // Entries whose windows do not exist yet are visibly unavailable, never fake windows.
+        QVERIFY(!menu->findChild<QAction*>(QStringLiteral("导出货单"))->isEnabled());
+
+        auto* time_filter = Named<QComboBox>(&main, QStringLiteral("时间过滤组合框"));
+        QCOMPARE(time_filter->count(), 6);
+        QCOMPARE(time_filter->currentText(), QStringLiteral("最近三天内"));
+        QVERIFY(Named<QLineEdit>(&main, QStringLiteral("编辑框_查询")));
+        QVERIFY(Named<QGroupBox>(&main, QStringLiteral("分组框1")));
+        auto* tabs = Named<QTabWidget>(&main, QStringLiteral("高级选择夹1"));
+        QCOMPARE(tabs->count(), 7);
+        QCOMPARE(tabs->tabText(0), QStringLiteral("等待发货"));
+        QCOMPARE(tabs->tabText(6), QStringLiteral("部分发货"));
+        for (int i = 1; i <= 7; ++i) {
+            auto* list = Named<QTableView>(&main, QStringLiteral("超级列表框%1").arg(i));
+            QVERIFY(list);
+            QCOMPARE(list->model()->columnCount(), i == 3 ? 35 : 33);
+            QCOMPARE(list->model()->headerData(32, Qt::Horizontal).toString(), QStringLiteral("ID"));
+            QVERIFY(list->isColumnHidden(11));  // designed width 0
+        }
+        QVERIFY(Named<QLabel>(&main, QStringLiteral("图片框1")));
+        QCOMPARE(Named<QTimer>(&main, QStringLiteral("时钟1"))->interval(), 60000);
+
+        auto* detail = Named<QTabWidget>(&main, QStringLiteral("选择夹"));
+        QCOMPARE(detail->tabText(0), QStringLiteral("订单详细信息"));
+        QCOMPARE(detail->tabText(1), QStringLiteral("物流详细信息"));
+        for (const QString& name :
+             {QStringLiteral("会员名编辑框"), QStringLiteral("订单号编辑框"), QStringLiteral("买家电话编辑框"),
+              QStringLiteral("支付宝编辑框"), QStringLiteral("商品总价编辑框"), QStringLiteral("买家手机编辑框"),
+              QStringLiteral("成交时间编辑框"), QStringLiteral("运费编辑框"), QStringLiteral("邮件编辑框"),
+              QStringLiteral("编辑框1"), QStringLiteral("编辑框2"), QStringLiteral("运单号编辑框"),
+              QStringLiteral("姓名编辑框"), QStringLiteral("收件人电话编辑框"), QStringLiteral("收件人手机编辑框"),
+              QStringLiteral("省编辑框"), QStringLiteral("市编辑框"), QStringLiteral("县区编辑框"),
+              QStringLiteral("街道编辑框"), QStringLiteral("邮编编辑框"), QStringLiteral("单位编辑框"),
+              QStringLiteral("发票抬头编辑框"), QStringLiteral("自定义1编辑框"), QStringLiteral("自定义2编辑框"),
+              QStringLiteral("自定义3编辑框"), QStringLiteral("买家留言编辑框"), QStringLiteral("卖家备注编辑框")})
+            QVERIFY2(detail->findChild<QLineEdit*>(name), qPrintable(name));
+        for (int i = 1; i <= 4; ++i) QVERIFY(Named<QRadioButton>(detail, QStringLiteral("单选框%1").arg(i)));
+        for (const QString& name : {QStringLiteral("修改按钮"), QStringLiteral("重新下载按钮"), QStringLiteral("上传按钮")})
+            QVERIFY(!Named<QPushButton>(detail, name)->isEnabled());
+        QCOMPARE(Named<QPushButton>(detail, QStringLiteral("重新下载按钮"))->text(), QStringLiteral("重新下载留言备注"));
+        QVERIFY(Named<QGroupBox>(detail, QStringLiteral("收件人信息")));
+        auto* lines = Named<QTableView>(detail, QStringLiteral("超级列表框明细"));
+        QCOMPARE(lines->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("宝贝简称(双击输入)"));
+        auto* carriers = Named<QComboBox>(detail, QStringLiteral("快递公司组合框"));
+        QCOMPARE(carriers->count(), 2);
+        QCOMPARE(carriers->itemText(0), QStringLiteral("圆通速递"));
+        QCOMPARE(carriers->currentIndex(), -1);
+
+        QCOMPARE(Named<QStatusBar>(&main, QStringLiteral("状态条1"))->findChild<QLabel*>()->text(),
+                 QStringLiteral("软件版本：1.00.00(1005)"));
+    }
+
+    void mainWindowSizes() {
+        Fixture f;
+        MainWindow main(f.session);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QCOMPARE(main.minimumSize(), QSize(900, 720));
+        const QSize screen = main.screen()->size();
+        if (screen.width() < 1000 || screen.height() < 800)
+            QSKIP("the window may grow only to the screen's size; this needs a screen of 1000x800 or more");
+        main.resize(800, 600);
+        QVERIFY(main.width() >= 900 && main.height() >= 720);
+        main.resize(1000, 800);
+        QCOMPARE(main.size(), QSize(1000, 800));
+        auto* banner = Named<QLabel>(&main, QStringLiteral("图片框1"));
+        QCOMPARE(banner->mapTo(&main, QPoint(0, 0)).x(), 1000 - banner->width() - 20);
+        QCOMPARE(Named<QGroupBox>(&main, QStringLiteral("分组框1"))->size(), QSize(988, 382));
+        QCOMPARE(Named<QTabWidget>(&main, QStringLiteral("高级选择夹1"))->size(), QSize(976, 344));
+        for (int i = 1; i <= 7; ++i) QCOMPARE(Named<QTableView>(&main, QStringLiteral("超级列表框%1").arg(i))->size(), QSize(970, 318));
+        auto* detail = Named<QTabWidget>(&main, QStringLiteral("选择夹"));
+        QCOMPARE(detail->mapTo(&main, QPoint(0, 0)).y(), 447);
+        QCOMPARE(detail->width(), 988);
+        QCOMPARE(Named<QTableView>(&main, QStringLiteral("超级列表框明细"))->width(), 982);
+    }
+
+    void columnWidthsRestoredAndSaved() {
+        Fixture f;
+        const QString ini = f.session.run_dir.GlobalSettingsIni();
+        QVERIFY(WriteIni(ini, QStringLiteral("订单显示"), QStringLiteral("列0"), QStringLiteral("250")));
+        QVERIFY(WriteIni(ini, QStringLiteral("订单显示"), QStringLiteral("列1"), QStringLiteral("0")));
+        QVERIFY(WriteIni(ini, QStringLiteral("订单显示"), QStringLiteral("列2"), QStringLiteral("abc")));
+        {
+            MainWindow main(f.session);
+            for (int i = 1; i <= 4; ++i) {
+                auto* list = Named<QTableView>(&main, QStringLiteral("超级列表框%1").arg(i));
+                QCOMPARE(list->columnWidth(0), 250);
+                QCOMPARE(list->columnWidth(1), 130);
+                QCOMPARE(list->columnWidth(2), 130);
+            }
+            for (int i = 5; i <= 7; ++i) QCOMPARE(Named<QTableView>(&main, QStringLiteral("超级列表框%1").arg(i))->columnWidth(0), 360);
+            Named<QTableView>(&main, QStringLiteral("超级列表框1"))->setColumnWidth(3, 99);
+            main.close();
+        }
+        QCOMPARE(ReadIni(ini, QStringLiteral("订单显示"), QStringLiteral("列0")), QStringLiteral("250"));
+        QCOMPARE(ReadIni(ini, QStringLiteral("订单显示"), QStringLiteral("列3")), QStringLiteral("99"));
+        QCOMPARE(ReadIni(ini, QStringLiteral("订单显示"), QStringLiteral("列11")), QStringLiteral("0"));
+        QCOMPARE(ReadIni(ini, QStringLiteral("订单显示"), QStringLiteral("列32")), QStringLiteral("0"));
+        QVERIFY(ReadIni(ini, QStringLiteral("订单显示"), QStringLiteral("列33")).isEmpty());
+    }
+
+    void bannerShowsRotatesAndOpensLinks() {
+        Fixture f;
+        f.session.banner_ads = {{f.PictureUrl(QStringLiteral("1.png"), Qt::red), QStringLiteral("http://go/1")},
+                                {f.PictureUrl(QStringLiteral("2.png"), Qt::blue), QStringLiteral("http://go/2")}};
+        MainWindow main(f.session);
+        main.show();
+        auto* banner = Named<QLabel>(&main, QStringLiteral("图片框1"));
+        auto shown_color = [banner] {
+            return banner->pixmap().isNull() ? QColor() : QColor(banner->pixmap().toImage().pixel(1, 1));
+        };
+        QTRY_COMPARE(shown_color(), QColor(Qt::red));
+        QTest::mouseClick(banner, Qt::LeftButton);
+        QCOMPARE(f.opened, QList<QUrl>{QUrl(QStringLiteral("http://go/1"))});
+        main.RotateBanner();
+        QTRY_COMPARE(shown_color(), QColor(Qt::blue));
+        QCOMPARE(main.Banner().Tag(), 2);
+        main.RotateBanner();
+        QCOMPARE(main.Banner().Tag(), 1);
+        QTest::mouseClick(banner, Qt::LeftButton);
+        QCOMPARE(f.opened.back(), QUrl(QStringLiteral("http://go/1")));
+    }
+
+    void messageBoxesAreAnswerable() {
+        Fixture f;
+        QCOMPARE(f.session.message_boxes.OwnerMessageBox(QStringLiteral("保存失败")), 0);
+        f.session.message_boxes.IconMessageBox(QStringLiteral("确定删除？"), QStringLiteral("删除信息"), MessageButtons::kYesNo,
+                                               MessageIcon::kQuestion, 1);
+        QCOMPARE(f.messages.size(), qsizetype(2));
+        QCOMPARE(f.messages[0].title, QStringLiteral("友情提醒"));
+        QCOMPARE(f.messages[1].title, QStringLiteral("删除信息"));
+        QCOMPARE(f.messages[1].default_button, 1);
+    }
+
+    void loginThenSwitchUser() {
+        Fixture f;
+        AppController controller(f.session);
+        controller.ShowLogin();
+        QPointer<LoginWindow> first = controller.Login();
+        QVERIFY(first && first->isVisible());
+        first->SetLoginHandler([](const QString&, const QString&, bool) { return true; });
+        Named<QLineEdit>(first, QStringLiteral("编辑框1"))->setText(QStringLiteral("seller2"));
+        QTest::mouseClick(Named<QPushButton>(first, QStringLiteral("确定按钮")), Qt::LeftButton);
+        QPointer<MainWindow> main = controller.Main();
+        QVERIFY(main && main->isVisible());
+        QCOMPARE(f.session.user.user_name, QStringLiteral("seller2"));
+        QTRY_VERIFY(!first);  // the login window is closed and destroyed
+        QVERIFY(QFile::exists(f.session.run_dir.UserDatabase(QStringLiteral("seller2"))));
+
+        QAction* switch_user = main->findChild<QToolBar*>(QStringLiteral("工具条1"))->actions()[8];
+        switch_user->trigger();
+        QTRY_VERIFY(!main);
+        QVERIFY(controller.Login() && controller.Login()->isVisible());
+        controller.Login()->close();
+    }
+};
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    AppWindowsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "test_app_windows.moc"

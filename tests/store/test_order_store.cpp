@@ -1,0 +1,241 @@
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "store/OrderStore.h"
+#include "store/Schema.h"
+#include "store/SqlText.h"
+
+using namespace oa;
+
+namespace {
+
+std::unique_ptr<OrderStore> OpenStore(const QString& path) {
+    QString error;
+    std::unique_ptr<OrderStore> store = OrderStore::Open(path, &error);
+    if (!store) qWarning("open failed: %s", qPrintable(error));
+    return store;
+}
+
+ColumnValues Order(const QString& number, const QString& message = {}) {
+    return {{QStringLiteral("订单号"), number},
+            {QStringLiteral("订单状态"), QStringLiteral("waitsellersend")},
+            {QStringLiteral("买家留言"), message},
+            {QStringLiteral("数量"), 2},
+            {QStringLiteral("商品总价"), 12.5},
+            {QStringLiteral("付款时间"), QDateTime(QDate(2013, 5, 1), QTime(9, 5, 0))},
+            {QStringLiteral("快递单打印状态"), QStringLiteral("未打印")}};
+}
+
+}  // namespace
+
+class OrderStoreTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir dir_;
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+
+private slots:
+    void createsEveryTableAndColumn() {
+        auto store = OpenStore(Path(QStringLiteral("schema.db")));
+        QVERIFY(store);
+        QCOMPARE(SchemaVersion(store->Database()), kSchemaVersion);
+        for (const TableDefinition& table : StoreTables()) {
+            QStringList names;
+            for (const ColumnDefinition& column : table.columns) names.append(QuoteIdentifier(column.name));
+            RecordCursor cursor = store->Query(QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) +
+                                               QStringLiteral(" FROM [") + table.name + QLatin1Char(']'));
+            QVERIFY2(cursor.Ok(), qPrintable(table.name + QLatin1Char(' ') + cursor.Error()));
+        }
+        QCOMPARE(FindTable(QStringLiteral("订单详表"))->columns.size(), qsizetype(39));
+        QVERIFY(FindTable(QStringLiteral("订单详表"))->HasColumn(QStringLiteral("核单人")));
+        QVERIFY(store->Query(QStringLiteral("select * from [拿货单查询] order by 供货商,宝贝简称,销售属性")).Ok());
+    }
+
+    void textsRoundTripExactly_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("apostrophe") << QStringLiteral("it's late");
+        QTest::newRow("injection") << QStringLiteral("'; drop table 订单详表; --");
+        QTest::newRow("gbk trail byte before quote") << QStringLiteral("縗' or 1=1 --");
+        QTest::newRow("latin trail before quote") << QStringLiteral("\u00BF' or '1'='1");
+        QTest::newRow("emoji") << QStringLiteral("快点发货😀👍");
+        QTest::newRow("long") << QString(10000, QChar(0x4E2D));
+        QTest::newRow("brackets and percent") << QStringLiteral("[订单详表] 100% _x_");
+    }
+    void textsRoundTripExactly() {
+        QFETCH(QString, text);
+        auto store = OpenStore(Path(QStringLiteral("texts.db")));
+        QVERIFY(store);
+        const QString number = QString::number(qHash(text));
+        QVERIFY2(store->Append(QStringLiteral("订单详表"), Order(number, text)), qPrintable(store->LastError()));
+        QVERIFY(store->Execute(QStringLiteral("UPDATE [订单详表] SET 卖家备注=? WHERE 订单号=?"), {text, number}));
+        RecordCursor cursor = store->Query(QStringLiteral("SELECT * FROM [订单详表] WHERE 买家留言=?"), {text});
+        QVERIFY(cursor.Next());
+        QCOMPARE(cursor.Text(QStringLiteral("买家留言")), text);
+        QCOMPARE(cursor.Text(QStringLiteral("卖家备注")), text);
+        QCOMPARE(cursor.Integer(QStringLiteral("数量")), qint64(2));
+        QCOMPARE(cursor.Double(QStringLiteral("商品总价")), 12.5);
+        QCOMPARE(cursor.DateTime(QStringLiteral("付款时间")), QDateTime(QDate(2013, 5, 1), QTime(9, 5, 0)));
+        QCOMPARE(cursor.Text(QStringLiteral("卖家发货时间")), QString());
+        QVERIFY(!cursor.Next());
+        QVERIFY(store->Query(QStringLiteral("SELECT count(*) FROM [订单详表]")).Ok());
+    }
+
+    void orderNumberIsUnique() {
+        auto store = OpenStore(Path(QStringLiteral("unique.db")));
+        QVERIFY(store->Append(QStringLiteral("订单详表"), Order(QStringLiteral("1001"), QStringLiteral("first"))));
+        QVERIFY(!store->Append(QStringLiteral("订单详表"), Order(QStringLiteral("1001"), QStringLiteral("second"))));
+        // Met again, an order updates its row and keeps the columns the user set locally.
+        QVERIFY(store->Execute(QStringLiteral("UPDATE 订单详表 SET 快递单打印状态='已打印 2013-05-01 09:05:00' WHERE 订单号='1001'")));
+        QVERIFY(store->Execute(QStringLiteral("INSERT INTO 订单详表 (订单号, 买家留言) VALUES (?, ?) "
+                                              "ON CONFLICT(订单号) DO UPDATE SET 买家留言=excluded.买家留言"),
+                               {QStringLiteral("1001"), QStringLiteral("second")}));
+        RecordCursor cursor = store->Query(QStringLiteral("SELECT * FROM 订单详表"));
+        QVERIFY(cursor.Next());
+        QCOMPARE(cursor.Text(QStringLiteral("买家留言")), QStringLiteral("second"));
+        QCOMPARE(cursor.Text(QStringLiteral("快递单打印状态")), QStringLiteral("已打印 2013-05-01 09:05:00"));
+        QVERIFY(!cursor.Next());
+    }
+
+    void appendTakesOnlyTheStoresOwnNames() {
+        auto store = OpenStore(Path(QStringLiteral("names.db")));
+        QVERIFY(!store->Append(QStringLiteral("订单详表"), {{QStringLiteral("订单号\") VALUES ('x'); --"), 1}}));
+        QVERIFY(!store->Append(QStringLiteral("sqlite_master"), {}));
+        QVERIFY(store->Append(QStringLiteral("供货商明细"), {{QStringLiteral("供货商"), QStringLiteral("一号档口")}}));
+        QVERIFY(store->LastInsertId() > 0);
+    }
+
+    void dateTimesCompareInTime() {
+        auto store = OpenStore(Path(QStringLiteral("dates.db")));
+        const QDateTime base(QDate(2013, 12, 11), QTime(0, 0));
+        for (int hours : {-1, 9, 10, 34}) {
+            ColumnValues order = Order(QStringLiteral("t%1").arg(hours));
+            order[5].second = base.addSecs(hours * 3600);
+            QVERIFY(store->Append(QStringLiteral("订单详表"), order));
+        }
+        RecordCursor cursor =
+            store->Query(QStringLiteral("SELECT 订单号 FROM [订单详表] WHERE 付款时间 > ? ORDER BY 付款时间 DESC"), {base});
+        QStringList numbers;
+        while (cursor.Next()) numbers.append(cursor.Text(QStringLiteral("订单号")));
+        QCOMPARE(numbers, (QStringList{QStringLiteral("t34"), QStringLiteral("t10"), QStringLiteral("t9")}));
+    }
+
+    void transactionRollsBackUnlessCommitted() {
+        auto store = OpenStore(Path(QStringLiteral("tx.db")));
+        {
+            OrderStore::Transaction transaction(*store);
+            QVERIFY(transaction.Active());
+            QVERIFY(store->Append(QStringLiteral("订单详表"), Order(QStringLiteral("lost"))));
+        }
+        {
+            OrderStore::Transaction transaction(*store);
+            QVERIFY(store->Append(QStringLiteral("订单详表"), Order(QStringLiteral("kept"))));
+            QVERIFY(transaction.Commit());
+        }
+        RecordCursor cursor = store->Query(QStringLiteral("SELECT 订单号 FROM 订单详表"));
+        QVERIFY(cursor.Next());
+        QCOMPARE(cursor.Text(QStringLiteral("订单号")), QStringLiteral("kept"));
+        QVERIFY(!cursor.Next());
+    }
+
+    void twoConnectionsSeeEachOther() {
+        const QString path = Path(QStringLiteral("shared.db"));
+        auto main_window = OpenStore(path);
+        auto download_window = OpenStore(path);
+        QVERIFY(main_window && download_window);
+        QVERIFY(download_window->Append(QStringLiteral("订单详表"), Order(QStringLiteral("2001"))));
+        RecordCursor seen = main_window->Query(QStringLiteral("SELECT count(*) AS n FROM 订单详表"));
+        QVERIFY(seen.Next());
+        QCOMPARE(seen.Integer(QStringLiteral("n")), qint64(1));
+        QVERIFY(!seen.Next());
+        // The download window stores a page in a transaction while the main window keeps reading.
+        OrderStore::Transaction page(*download_window);
+        QVERIFY(download_window->Append(QStringLiteral("订单详表"), Order(QStringLiteral("2002"))));
+        RecordCursor during = main_window->Query(QStringLiteral("SELECT count(*) AS n FROM 订单详表"));
+        QVERIFY(during.Next());
+        QCOMPARE(during.Integer(QStringLiteral("n")), qint64(1));
+        during.Close();
+        QVERIFY(page.Commit());
+        QVERIFY(main_window->Execute(QStringLiteral("UPDATE 订单详表 SET 卖家备注=? WHERE 订单号=?"),
+                                     {QStringLiteral("m"), QStringLiteral("2001")}));
+        RecordCursor after = download_window->Query(QStringLiteral("SELECT 卖家备注 FROM 订单详表 WHERE 订单号='2001'"));
+        QVERIFY(after.Next());
+        QCOMPARE(after.Text(QStringLiteral("卖家备注")), QStringLiteral("m"));
+    }
+
+    void upgradesAnOlderFile() {
+        const QString path = Path(QStringLiteral("old.db"));
+        {
+            QSqlDatabase old = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+            old.setDatabaseName(path);
+            QVERIFY(old.open());
+            QSqlQuery q(old);
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE 订单详表 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 订单号 TEXT, 买家留言 TEXT)")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO 订单详表 (订单号, 买家留言) VALUES ('1', 'old copy'), ('1', 'new copy'), ('2', 'b')")));
+            old.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("old"));
+        auto store = OpenStore(path);
+        QVERIFY(store);
+        RecordCursor cursor = store->Query(QStringLiteral("SELECT 订单号, 买家留言, 订单状态 FROM 订单详表 ORDER BY 订单号"));
+        QVERIFY(cursor.Next());
+        QCOMPARE(cursor.Text(QStringLiteral("买家留言")), QStringLiteral("new copy"));
+        QCOMPARE(cursor.Text(QStringLiteral("订单状态")), QString());
+        QVERIFY(cursor.Next());
+        QCOMPARE(cursor.Text(QStringLiteral("订单号")), QStringLiteral("2"));
+        QVERIFY(!cursor.Next());
+        QVERIFY(!store->Append(QStringLiteral("订单详表"), Order(QStringLiteral("2"))));
+    }
+
+    void pickingListViewGroupsAndSums() {
+        auto store = OpenStore(Path(QStringLiteral("picking.db")));
+        QVERIFY(store->Append(QStringLiteral("宝贝档口对应表"), {{QStringLiteral("宝贝名称"), QStringLiteral("外套")},
+                                                            {QStringLiteral("宝贝简称"), QStringLiteral("WT")},
+                                                            {QStringLiteral("供货商"), QStringLiteral("A档")},
+                                                            {QStringLiteral("供货商货号"), QStringLiteral("A-1")}}));
+        const QList<QPair<QString, QString>> lines = {{QStringLiteral("外套"), QStringLiteral("2")},
+                                                      {QStringLiteral("外套"), QStringLiteral("3")},
+                                                      {QStringLiteral("裤子"), QStringLiteral("1")}};
+        for (const auto& [name, quantity] : lines) {
+            QVERIFY(store->Append(QStringLiteral("打印列表"), {{QStringLiteral("宝贝名称"), name},
+                                                              {QStringLiteral("宝贝简称"), name == QStringLiteral("外套") ? QStringLiteral("WT") : QStringLiteral("KZ")},
+                                                              {QStringLiteral("销售属性"), QStringLiteral("红 XL")},
+                                                              {QStringLiteral("数量"), quantity},
+                                                              {QStringLiteral("宝贝图片"), QByteArray("\x89PNG\0x", 6)}}));
+        }
+        RecordCursor cursor = store->Query(QStringLiteral("select * from [拿货单查询] order by 供货商,宝贝简称,销售属性"));
+        QVERIFY(cursor.Next());
+        QCOMPARE(cursor.Text(QStringLiteral("宝贝名称")), QStringLiteral("裤子"));
+        QCOMPARE(cursor.Text(QStringLiteral("供货商")), QString());
+        QCOMPARE(cursor.Integer(QStringLiteral("数量之总计")), qint64(1));
+        QVERIFY(cursor.Next());
+        QCOMPARE(cursor.Text(QStringLiteral("宝贝简称")), QStringLiteral("WT"));
+        QCOMPARE(cursor.Text(QStringLiteral("供货商")), QStringLiteral("A档"));
+        QCOMPARE(cursor.Text(QStringLiteral("供货商货号")), QStringLiteral("A-1"));
+        QCOMPARE(cursor.Integer(QStringLiteral("数量之总计")), qint64(5));
+        QVERIFY(!cursor.Next());
+        RecordCursor picture = store->Query(QStringLiteral("SELECT 宝贝图片 FROM 打印列表 LIMIT 1"));
+        QVERIFY(picture.Next());
+        QCOMPARE(picture.Bytes(QStringLiteral("宝贝图片")), QByteArray("\x89PNG\0x", 6));
+    }
+
+    void userDatabaseFromTemplate() {
+        const QString template_path = Path(QStringLiteral("template.db"));
+        QVERIFY(OpenStore(template_path));
+        const QString user_path = Path(QStringLiteral("用户/seller/Database.db"));
+        QString error;
+        QVERIFY(EnsureUserDatabase(template_path, user_path, &error));
+        QVERIFY(OpenStore(user_path));
+        QVERIFY(!EnsureUserDatabase(Path(QStringLiteral("missing.db")), Path(QStringLiteral("用户/b/Database.db")), &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void sqlQuoteDoublesApostrophes() {
+        QCOMPARE(SqlQuote(QStringLiteral("it's 'x'")), QStringLiteral("it''s ''x''"));
+        QCOMPARE(QuoteIdentifier(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
+    }
+};
+
+QTEST_GUILESS_MAIN(OrderStoreTest)
+#include "test_order_store.moc"
