@@ -10,7 +10,7 @@ namespace oa {
 // Which banner ad the main window shows. The tag counts ads from 1; only the first five take part in
 // the rotation. With no ads nothing is shown and ticks and clicks do nothing.
 class BannerRotation {
-public:
+  public:
     explicit BannerRotation(QList<BannerAd> ads = {}) : ads_(std::move(ads)) {}
 
     // Main window creation: tag 1, the first ad.
@@ -21,7 +21,7 @@ public:
     std::optional<QString> ClickLink() const;
     int Tag() const { return tag_; }
 
-private:
+  private:
     std::optional<BannerAd> Current() const;
     QList<BannerAd> ads_;
     int tag_ = 0;

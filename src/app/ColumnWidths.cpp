@@ -7,7 +7,9 @@ namespace {
 
 const QString kSection = QStringLiteral("订单显示");
 
-QString Key(int column) { return QStringLiteral("列") + QString::number(column); }
+QString Key(int column) {
+    return QStringLiteral("列") + QString::number(column);
+}
 
 }  // namespace
 

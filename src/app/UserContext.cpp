@@ -16,7 +16,8 @@ bool PrepareUserContext(const RunDirectory& run_dir, const QString& user_name, U
     const IniDocument accounts = IniDocument::Load(run_dir.AccountsIni());
     context->user_name = user_name;
     context->access_token = accounts.Value(user_name, QStringLiteral("accesstoken"));
-    context->access_token_time = ReadChineseDateTimeText(accounts.Value(user_name, QStringLiteral("accesstoken时间")));
+    context->access_token_time =
+        ReadChineseDateTimeText(accounts.Value(user_name, QStringLiteral("accesstoken时间")));
     context->user_folder = folder;
     return true;
 }

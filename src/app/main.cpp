@@ -6,14 +6,17 @@
 #include "gui/app/AppSession.h"
 
 int main(int argc, char* argv[]) {
+    // The embedded browser shares OpenGL contexts with the widgets; this must be set before the application.
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OrderAssistant"));
     QApplication::setOrganizationName(QStringLiteral("Ordivo"));
 
     oa::AppSession session;
     QString error;
-    session.run_dir = oa::ChooseRunDirectory(QApplication::arguments(), QApplication::applicationDirPath(),
-                                             QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), &error);
+    session.run_dir =
+        oa::ChooseRunDirectory(QApplication::arguments(), QApplication::applicationDirPath(),
+                               QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), &error);
     if (session.run_dir.Root().isEmpty()) {
         session.message_boxes.OwnerMessageBox(error, oa::MessageButtons::kOk, QStringLiteral("提示"));
         return 1;

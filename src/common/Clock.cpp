@@ -2,6 +2,8 @@
 
 namespace oa {
 
-QDateTime SystemClock::Now() const { return QDateTime::currentDateTime(); }
+QDateTime SystemClock::Now() const {
+    return QDateTime::currentDateTime();
+}
 
 }  // namespace oa

@@ -6,24 +6,24 @@ namespace oa {
 
 // The one source of "now". Token ages, print times and filters all read it, so tests can set the time.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual QDateTime Now() const = 0;
 };
 
 class SystemClock final : public Clock {
-public:
+  public:
     QDateTime Now() const override;
 };
 
 class ManualClock final : public Clock {
-public:
+  public:
     explicit ManualClock(QDateTime now) : now_(std::move(now)) {}
     QDateTime Now() const override { return now_; }
     void Set(QDateTime now) { now_ = std::move(now); }
     void AdvanceSeconds(qint64 seconds) { now_ = now_.addSecs(seconds); }
 
-private:
+  private:
     QDateTime now_;
 };
 

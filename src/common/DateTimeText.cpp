@@ -4,15 +4,22 @@
 
 namespace oa {
 
-QString DateText(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+QString DateText(const QDate& date) {
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
 
-QString DateText(const QDateTime& time) { return DateText(time.date()); }
+QString DateText(const QDateTime& time) {
+    return DateText(time.date());
+}
 
-QString DateTimeText(const QDateTime& time) { return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString DateTimeText(const QDateTime& time) {
+    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
 
 QDateTime ReadDateTimeText(const QString& text) {
     QDateTime time = QDateTime::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!time.isValid()) time = QDateTime(QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+    if (!time.isValid())
+        time = QDateTime(QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
     return time;
 }
 
@@ -28,11 +35,13 @@ QString ChineseDateTimeText(const QDateTime& time) {
     return text + QStringLiteral("%1秒").arg(t.second());
 }
 
-QDateTime LongPast() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0)); }
+QDateTime LongPast() {
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+}
 
 QDateTime ReadChineseDateTimeText(const QString& text) {
-    static const QRegularExpression pattern(
-        QStringLiteral("^(\\d{1,4})年(\\d{1,2})月(\\d{1,2})日(?:(\\d{1,2})时(?:(\\d{1,2})分(?:(\\d{1,2})秒)?)?)?$"));
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(\\d{1,4})年(\\d{1,2})月(\\d{1,2})日(?:(\\d{1,2})时(?:(\\d{1,2})分(?:(\\d{1,2})秒)?)?)?$"));
     const QString trimmed = text.trimmed();
     const QRegularExpressionMatch match = pattern.match(trimmed);
     if (!match.hasMatch()) {

@@ -27,7 +27,8 @@ QList<QStringView> CodePoints(QStringView text) {
     QList<QStringView> points;
     points.reserve(text.size());
     for (qsizetype i = 0; i < text.size();) {
-        const qsizetype n = (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
+        const qsizetype n =
+            (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
         points.append(text.mid(i, n));
         i += n;
     }
@@ -61,12 +62,15 @@ QString ToSimplified(const QString& text) {
     std::unique_ptr<icu::Transliterator> transliterator(
         icu::Transliterator::createInstance("Traditional-Simplified", UTRANS_FORWARD, status));
     if (U_FAILURE(status) || !transliterator) return text;
-    icu::UnicodeString unicode(reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()));
+    icu::UnicodeString unicode(reinterpret_cast<const UChar*>(text.utf16()),
+                               static_cast<int32_t>(text.size()));
     transliterator->transliterate(unicode);
     return QString(reinterpret_cast<const QChar*>(unicode.getBuffer()), unicode.length());
 }
 
-QString Big5ToGbkSimplified(QByteArrayView big5) { return ToSimplified(DecodeBig5(big5)); }
+QString Big5ToGbkSimplified(QByteArrayView big5) {
+    return ToSimplified(DecodeBig5(big5));
+}
 
 qsizetype GbkByteLength(QStringView text) {
     QStringEncoder encoder(kGb18030);

@@ -27,6 +27,8 @@ QString PercentEncode(const QString& text) {
 }
 
 // QChar::isSpace covers the Unicode space separators, U+3000 among them.
-QString TrimBlanks(const QString& text) { return text.trimmed(); }
+QString TrimBlanks(const QString& text) {
+    return text.trimmed();
+}
 
 }  // namespace oa

@@ -4,14 +4,61 @@
 #include "config/RunDirectory.h"
 
 namespace oa {
+namespace {
+
+const QString kSection = QStringLiteral("服务地址");
+const QString kGateway = QStringLiteral("开放平台");
+const QString kTradeWeb = QStringLiteral("交易网站");
+const QString kWorkBench = QStringLiteral("工作台");
+const QString kIpEcho = QStringLiteral("IP查询");
+const QString kFallbackIp = QStringLiteral("备用IP");
+const QString kUpdate = QStringLiteral("升级地址");
+const QString kTimeout = QStringLiteral("超时毫秒");
+
+}  // namespace
+
+Endpoints Endpoints::Defaults() {
+    Endpoints endpoints;
+    endpoints.gateway = QStringLiteral("https://gw.open.1688.com");
+    endpoints.trade_web = QStringLiteral("https://trade.1688.com");
+    endpoints.work_bench = QStringLiteral("https://work.1688.com/#app=salemanagement&menu=&channel=");
+    endpoints.ip_echo = QStringLiteral("http://127.0.0.1:8610/ip");
+    endpoints.fallback_ip = QStringLiteral("127.0.0.1");
+    endpoints.update_folder = QStringLiteral("http://127.0.0.1:8610/update/");
+    return endpoints;
+}
 
 Endpoints Endpoints::Load(const RunDirectory& run_dir) {
     const IniDocument settings = IniDocument::Load(run_dir.GlobalSettingsIni());
-    const QString section = QStringLiteral("服务地址");
-    Endpoints endpoints;
-    endpoints.update_folder =
-        settings.Value(section, QStringLiteral("升级地址"), QStringLiteral("http://127.0.0.1:8610/update/"));
+    Endpoints endpoints = Defaults();
+    auto read = [&settings](const QString& key, QString* value) {
+        *value = settings.Value(kSection, key, *value).trimmed();
+    };
+    read(kGateway, &endpoints.gateway);
+    read(kTradeWeb, &endpoints.trade_web);
+    read(kWorkBench, &endpoints.work_bench);
+    read(kIpEcho, &endpoints.ip_echo);
+    read(kFallbackIp, &endpoints.fallback_ip);
+    read(kUpdate, &endpoints.update_folder);
+    bool ok = false;
+    const int timeout = settings.Value(kSection, kTimeout).toInt(&ok);
+    if (ok && timeout > 0) endpoints.timeout_ms = timeout;
+    for (QString* base : {&endpoints.gateway, &endpoints.trade_web}) {
+        while (base->endsWith(QLatin1Char('/'))) base->chop(1);
+    }
     return endpoints;
+}
+
+bool Endpoints::Save(const RunDirectory& run_dir) const {
+    IniDocument settings = IniDocument::Load(run_dir.GlobalSettingsIni());
+    settings.SetValue(kSection, kGateway, gateway);
+    settings.SetValue(kSection, kTradeWeb, trade_web);
+    settings.SetValue(kSection, kWorkBench, work_bench);
+    settings.SetValue(kSection, kIpEcho, ip_echo);
+    settings.SetValue(kSection, kFallbackIp, fallback_ip);
+    settings.SetValue(kSection, kUpdate, update_folder);
+    settings.SetValue(kSection, kTimeout, QString::number(timeout_ms));
+    return settings.Save(run_dir.GlobalSettingsIni());
 }
 
 }  // namespace oa

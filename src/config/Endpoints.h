@@ -6,12 +6,21 @@ namespace oa {
 
 class RunDirectory;
 
-// Outside addresses the program talks to. They are settings (section "服务地址" of the global
-// "配置文件/默认设置.ini"), so a deployment points them at the real hosts and the demo at the simulator.
+// Outside addresses and network settings. They are settings (section "服务地址" of the global
+// "配置文件/默认设置.ini"), so a deployment keeps the real hosts and the demo and tests point them at the
+// simulated platform.
 struct Endpoints {
-    QString update_folder;  // the vendor's update folder, ending in "/update/"
+    QString gateway;      // open-API gateway, scheme included: calls carrying tokens or secrets go over https
+    QString trade_web;    // seller web pages: order page and memo endpoint
+    QString work_bench;   // the seller work-bench page opened for the platform login
+    QString ip_echo;      // a page that shows the caller's public IP
+    QString fallback_ip;  // used when the IP page cannot be read
+    QString update_folder;   // the vendor's update folder, ending in "/update/"
+    int timeout_ms = 30000;  // no network call waits longer than this without progress
 
+    static Endpoints Defaults();
     static Endpoints Load(const RunDirectory& run_dir);
+    bool Save(const RunDirectory& run_dir) const;
 };
 
 }  // namespace oa

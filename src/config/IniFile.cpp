@@ -16,7 +16,9 @@ QString StripLeading(const QString& text) {
     return text.mid(i);
 }
 
-bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool SameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 QString DecodeFile(const QByteArray& bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
@@ -136,7 +138,9 @@ void IniDocument::SetValue(const QString& section, const QString& key, const QSt
     }
     // After the section's last non-blank line, so blank separators stay between sections.
     qsizetype at = SectionEnd(header);
-    while (at > header + 1 && lines_[at - 1].kind == Line::Kind::kOther && lines_[at - 1].raw.trimmed().isEmpty()) --at;
+    while (at > header + 1 && lines_[at - 1].kind == Line::Kind::kOther &&
+           lines_[at - 1].raw.trimmed().isEmpty())
+        --at;
     lines_.insert(at, entry);
 }
 
@@ -174,7 +178,9 @@ QByteArray IniDocument::Serialize() const {
     return EncodeGb18030(text);
 }
 
-bool IniDocument::Save(const QString& path) const { return WriteFileAtomically(StripLeading(path), Serialize()); }
+bool IniDocument::Save(const QString& path) const {
+    return WriteFileAtomically(StripLeading(path), Serialize());
+}
 
 QString ReadIni(const QString& path, const QString& section, const QString& key, const QString& fallback) {
     return IniDocument::Load(path).Value(section, key, fallback);
@@ -192,6 +198,8 @@ bool DeleteIniSection(const QString& path, const QString& section) {
     return document.Save(path);
 }
 
-QStringList IniSectionNames(const QString& path) { return IniDocument::Load(path).SectionNames(); }
+QStringList IniSectionNames(const QString& path) {
+    return IniDocument::Load(path).SectionNames();
+}
 
 }  // namespace oa

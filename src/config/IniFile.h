@@ -11,7 +11,7 @@ namespace oa {
 // Files are read as GB18030 (a superset of GBK, so GBK files read unchanged; a UTF-8 or UTF-16 byte
 // order mark is honoured) and written as GB18030 with CRLF line ends.
 class IniDocument {
-public:
+  public:
     static IniDocument Load(const QString& path);
     static IniDocument Parse(const QByteArray& bytes);
 
@@ -26,7 +26,7 @@ public:
     QByteArray Serialize() const;
     bool Save(const QString& path) const;  // atomic replace
 
-private:
+  private:
     struct Line {
         enum class Kind { kSection, kEntry, kOther };
         Kind kind = Kind::kOther;
@@ -42,7 +42,8 @@ private:
 };
 
 // The profile operations, each one a whole read (and write) of the file.
-QString ReadIni(const QString& path, const QString& section, const QString& key, const QString& fallback = {});
+QString ReadIni(const QString& path, const QString& section, const QString& key,
+                const QString& fallback = {});
 bool WriteIni(const QString& path, const QString& section, const QString& key, const QString& value);
 bool DeleteIniSection(const QString& path, const QString& section);
 QStringList IniSectionNames(const QString& path);

@@ -16,35 +16,68 @@ const QString kTemplateDir = QStringLiteral("快递模板");
 bool IsSafePathComponent(const QString& name) {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
     for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c == QChar(0x7F)) return false;
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c == QChar(0x7F))
+            return false;
     }
     return name.trimmed() == name;
 }
 
 RunDirectory::RunDirectory(QString root) : root_(QDir::cleanPath(std::move(root))) {}
 
-QString RunDirectory::Path(const QString& relative) const { return root_ + QLatin1Char('/') + relative; }
+QString RunDirectory::Path(const QString& relative) const {
+    return root_ + QLatin1Char('/') + relative;
+}
 
-QString RunDirectory::ConfigDir() const { return Path(kConfigDir + QLatin1Char('/')); }
-QString RunDirectory::AccountsIni() const { return Path(QStringLiteral("配置文件/配置文件.ini")); }
-QString RunDirectory::GlobalSettingsIni() const { return Path(QStringLiteral("配置文件/默认设置.ini")); }
-QString RunDirectory::UpdateIni() const { return Path(QStringLiteral("配置文件/软件升级.ini")); }
-QString RunDirectory::ServerIni() const { return Path(QStringLiteral("配置文件/服务器.ini")); }
-QString RunDirectory::WaybillNumberIni() const { return Path(QStringLiteral("配置文件/快递单.ini")); }
-QString RunDirectory::TemplateDatabase() const { return Path(QStringLiteral("配置文件/Database.db")); }
-QString RunDirectory::DeliveryNotePlainTemplate() const { return Path(QStringLiteral("配置文件/发货单 - 无图.grf")); }
-QString RunDirectory::DeliveryNotePictureTemplate() const { return Path(QStringLiteral("配置文件/发货单 - 有图.grf")); }
-QString RunDirectory::PickingListTemplate() const { return Path(QStringLiteral("配置文件/拿货单.grf")); }
-QString RunDirectory::WaybillBaseTemplate() const { return Path(QStringLiteral("配置文件/快递单模板.grf")); }
+QString RunDirectory::ConfigDir() const {
+    return Path(kConfigDir + QLatin1Char('/'));
+}
+QString RunDirectory::AccountsIni() const {
+    return Path(QStringLiteral("配置文件/配置文件.ini"));
+}
+QString RunDirectory::GlobalSettingsIni() const {
+    return Path(QStringLiteral("配置文件/默认设置.ini"));
+}
+QString RunDirectory::UpdateIni() const {
+    return Path(QStringLiteral("配置文件/软件升级.ini"));
+}
+QString RunDirectory::ServerIni() const {
+    return Path(QStringLiteral("配置文件/服务器.ini"));
+}
+QString RunDirectory::WaybillNumberIni() const {
+    return Path(QStringLiteral("配置文件/快递单.ini"));
+}
+QString RunDirectory::TemplateDatabase() const {
+    return Path(QStringLiteral("配置文件/Database.db"));
+}
+QString RunDirectory::DeliveryNotePlainTemplate() const {
+    return Path(QStringLiteral("配置文件/发货单 - 无图.grf"));
+}
+QString RunDirectory::DeliveryNotePictureTemplate() const {
+    return Path(QStringLiteral("配置文件/发货单 - 有图.grf"));
+}
+QString RunDirectory::PickingListTemplate() const {
+    return Path(QStringLiteral("配置文件/拿货单.grf"));
+}
+QString RunDirectory::WaybillBaseTemplate() const {
+    return Path(QStringLiteral("配置文件/快递单模板.grf"));
+}
 
-QString RunDirectory::WaybillTemplateDir() const { return Path(kTemplateDir + QLatin1Char('/')); }
+QString RunDirectory::WaybillTemplateDir() const {
+    return Path(kTemplateDir + QLatin1Char('/'));
+}
 QString RunDirectory::WaybillTemplate(const QString& name) const {
     return IsSafePathComponent(name) ? WaybillTemplateDir() + name + QStringLiteral(".grf") : QString();
 }
-QString RunDirectory::CarrierIni() const { return Path(QStringLiteral("快递模板/快递公司.ini")); }
-QString RunDirectory::WaybillTemplateIni() const { return Path(QStringLiteral("快递模板/快递模板.ini")); }
+QString RunDirectory::CarrierIni() const {
+    return Path(QStringLiteral("快递模板/快递公司.ini"));
+}
+QString RunDirectory::WaybillTemplateIni() const {
+    return Path(QStringLiteral("快递模板/快递模板.ini"));
+}
 
-QString RunDirectory::UsersDir() const { return Path(QStringLiteral("用户/")); }
+QString RunDirectory::UsersDir() const {
+    return Path(QStringLiteral("用户/"));
+}
 QString RunDirectory::UserFolder(const QString& user) const {
     return IsSafePathComponent(user) ? UsersDir() + user + QLatin1Char('/') : QString();
 }
@@ -52,14 +85,25 @@ QString RunDirectory::InUserFolder(const QString& user, const QString& file) con
     const QString folder = UserFolder(user);
     return folder.isEmpty() ? QString() : folder + file;
 }
-QString RunDirectory::UserDatabase(const QString& user) const { return InUserFolder(user, QStringLiteral("Database.db")); }
-QString RunDirectory::UserSettingsIni(const QString& user) const { return InUserFolder(user, QStringLiteral("默认设置.ini")); }
-QString RunDirectory::SenderIni(const QString& user) const { return InUserFolder(user, QStringLiteral("发件人信息.ini")); }
-QString RunDirectory::ShortNameIni(const QString& user) const { return InUserFolder(user, QStringLiteral("宝贝简称.ini")); }
+QString RunDirectory::UserDatabase(const QString& user) const {
+    return InUserFolder(user, QStringLiteral("Database.db"));
+}
+QString RunDirectory::UserSettingsIni(const QString& user) const {
+    return InUserFolder(user, QStringLiteral("默认设置.ini"));
+}
+QString RunDirectory::SenderIni(const QString& user) const {
+    return InUserFolder(user, QStringLiteral("发件人信息.ini"));
+}
+QString RunDirectory::ShortNameIni(const QString& user) const {
+    return InUserFolder(user, QStringLiteral("宝贝简称.ini"));
+}
 
-QString RunDirectory::ShipmentLog() const { return Path(QStringLiteral("Log.txt")); }
+QString RunDirectory::ShipmentLog() const {
+    return Path(QStringLiteral("Log.txt"));
+}
 QString RunDirectory::RefundLog(const QString& user) const {
-    return IsSafePathComponent(user) ? Path(QStringLiteral("Log-") + user + QStringLiteral(".txt")) : QString();
+    return IsSafePathComponent(user) ? Path(QStringLiteral("Log-") + user + QStringLiteral(".txt"))
+                                     : QString();
 }
 
 QString ShareDirectory(const QString& executable_dir) {
@@ -101,7 +145,8 @@ RunDirectory ChooseRunDirectory(const QStringList& arguments, const QString& exe
         root = QDir(arguments[flag + 1]).absolutePath();
     } else {
         const QFileInfo exe(executable_dir);
-        const bool beside_program = exe.isWritable() && QFileInfo(executable_dir + QLatin1Char('/') + kConfigDir).isDir();
+        const bool beside_program =
+            exe.isWritable() && QFileInfo(executable_dir + QLatin1Char('/') + kConfigDir).isDir();
         root = beside_program ? executable_dir : user_data_dir;
     }
     if (!QFileInfo(root + QLatin1Char('/') + kConfigDir).isDir() &&

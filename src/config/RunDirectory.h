@@ -11,42 +11,42 @@ bool IsSafePathComponent(const QString& name);
 
 // The folder holding "配置文件/", "快递模板/" and "用户/", and the catalogue of every file in it.
 class RunDirectory {
-public:
+  public:
     RunDirectory() = default;
     explicit RunDirectory(QString root);
 
     const QString& Root() const { return root_; }
     QString Path(const QString& relative) const;
 
-    QString ConfigDir() const;             // 配置文件/
-    QString AccountsIni() const;           // 配置文件/配置文件.ini: one section per remembered account
-    QString GlobalSettingsIni() const;     // 配置文件/默认设置.ini
-    QString UpdateIni() const;             // 配置文件/软件升级.ini
-    QString ServerIni() const;             // 配置文件/服务器.ini
-    QString WaybillNumberIni() const;      // 配置文件/快递单.ini
-    QString TemplateDatabase() const;      // 配置文件/Database.db
+    QString ConfigDir() const;          // 配置文件/
+    QString AccountsIni() const;        // 配置文件/配置文件.ini: one section per remembered account
+    QString GlobalSettingsIni() const;  // 配置文件/默认设置.ini
+    QString UpdateIni() const;          // 配置文件/软件升级.ini
+    QString ServerIni() const;          // 配置文件/服务器.ini
+    QString WaybillNumberIni() const;   // 配置文件/快递单.ini
+    QString TemplateDatabase() const;   // 配置文件/Database.db
     QString DeliveryNotePlainTemplate() const;    // 配置文件/发货单 - 无图.grf
     QString DeliveryNotePictureTemplate() const;  // 配置文件/发货单 - 有图.grf
     QString PickingListTemplate() const;          // 配置文件/拿货单.grf
     QString WaybillBaseTemplate() const;          // 配置文件/快递单模板.grf
 
-    QString WaybillTemplateDir() const;    // 快递模板/
+    QString WaybillTemplateDir() const;                  // 快递模板/
     QString WaybillTemplate(const QString& name) const;  // 快递模板/<name>.grf; empty for an unsafe name
-    QString CarrierIni() const;            // 快递模板/快递公司.ini
-    QString WaybillTemplateIni() const;    // 快递模板/快递模板.ini
+    QString CarrierIni() const;                          // 快递模板/快递公司.ini
+    QString WaybillTemplateIni() const;                  // 快递模板/快递模板.ini
 
-    QString UsersDir() const;              // 用户/
+    QString UsersDir() const;  // 用户/
     // 用户/<user>/ with a trailing separator; empty for a name that is not a safe folder name.
     QString UserFolder(const QString& user) const;
-    QString UserDatabase(const QString& user) const;      // <UserFolder>Database.db
-    QString UserSettingsIni(const QString& user) const;   // <UserFolder>默认设置.ini
-    QString SenderIni(const QString& user) const;         // <UserFolder>发件人信息.ini
-    QString ShortNameIni(const QString& user) const;      // <UserFolder>宝贝简称.ini
+    QString UserDatabase(const QString& user) const;     // <UserFolder>Database.db
+    QString UserSettingsIni(const QString& user) const;  // <UserFolder>默认设置.ini
+    QString SenderIni(const QString& user) const;        // <UserFolder>发件人信息.ini
+    QString ShortNameIni(const QString& user) const;     // <UserFolder>宝贝简称.ini
 
-    QString ShipmentLog() const;                          // Log.txt
-    QString RefundLog(const QString& user) const;         // Log-<user>.txt; empty for an unsafe name
+    QString ShipmentLog() const;                   // Log.txt
+    QString RefundLog(const QString& user) const;  // Log-<user>.txt; empty for an unsafe name
 
-private:
+  private:
     QString InUserFolder(const QString& user, const QString& file) const;
     QString root_;
 };

@@ -19,15 +19,17 @@ QString OrderListObjectName(OrderListId list) {
 
 QString DesignedCaption(OrderListId list) {
     static const QString captions[kOrderListCount] = {
-        QStringLiteral("等待发货"), QStringLiteral("退款中"),   QStringLiteral("已发货"),  QStringLiteral("暂时不发货"),
-        QStringLiteral("交易成功"), QStringLiteral("交易关闭"), QStringLiteral("部分发货")};
+        QStringLiteral("等待发货"),   QStringLiteral("退款中"),   QStringLiteral("已发货"),
+        QStringLiteral("暂时不发货"), QStringLiteral("交易成功"), QStringLiteral("交易关闭"),
+        QStringLiteral("部分发货")};
     return captions[static_cast<int>(list)];
 }
 
 QString CountedCaption(OrderListId list, int count) {
     static const QString prefixes[kOrderListCount] = {
-        QStringLiteral("待发货("),   QStringLiteral("退款中("),   QStringLiteral("已发货("), QStringLiteral("暂时不发货("),
-        QStringLiteral("交易成功("), QStringLiteral("交易关闭("), QStringLiteral("部分发货(")};
+        QStringLiteral("待发货("),     QStringLiteral("退款中("),   QStringLiteral("已发货("),
+        QStringLiteral("暂时不发货("), QStringLiteral("交易成功("), QStringLiteral("交易关闭("),
+        QStringLiteral("部分发货(")};
     return prefixes[static_cast<int>(list)] + QString::number(count) + QLatin1Char(')');
 }
 

@@ -16,7 +16,9 @@ namespace oa {
 
 RecordCursor::RecordCursor(QSqlQuery query, bool ok) : query_(std::move(query)), ok_(ok) {}
 
-QString RecordCursor::Error() const { return query_.lastError().text(); }
+QString RecordCursor::Error() const {
+    return query_.lastError().text();
+}
 
 bool RecordCursor::Next() {
     if (!ok_ || !query_.isActive()) return false;
@@ -27,18 +29,30 @@ bool RecordCursor::Next() {
     return false;
 }
 
-void RecordCursor::Close() { query_.finish(); }
+void RecordCursor::Close() {
+    query_.finish();
+}
 
 QVariant RecordCursor::Value(const QString& column) const {
     const int index = query_.record().indexOf(column);
     return index < 0 ? QVariant() : query_.value(index);
 }
 
-QString RecordCursor::Text(const QString& column) const { return Value(column).toString(); }
-qint64 RecordCursor::Integer(const QString& column) const { return Value(column).toLongLong(); }
-double RecordCursor::Double(const QString& column) const { return Value(column).toDouble(); }
-QDateTime RecordCursor::DateTime(const QString& column) const { return ReadDateTimeText(Text(column)); }
-QByteArray RecordCursor::Bytes(const QString& column) const { return Value(column).toByteArray(); }
+QString RecordCursor::Text(const QString& column) const {
+    return Value(column).toString();
+}
+qint64 RecordCursor::Integer(const QString& column) const {
+    return Value(column).toLongLong();
+}
+double RecordCursor::Double(const QString& column) const {
+    return Value(column).toDouble();
+}
+QDateTime RecordCursor::DateTime(const QString& column) const {
+    return ReadDateTimeText(Text(column));
+}
+QByteArray RecordCursor::Bytes(const QString& column) const {
+    return Value(column).toByteArray();
+}
 
 QVariant StoredValue(const QVariant& value) {
     if (value.typeId() == QMetaType::QDateTime) return DateTimeText(value.toDateTime());
@@ -55,7 +69,8 @@ std::unique_ptr<OrderStore> OrderStore::Open(const QString& path, QString* error
         return std::unique_ptr<OrderStore>();
     };
     if (path.isEmpty()) return fail(QStringLiteral("没有数据库文件"));
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return fail(QStringLiteral("无法创建文件夹：") + path);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return fail(QStringLiteral("无法创建文件夹：") + path);
 
     // Each store is its own named connection, so the main window and a download window never share one.
     const QString name = QStringLiteral("OrderStore-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -135,7 +150,8 @@ bool OrderStore::Append(const QString& table, const ColumnValues& columns) {
     return Execute(sql, values);
 }
 
-OrderStore::Transaction::Transaction(OrderStore& store) : store_(store), active_(store.database_.transaction()) {
+OrderStore::Transaction::Transaction(OrderStore& store)
+    : store_(store), active_(store.database_.transaction()) {
     if (!active_) store_.last_error_ = store_.database_.lastError().text();
 }
 
@@ -160,7 +176,8 @@ bool EnsureUserDatabase(const QString& template_path, const QString& user_path, 
     };
     if (user_path.isEmpty()) return fail(QStringLiteral("用户名不能用作文件夹名"));
     if (!QFileInfo::exists(template_path)) return fail(QStringLiteral("找不到数据库模板：") + template_path);
-    if (!QDir().mkpath(QFileInfo(user_path).absolutePath())) return fail(QStringLiteral("无法创建用户文件夹"));
+    if (!QDir().mkpath(QFileInfo(user_path).absolutePath()))
+        return fail(QStringLiteral("无法创建用户文件夹"));
     if (!QFile::copy(template_path, user_path)) return fail(QStringLiteral("无法复制数据库模板"));
     QFile::setPermissions(user_path, QFile::ReadOwner | QFile::WriteOwner);
     return true;

@@ -13,7 +13,7 @@ namespace oa {
 
 // Rows of one query, read forward one at a time; columns by name.
 class RecordCursor {
-public:
+  public:
     explicit RecordCursor(QSqlQuery query, bool ok);
 
     bool Ok() const { return ok_; }
@@ -29,7 +29,7 @@ public:
     QDateTime DateTime(const QString& column) const;  // invalid when empty or unreadable
     QByteArray Bytes(const QString& column) const;
 
-private:
+  private:
     QSqlQuery query_;
     bool ok_;
 };
@@ -40,7 +40,7 @@ using ColumnValues = QList<QPair<QString, QVariant>>;
 // stored as "yyyy-MM-dd HH:mm:ss" text. WAL and a busy timeout let a second connection on the same file
 // (the download window's) write while the main window's connection reads.
 class OrderStore {
-public:
+  public:
     // Opens (creating when missing) and upgrades the file; nullptr and error text on failure.
     static std::unique_ptr<OrderStore> Open(const QString& path, QString* error);
     ~OrderStore();
@@ -59,7 +59,7 @@ public:
 
     // All or nothing: rolled back unless Commit() ran before it goes out of scope.
     class Transaction {
-    public:
+      public:
         explicit Transaction(OrderStore& store);
         ~Transaction();
         Transaction(const Transaction&) = delete;
@@ -67,12 +67,12 @@ public:
         bool Active() const { return active_; }
         bool Commit();
 
-    private:
+      private:
         OrderStore& store_;
         bool active_;
     };
 
-private:
+  private:
     OrderStore(QString path, QString connection_name);
     bool Prepare(QSqlQuery& query, const QString& sql, const QVariantList& values);
 

@@ -27,37 +27,40 @@ QList<TableDefinition> BuildTables() {
     TableDefinition orders{QStringLiteral("订单详表"), {{QStringLiteral("ID"), kKey}}};
     orders.columns += TextColumns({u"订单号", u"子订单号", u"订单状态", u"宝贝名称", u"宝贝属性", u"宝贝图片",
                                    u"子单价", u"子数量", u"子优惠"});
-    orders.columns += {{QStringLiteral("数量"), kInteger},   {QStringLiteral("交易笔数"), kInteger},
-                       {QStringLiteral("商品总价"), kReal},  {QStringLiteral("邮费"), kReal},
+    orders.columns += {{QStringLiteral("数量"), kInteger},  {QStringLiteral("交易笔数"), kInteger},
+                       {QStringLiteral("商品总价"), kReal}, {QStringLiteral("邮费"), kReal},
                        {QStringLiteral("付款时间"), kText}, {QStringLiteral("卖家发货时间"), kText}};
-    orders.columns += TextColumns({u"买家会员名", u"收货人信息", u"收货人姓名", u"收货人手机", u"收货人电话",
-                                   u"收货人地址", u"收货人邮编", u"买家留言", u"卖家备注", u"买家手机", u"买家电话",
-                                   u"快递单打印状态", u"发货单打印状态", u"物流公司", u"运单号", u"卖家自定义1",
-                                   u"卖家自定义2", u"卖家自定义3", u"买家支付宝", u"宝贝链接地址", u"二级货号",
-                                   u"配货人", u"核单人"});
+    orders.columns += TextColumns(
+        {u"买家会员名",     u"收货人信息",   u"收货人姓名", u"收货人手机",  u"收货人电话",  u"收货人地址",
+         u"收货人邮编",     u"买家留言",     u"卖家备注",   u"买家手机",    u"买家电话",    u"快递单打印状态",
+         u"发货单打印状态", u"物流公司",     u"运单号",     u"卖家自定义1", u"卖家自定义2", u"卖家自定义3",
+         u"买家支付宝",     u"宝贝链接地址", u"二级货号",   u"配货人",      u"核单人"});
     tables.append(orders);
 
-    TableDefinition products{QStringLiteral("宝贝档口对应表"),
-                             {{QStringLiteral("ID"), kKey}, {QStringLiteral("宝贝名称"), QStringLiteral("TEXT UNIQUE")}}};
+    TableDefinition products{
+        QStringLiteral("宝贝档口对应表"),
+        {{QStringLiteral("ID"), kKey}, {QStringLiteral("宝贝名称"), QStringLiteral("TEXT UNIQUE")}}};
     products.columns += TextColumns({u"宝贝简称", u"供货商", u"供货商货号"});
     tables.append(products);
 
-    tables.append({QStringLiteral("供货商明细"), {{QStringLiteral("ID"), kKey}, {QStringLiteral("供货商"), kText}}});
+    tables.append(
+        {QStringLiteral("供货商明细"), {{QStringLiteral("ID"), kKey}, {QStringLiteral("供货商"), kText}}});
 
-    TableDefinition print_list{QStringLiteral("打印列表"),
-                               TextColumns({u"订单号", u"收件人姓名", u"收件人手机", u"收件人电话", u"收件人省",
-                                            u"收件人市", u"收件人区县", u"收件人地址", u"收件人邮编", u"买家会员名",
-                                            u"收件人自定义1", u"收件人自定义2", u"收件人自定义3", u"宝贝名称",
-                                            u"宝贝简称", u"单价", u"优惠", u"数量", u"运费", u"商品总价",
-                                            u"买家留言", u"卖家备注", u"买家电话", u"买家手机", u"销售属性"})};
+    TableDefinition print_list{
+        QStringLiteral("打印列表"),
+        TextColumns({u"订单号",        u"收件人姓名",    u"收件人手机",    u"收件人电话", u"收件人省",
+                     u"收件人市",      u"收件人区县",    u"收件人地址",    u"收件人邮编", u"买家会员名",
+                     u"收件人自定义1", u"收件人自定义2", u"收件人自定义3", u"宝贝名称",   u"宝贝简称",
+                     u"单价",          u"优惠",          u"数量",          u"运费",       u"商品总价",
+                     u"买家留言",      u"卖家备注",      u"买家电话",      u"买家手机",   u"销售属性"})};
     print_list.columns.append({QStringLiteral("宝贝图片"), QStringLiteral("BLOB")});
     tables.append(print_list);
 
     tables.append({QStringLiteral("快递单打印列表"),
-                   TextColumns({u"订单号", u"收件人姓名", u"收件人电话", u"收件人手机", u"收件人省", u"收件人市",
-                                u"收件人区县", u"收件人地址", u"收件人邮编", u"买家会员名", u"收件人自定义1",
-                                u"收件人自定义2", u"收件人自定义3", u"宝贝简称属性", u"数量", u"买家留言",
-                                u"卖家备注", u"买家电话", u"买家手机"})});
+                   TextColumns({u"订单号", u"收件人姓名", u"收件人电话", u"收件人手机", u"收件人省",
+                                u"收件人市", u"收件人区县", u"收件人地址", u"收件人邮编", u"买家会员名",
+                                u"收件人自定义1", u"收件人自定义2", u"收件人自定义3", u"宝贝简称属性",
+                                u"数量", u"买家留言", u"卖家备注", u"买家电话", u"买家手机"})});
     return tables;
 }
 
@@ -90,20 +93,21 @@ bool CreateOrExtendTable(QSqlDatabase& database, const TableDefinition& table, Q
     for (const ColumnDefinition& column : table.columns)
         definitions.append(QuoteIdentifier(column.name) + QLatin1Char(' ') + column.type);
     if (!Run(database,
-             QStringLiteral("CREATE TABLE IF NOT EXISTS ") + QuoteIdentifier(table.name) + QStringLiteral(" (") +
-                 definitions.join(QStringLiteral(", ")) + QLatin1Char(')'),
+             QStringLiteral("CREATE TABLE IF NOT EXISTS ") + QuoteIdentifier(table.name) +
+                 QStringLiteral(" (") + definitions.join(QStringLiteral(", ")) + QLatin1Char(')'),
              error))
         return false;
     const QStringList existing = ExistingColumns(database, table.name);
     for (const ColumnDefinition& column : table.columns) {
-        if (existing.contains(column.name, Qt::CaseInsensitive) || column.type.contains(QLatin1String("PRIMARY")))
+        if (existing.contains(column.name, Qt::CaseInsensitive) ||
+            column.type.contains(QLatin1String("PRIMARY")))
             continue;
         // SQLite cannot add a UNIQUE column; the unique indexes below carry that rule instead.
         QString type = column.type;
         type.remove(QStringLiteral(" UNIQUE"));
         if (!Run(database,
-                 QStringLiteral("ALTER TABLE ") + QuoteIdentifier(table.name) + QStringLiteral(" ADD COLUMN ") +
-                     QuoteIdentifier(column.name) + QLatin1Char(' ') + type,
+                 QStringLiteral("ALTER TABLE ") + QuoteIdentifier(table.name) +
+                     QStringLiteral(" ADD COLUMN ") + QuoteIdentifier(column.name) + QLatin1Char(' ') + type,
                  error))
             return false;
     }
@@ -152,18 +156,27 @@ bool UpgradeSchema(QSqlDatabase& database, QString* error) {
     for (const TableDefinition& table : StoreTables()) ok = ok && CreateOrExtendTable(database, table, error);
     // An older file may hold the same order twice; the newest copy stays, so the unique rule can hold.
     ok = ok && Run(database,
-                   QStringLiteral("DELETE FROM 订单详表 WHERE ID NOT IN (SELECT MAX(ID) FROM 订单详表 GROUP BY 订单号)"),
+                   QStringLiteral(
+                       "DELETE FROM 订单详表 WHERE ID NOT IN (SELECT MAX(ID) FROM 订单详表 GROUP BY 订单号)"),
                    error);
-    ok = ok && Run(database, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS 订单详表_订单号 ON 订单详表(订单号)"), error);
-    ok = ok && Run(database, QStringLiteral("CREATE INDEX IF NOT EXISTS 订单详表_付款时间 ON 订单详表(付款时间)"), error);
-    ok = ok && Run(database, QStringLiteral("CREATE INDEX IF NOT EXISTS 订单详表_订单状态 ON 订单详表(订单状态)"), error);
+    ok = ok &&
+         Run(database,
+             QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS 订单详表_订单号 ON 订单详表(订单号)"), error);
+    ok = ok &&
+         Run(database, QStringLiteral("CREATE INDEX IF NOT EXISTS 订单详表_付款时间 ON 订单详表(付款时间)"),
+             error);
+    ok = ok &&
+         Run(database, QStringLiteral("CREATE INDEX IF NOT EXISTS 订单详表_订单状态 ON 订单详表(订单状态)"),
+             error);
     ok = ok && Run(database,
                    QStringLiteral("DELETE FROM 宝贝档口对应表 WHERE ID NOT IN "
                                   "(SELECT MIN(ID) FROM 宝贝档口对应表 GROUP BY 宝贝名称)"),
                    error);
-    ok = ok && Run(database,
-                   QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS 宝贝档口对应表_宝贝名称 ON 宝贝档口对应表(宝贝名称)"),
-                   error);
+    ok = ok &&
+         Run(database,
+             QStringLiteral(
+                 "CREATE UNIQUE INDEX IF NOT EXISTS 宝贝档口对应表_宝贝名称 ON 宝贝档口对应表(宝贝名称)"),
+             error);
     ok = ok && Run(database, QStringLiteral("DROP VIEW IF EXISTS 拿货单查询"), error);
     ok = ok && Run(database, kPickingListView, error);
     ok = ok && Run(database, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion), error);

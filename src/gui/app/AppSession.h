@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -11,13 +12,26 @@
 #include "config/RunDirectory.h"
 #include "gui/app/MessageBoxes.h"
 
+class QWebEngineProfile;
+
 namespace oa {
+
+class BrowserCookieBridge;
+class HttpClient;
+class PlatformLoginWindow;
+class SharedCookieJar;
 
 // The process-wide objects. The program entry owns one and hands it to the windows it opens; nothing
 // of it is global, so a test builds its own with a fixed clock and an answering message box helper.
-struct AppSession {
+class AppSession {
+  public:
+    AppSession();
+    ~AppSession();
+    AppSession(const AppSession&) = delete;
+    AppSession& operator=(const AppSession&) = delete;
+
     RunDirectory run_dir;
-    Endpoints endpoints;
+    Endpoints endpoints = Endpoints::Defaults();
     std::unique_ptr<Clock> clock = std::make_unique<SystemClock>();
     MessageBoxes message_boxes;
     UserContext user;
@@ -25,6 +39,22 @@ struct AppSession {
     QNetworkAccessManager network;
     // Opens a web address in the default browser.
     std::function<void(const QUrl&)> open_url;
+
+    SharedCookieJar& CookieJar() { return *cookie_jar_; }
+    // The transports, over the one network manager and cookie jar; made when first needed, with the
+    // timeout that the endpoints name then.
+    HttpClient& Http();
+    // The embedded browser's profile; its cookies stay in step with the transports' jar.
+    QWebEngineProfile& WebProfile();
+    // The platform login window: opened without waiting, or brought to the front when already open.
+    PlatformLoginWindow* ShowPlatformLogin();
+
+  private:
+    SharedCookieJar* cookie_jar_;  // owned by network
+    std::unique_ptr<HttpClient> http_;
+    std::unique_ptr<QWebEngineProfile> web_profile_;
+    std::unique_ptr<BrowserCookieBridge> cookie_bridge_;
+    QPointer<PlatformLoginWindow> platform_login_;
 };
 
 }  // namespace oa

@@ -9,21 +9,30 @@ namespace {
 
 QList<QMessageBox::StandardButton> ButtonsOf(MessageButtons buttons) {
     switch (buttons) {
-        case MessageButtons::kOk: return {QMessageBox::Ok};
-        case MessageButtons::kOkCancel: return {QMessageBox::Ok, QMessageBox::Cancel};
-        case MessageButtons::kYesNo: return {QMessageBox::Yes, QMessageBox::No};
-        case MessageButtons::kYesNoCancel: return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+        case MessageButtons::kOk:
+            return {QMessageBox::Ok};
+        case MessageButtons::kOkCancel:
+            return {QMessageBox::Ok, QMessageBox::Cancel};
+        case MessageButtons::kYesNo:
+            return {QMessageBox::Yes, QMessageBox::No};
+        case MessageButtons::kYesNoCancel:
+            return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
     }
     return {QMessageBox::Ok};
 }
 
 QMessageBox::Icon IconOf(MessageIcon icon) {
     switch (icon) {
-        case MessageIcon::kNone: return QMessageBox::NoIcon;
-        case MessageIcon::kInformation: return QMessageBox::Information;
-        case MessageIcon::kWarning: return QMessageBox::Warning;
-        case MessageIcon::kCritical: return QMessageBox::Critical;
-        case MessageIcon::kQuestion: return QMessageBox::Question;
+        case MessageIcon::kNone:
+            return QMessageBox::NoIcon;
+        case MessageIcon::kInformation:
+            return QMessageBox::Information;
+        case MessageIcon::kWarning:
+            return QMessageBox::Warning;
+        case MessageIcon::kCritical:
+            return QMessageBox::Critical;
+        case MessageIcon::kQuestion:
+            return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
@@ -38,13 +47,18 @@ QWidget* OwnerWindow() {
 
 }  // namespace
 
-int MessageBoxes::OwnerMessageBox(const QString& text, MessageButtons buttons, const std::optional<QString>& title) {
+int MessageBoxes::OwnerMessageBox(const QString& text, MessageButtons buttons,
+                                  const std::optional<QString>& title) {
     return Show({text, title.value_or(QStringLiteral("友情提醒")), buttons, MessageIcon::kNone, 0});
 }
 
-int MessageBoxes::IconMessageBox(const QString& text, const QString& title, MessageButtons buttons, MessageIcon icon,
-                                 int default_button) {
+int MessageBoxes::IconMessageBox(const QString& text, const QString& title, MessageButtons buttons,
+                                 MessageIcon icon, int default_button) {
     return Show({text, title, buttons, icon, default_button});
+}
+
+void MessageBoxes::Notify(const QString& text, const QString& title) {
+    OwnerMessageBox(text, MessageButtons::kOk, title);
 }
 
 int MessageBoxes::Show(const MessageRequest& request) {

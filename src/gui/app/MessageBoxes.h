@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+#include "common/Notifier.h"
+
 namespace oa {
 
 enum class MessageButtons { kOk, kOkCancel, kYesNo, kYesNoCancel };
@@ -21,8 +23,8 @@ struct MessageRequest {
 // Every message box of the program goes through here. The answer is the number of the pressed button,
 // counted from 0 in the order the buttons stand (OK, Cancel / Yes, No, Cancel); closing the box counts as
 // the last button. Tests install an answerer, so no test ever blocks on a modal box.
-class MessageBoxes {
-public:
+class MessageBoxes : public Notifier {
+  public:
     using Answerer = std::function<int(const MessageRequest&)>;
 
     void SetAnswerer(Answerer answerer) { answerer_ = std::move(answerer); }
@@ -34,8 +36,10 @@ public:
     // The sibling for boxes that carry an icon and a default button.
     int IconMessageBox(const QString& text, const QString& title, MessageButtons buttons, MessageIcon icon,
                        int default_button = 0);
+    // Logic code's messages: a plain box with an OK button.
+    void Notify(const QString& text, const QString& title) override;
 
-private:
+  private:
     int Show(const MessageRequest& request);
     Answerer answerer_;
 };

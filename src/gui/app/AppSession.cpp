@@ -1,0 +1,49 @@
+#include "gui/app/AppSession.h"
+
+#include <QWebEngineProfile>
+
+#include "gui/platform/BrowserCookieBridge.h"
+#include "gui/platform/PlatformLoginWindow.h"
+#include "platform/HttpClient.h"
+#include "platform/SharedCookieJar.h"
+
+namespace oa {
+
+AppSession::AppSession() : cookie_jar_(new SharedCookieJar) {
+    network.setCookieJar(cookie_jar_);
+}
+
+AppSession::~AppSession() {
+    // Browser pages must go before their profile.
+    delete platform_login_.data();
+    cookie_bridge_.reset();
+    web_profile_.reset();
+}
+
+HttpClient& AppSession::Http() {
+    if (!http_) http_ = std::make_unique<HttpClient>(network, message_boxes, endpoints.timeout_ms);
+    return *http_;
+}
+
+QWebEngineProfile& AppSession::WebProfile() {
+    if (!web_profile_) {
+        web_profile_ =
+            std::make_unique<QWebEngineProfile>();  // off the record: cookies live with the process
+        web_profile_->setHttpUserAgent(QString::fromLatin1(HttpClient::kUserAgent));
+        cookie_bridge_ = std::make_unique<BrowserCookieBridge>(*web_profile_, *cookie_jar_);
+    }
+    return *web_profile_;
+}
+
+PlatformLoginWindow* AppSession::ShowPlatformLogin() {
+    if (!platform_login_) {
+        platform_login_ = new PlatformLoginWindow(WebProfile(), endpoints.work_bench);
+        platform_login_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    platform_login_->show();
+    platform_login_->raise();
+    platform_login_->activateWindow();
+    return platform_login_;
+}
+
+}  // namespace oa

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QWidget>
+
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace oa {
+
+// The platform's seller work-bench in an embedded browser. A login here leaves cookies in the shared
+// store, which authenticate the seller memo requests. Non-modal.
+class PlatformLoginWindow : public QWidget {
+    Q_OBJECT
+  public:
+    PlatformLoginWindow(QWebEngineProfile& profile, const QString& work_bench_url, QWidget* parent = nullptr);
+
+    QWebEngineView* Browser() const { return browser_; }
+
+  private:
+    QWebEngineView* browser_;
+};
+
+}  // namespace oa

@@ -1,0 +1,192 @@
+#include "platform/HttpClient.h"
+
+#include <QEventLoop>
+#include <QNetworkCookieJar>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QStringList>
+#include <QTimer>
+#include <memory>
+
+#include "common/Notifier.h"
+#include "common/TextCodec.h"
+
+namespace oa {
+namespace {
+
+constexpr int kMaxHeaderText = 2048;
+
+bool HasHeader(const QString& headers, const QString& name) {
+    for (const QString& line : headers.split(QStringLiteral("\r\n"))) {
+        if (line.section(QLatin1Char(':'), 0, 0).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QString RawHeaders(const QNetworkReply* reply) {
+    QString text = QStringLiteral("HTTP/1.1 %1 %2\r\n")
+                       .arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())
+                       .arg(QString::fromLatin1(
+                           reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray()));
+    for (const auto& [name, value] : reply->rawHeaderPairs())
+        text += QString::fromLatin1(name) + QStringLiteral(": ") + QString::fromLatin1(value) +
+                QStringLiteral("\r\n");
+    return text.left(kMaxHeaderText);
+}
+
+// A proxy given as "host:port".
+std::optional<QNetworkProxy> ProxyOf(const QString& text) {
+    QString compact = text;
+    compact.remove(QLatin1Char(' '));
+    if (compact.isEmpty()) return std::nullopt;
+    const QString host = compact.section(QLatin1Char(':'), 0, 0);
+    const int port = compact.section(QLatin1Char(':'), 1, 1).toInt();
+    return QNetworkProxy(QNetworkProxy::HttpProxy, host, static_cast<quint16>(port > 0 ? port : 80));
+}
+
+}  // namespace
+
+const QByteArray HttpClient::kUserAgent =
+    QByteArrayLiteral("Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)");
+
+HttpClient::HttpClient(QNetworkAccessManager& network, Notifier& notifier, int timeout_ms)
+    : network_(network), notifier_(notifier), timeout_ms_(timeout_ms) {}
+
+QNetworkRequest HttpClient::Request(const QUrl& url) const {
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, kUserAgent);
+    request.setRawHeader("Accept", "*/*");
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setTransferTimeout(timeout_ms_);
+    return request;
+}
+
+QNetworkReply* HttpClient::Wait(QNetworkReply* reply) {
+    if (!reply->isFinished()) {
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return reply;
+}
+
+QByteArray HttpClient::SimpleDownload(const QString& url) {
+    const QUrl address(url);
+    if (!address.isValid() || address.scheme().isEmpty()) return {};
+    std::unique_ptr<QNetworkReply> reply(Wait(network_.get(Request(address))));
+    // An HTTP error status still has a body worth returning; a transport failure has none.
+    if (reply->error() != QNetworkReply::NoError &&
+        !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        return {};
+    return reply->readAll();
+}
+
+QString HttpClient::XmlHttpPost(const QString& url) {
+    const QUrl address(url);
+    if (!address.isValid() || address.scheme().isEmpty()) return {};
+    QNetworkRequest request = Request(address);
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/x-www-form-urlencoded"));
+    std::unique_ptr<QNetworkReply> reply(Wait(network_.post(request, QByteArray())));
+    if (reply->error() != QNetworkReply::NoError &&
+        !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        return {};
+    return QString::fromUtf8(reply->readAll());
+}
+
+WebAddress HttpClient::ParseWebAddress(const QString& url) {
+    WebAddress address;
+    address.url = url.trimmed();
+    if (!address.url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
+        !address.url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        address.url.prepend(QLatin1String("http://"));
+    const QString rest = address.url.mid(address.url.indexOf(QLatin1String("//")) + 2);
+    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+    const QString authority = slash < 0 ? rest : rest.left(slash);
+    address.path = slash < 0 ? QStringLiteral("/") : rest.mid(slash);
+    const qsizetype colon = authority.indexOf(QLatin1Char(':'));
+    address.host = (colon < 0 ? authority : authority.left(colon)).toLower();
+    if (colon >= 0) {
+        bool ok = false;
+        const int port = authority.mid(colon + 1).toInt(&ok);
+        if (ok && port > 0) address.port = port;
+    }
+    return address;
+}
+
+QString HttpClient::CompleteHeaders(const QString& extra_headers, const QString& url, bool post,
+                                    const QByteArray& body) {
+    QString headers = extra_headers;
+    if (!headers.isEmpty() && !headers.endsWith(QLatin1String("\r\n"))) headers += QLatin1String("\r\n");
+    if (!HasHeader(headers, QStringLiteral("Accept")))
+        headers += QStringLiteral(
+            "Accept: image/gif, image/bmp, image/x-xbitmap, image/jpeg, image/pjpeg, "
+            "application/x-shockwave-flash, "
+            "application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, */*\r\n");
+    if (!HasHeader(headers, QStringLiteral("Referer")))
+        headers += QStringLiteral("Referer: ") + url + QStringLiteral("\r\n");
+    if (!HasHeader(headers, QStringLiteral("Accept-Language")))
+        headers += QStringLiteral("Accept-Language: zh-cn\r\n");
+    if (post && !body.isEmpty()) {
+        headers += QStringLiteral("Content-Type: application/x-www-form-urlencoded\r\n");
+        headers += QStringLiteral("Content-Length: %1\r\n").arg(body.size());
+    }
+    return headers;
+}
+
+WebPageResult HttpClient::WebPageAccess(const QString& url, std::optional<int> method,
+                                        const QString& extra_headers, const QString& body,
+                                        const QString& proxy, int conversion) {
+    const int verb = method.value_or(0);
+    if (verb != 0 && verb != 1) {
+        notifier_.Notify(QStringLiteral("【网页_访问】命令的第二个【访问方式】参数有误,请返回修改"),
+                         QStringLiteral("友情提醒"));
+        return {};
+    }
+    const bool post = verb == 1;
+    const WebAddress address = ParseWebAddress(url);
+    QUrl target(address.url);
+    if (!target.isValid()) return {};
+
+    const QByteArray payload = body.toUtf8();
+    QNetworkRequest request(target);
+    request.setHeader(QNetworkRequest::UserAgentHeader, kUserAgent);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setTransferTimeout(timeout_ms_);
+    for (const QString& line :
+         CompleteHeaders(extra_headers, address.url, post, payload).split(QStringLiteral("\r\n"))) {
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon <= 0) continue;
+        request.setRawHeader(line.left(colon).trimmed().toLatin1(), line.mid(colon + 1).trimmed().toUtf8());
+    }
+
+    // A proxy applies to this call only; the cookie jar stays the shared one.
+    std::unique_ptr<QNetworkAccessManager> proxied;
+    QNetworkAccessManager* network = &network_;
+    if (const std::optional<QNetworkProxy> through = ProxyOf(proxy)) {
+        proxied = std::make_unique<QNetworkAccessManager>();
+        proxied->setProxy(*through);
+        QNetworkCookieJar* jar = network_.cookieJar();
+        QObject* owner = jar->parent();
+        proxied->setCookieJar(jar);
+        jar->setParent(owner);
+        network = proxied.get();
+    }
+    std::unique_ptr<QNetworkReply> reply(
+        Wait(post ? network->post(request, payload) : network->get(request)));
+    if (reply->error() != QNetworkReply::NoError &&
+        !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        return {};
+
+    WebPageResult result;
+    result.body = reply->readAll();
+    result.headers = RawHeaders(reply.get());
+    if (conversion == 1) result.text = QString::fromUtf8(result.body);
+    if (conversion == 2) result.text = Big5ToGbkSimplified(result.body);
+    return result;
+}
+
+}  // namespace oa

@@ -1,0 +1,55 @@
+#include "platform/OpenApi.h"
+
+#include <QUrl>
+
+#include "config/Endpoints.h"
+#include "platform/HttpClient.h"
+
+namespace oa {
+
+bool AnswerSucceeded(const QString& answer) {
+    return answer.contains(QLatin1String("\"success\":true"));
+}
+
+ListPage ReadListPage(const QString& answer) {
+    ListPage page;
+    const JsonNode root = JsonNode::Parse(answer);
+    page.parsed = root.IsObject();
+    const JsonNode result = root.Member("result");
+    if (!result.IsObject()) return page;
+    page.total = result.Member("total").Int64();
+    page.records = result.Member("toReturn");
+    return page;
+}
+
+QString EncodedQuery(const ParamList& params) {
+    QString query;
+    for (const auto& [name, value] : params) {
+        if (!query.isEmpty()) query += QLatin1Char('&');
+        query += QString::fromLatin1(QUrl::toPercentEncoding(name)) + QLatin1Char('=') +
+                 QString::fromLatin1(QUrl::toPercentEncoding(value));
+    }
+    return query;
+}
+
+OpenApiClient::OpenApiClient(HttpClient& http, const Endpoints& endpoints)
+    : http_(http), endpoints_(endpoints) {}
+
+QString OpenApiClient::RequestUrl(const QString& api_name, const QString& app_key, const QString& app_secret,
+                                  ParamList params, const QString& name_space) const {
+    const QString path =
+        QStringLiteral("param2/1/") + name_space + QLatin1Char('/') + api_name + QLatin1Char('/') + app_key;
+    const QString signature = SignRequest(path, app_secret, &params);
+    QString url = endpoints_.gateway + QStringLiteral("/openapi/") + path + QLatin1Char('?');
+    const QString query = EncodedQuery(params);
+    if (!query.isEmpty()) url += query + QLatin1Char('&');
+    return url + signature;
+}
+
+QString OpenApiClient::CallOpenApi(const QString& api_name, const QString& app_key, const QString& app_secret,
+                                   const ParamList& params, const QString& name_space) {
+    return QString::fromUtf8(
+        http_.SimpleDownload(RequestUrl(api_name, app_key, app_secret, params, name_space)));
+}
+
+}  // namespace oa

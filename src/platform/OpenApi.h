@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/ApiSignature.h"
+#include "platform/Json.h"
+
+namespace oa {
+
+class HttpClient;
+struct Endpoints;
+
+// A call counts as successful when its answer says so in these words.
+bool AnswerSucceeded(const QString& answer);
+
+// The envelope of list answers: result -> total, result -> toReturn. An answer that is not JSON or lacks
+// "result" reads as zero records.
+struct ListPage {
+    qint64 total = 0;
+    JsonNode records;
+    bool parsed = false;
+};
+ListPage ReadListPage(const QString& answer);
+
+// Signed business calls to the open-API gateway.
+class OpenApiClient {
+  public:
+    OpenApiClient(HttpClient& http, const Endpoints& endpoints);
+
+    // The call's address: gateway + "/openapi/" + path + "?" + the non-empty pairs in the caller's order +
+    // the signature. Values are percent-encoded on the wire; the signature is over the raw values.
+    QString RequestUrl(const QString& api_name, const QString& app_key, const QString& app_secret,
+                       ParamList params, const QString& name_space = QStringLiteral("cn.alibaba.open")) const;
+    // The answer text; empty when the gateway cannot be reached.
+    QString CallOpenApi(const QString& api_name, const QString& app_key, const QString& app_secret,
+                        const ParamList& params,
+                        const QString& name_space = QStringLiteral("cn.alibaba.open"));
+
+  private:
+    HttpClient& http_;
+    const Endpoints& endpoints_;
+};
+
+// name=value&… with both sides percent-encoded.
+QString EncodedQuery(const ParamList& params);
+
+}  // namespace oa

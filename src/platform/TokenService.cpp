@@ -1,0 +1,138 @@
+#include "platform/TokenService.h"
+
+#include <QUrl>
+
+#include "app/UserContext.h"
+#include "common/Clock.h"
+#include "common/DateTimeText.h"
+#include "common/Notifier.h"
+#include "common/TextUtil.h"
+#include "config/Endpoints.h"
+#include "config/IniFile.h"
+#include "config/RunDirectory.h"
+#include "platform/ApiSignature.h"
+#include "platform/HttpClient.h"
+#include "platform/Json.h"
+#include "platform/OpenApi.h"
+
+namespace oa {
+namespace {
+
+// A member that must be a text; nothing when it is missing or of another type.
+std::optional<QString> TextMember(const JsonNode& object, const char* name) {
+    const JsonNode member = object.Member(name);
+    if (!member.IsString()) return std::nullopt;
+    return member.Text();
+}
+
+QString Encoded(const QString& value) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+}  // namespace
+
+TokenService::TokenService(HttpClient& http, const Endpoints& endpoints, const RunDirectory& run_dir,
+                           const Clock& clock, Notifier& notifier)
+    : http_(http), endpoints_(endpoints), run_dir_(run_dir), clock_(clock), notifier_(notifier) {}
+
+QString TokenService::AuthorizationUrl(const UserContext& user) const {
+    ParamList params = {{QStringLiteral("client_id"), user.app_key},
+                        {QStringLiteral("site"), QStringLiteral("china")},
+                        {QStringLiteral("redirect_uri"), user.redirect_url}};
+    const QString signature = SignRequest(QString(), user.app_secret, &params);
+    return endpoints_.gateway + QStringLiteral("/auth/authorize.htm?") + EncodedQuery(params) +
+           QLatin1Char('&') + signature;
+}
+
+std::optional<QString> TokenService::CodeFromAddress(const QString& address, const QString& redirect_url) {
+    const QString marker = redirect_url + QStringLiteral("/?code=");
+    if (redirect_url.isEmpty() || !address.contains(marker, Qt::CaseInsensitive)) return std::nullopt;
+    return ReplaceEach(address, {{marker, QString()}}, Qt::CaseInsensitive);
+}
+
+ExchangeResult TokenService::ExchangeCode(const UserContext& app, const QString& expected_owner,
+                                          const QString& code) {
+    const QString url = endpoints_.gateway + QStringLiteral("/openapi/http/1/system.oauth2/getToken/") +
+                        Encoded(app.app_key) +
+                        QStringLiteral("?grant_type=authorization_code&need_refresh_token=true&client_id=") +
+                        Encoded(app.app_key) + QStringLiteral("&client_secret=") + Encoded(app.app_secret) +
+                        QStringLiteral("&redirect_uri=") + Encoded(app.redirect_url) +
+                        QStringLiteral("&code=") + Encoded(code);
+    const QString answer = http_.XmlHttpPost(url);
+    ExchangeResult result;
+    if (!answer.contains(QLatin1String("uid"))) return result;
+    const JsonNode root = JsonNode::Parse(answer);
+    const std::optional<QString> owner = TextMember(root, "resource_owner");
+    if (!owner || *owner != expected_owner) {
+        result.outcome = ExchangeResult::Outcome::kOwnerMismatch;
+        return result;
+    }
+    const auto access = TextMember(root, "access_token");
+    const auto refresh = TextMember(root, "refresh_token");
+    const auto uid = TextMember(root, "uid");
+    const auto member = TextMember(root, "memberId");
+    const auto ali = TextMember(root, "aliId");
+    if (!access || !refresh || !uid || !member || !ali) return result;
+    result.outcome = ExchangeResult::Outcome::kOk;
+    result.grant = {*access, *refresh, *uid, *member, *ali};
+    return result;
+}
+
+bool TokenService::SaveAuthorisationRecord(const QString& user_name, const TokenGrant& grant) const {
+    IniDocument accounts = IniDocument::Load(run_dir_.AccountsIni());
+    accounts.SetValue(user_name, QStringLiteral("用户名"), user_name);
+    accounts.SetValue(user_name, QStringLiteral("uid"), grant.uid);
+    accounts.SetValue(user_name, QStringLiteral("aliId"), grant.ali_id);
+    accounts.SetValue(user_name, QStringLiteral("Accesstoken"), grant.access_token);
+    accounts.SetValue(user_name, QStringLiteral("Accesstoken时间"), ChineseDateTimeText(clock_.Now()));
+    return accounts.Save(run_dir_.AccountsIni());
+}
+
+QString TokenService::RefreshAccessToken(UserContext& user) {
+    ParamList params = {{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
+                        {QStringLiteral("client_id"), user.app_key},
+                        {QStringLiteral("client_secret"), user.app_secret},
+                        {QStringLiteral("refresh_token"), user.refresh_token}};
+    const QString path = QStringLiteral("param2/1/system.oauth2/refreshToken/") + user.app_key;
+    const QString signature = SignRequest(path, user.app_secret, &params);
+    const QString url = endpoints_.gateway + QStringLiteral("/openapi/") + path + QLatin1Char('?') +
+                        EncodedQuery(params) + QLatin1Char('&') + signature;
+    const QString answer = http_.XmlHttpPost(url);
+    if (!answer.contains(QLatin1String("uid"))) {
+        notifier_.Notify(kTokenFailureText, kTokenFailureTitle);
+        return {};
+    }
+    const JsonNode root = JsonNode::Parse(answer);
+    if (root.IsObject()) {
+        const std::optional<QString> owner = TextMember(root, "resource_owner");
+        const std::optional<QString> access = TextMember(root, "access_token");
+        if (!owner || *owner != user.user_name || !access) {
+            notifier_.Notify(kTokenFailureText, kTokenFailureTitle);
+            return user.access_token;
+        }
+        user.access_token = *access;
+        user.member_id = root.Member("memberId").Text();
+        user.access_token_time = clock_.Now();
+        IniDocument accounts = IniDocument::Load(run_dir_.AccountsIni());
+        accounts.SetValue(user.user_name, QStringLiteral("Accesstoken"), user.access_token);
+        accounts.SetValue(user.user_name, QStringLiteral("memberId"), user.member_id);
+        accounts.SetValue(user.user_name, QStringLiteral("Accesstoken时间"),
+                          ChineseDateTimeText(user.access_token_time));
+        accounts.Save(run_dir_.AccountsIni());
+    }
+    return user.access_token;
+}
+
+QDateTime TokenService::StoredTokenTime(const QString& user_name) const {
+    return ReadChineseDateTimeText(
+        ReadIni(run_dir_.AccountsIni(), user_name, QStringLiteral("accesstoken时间")));
+}
+
+QString TokenService::EnsureFreshToken(UserContext& user, double limit_hours) {
+    const double age_hours =
+        static_cast<double>(StoredTokenTime(user.user_name).secsTo(clock_.Now())) / 3600.0;
+    if (age_hours > limit_hours) user.access_token = RefreshAccessToken(user);
+    return user.access_token;
+}
+
+}  // namespace oa

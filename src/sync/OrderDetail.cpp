@@ -1,0 +1,104 @@
+#include "sync/OrderDetail.h"
+
+#include "app/UserContext.h"
+#include "common/TextUtil.h"
+#include "platform/Json.h"
+#include "platform/OpenApi.h"
+#include "platform/TokenService.h"
+#include "store/OrderStore.h"
+
+namespace oa {
+namespace {
+
+QString OneLine(const QString& text) {
+    return ReplaceEach(text,
+                       {{QStringLiteral("\r\n"), QStringLiteral(" ")},
+                        {QStringLiteral("\\r\\n"), QStringLiteral(" ")},
+                        {QStringLiteral("\\n"), QStringLiteral(" ")},
+                        {QStringLiteral("\n"), QStringLiteral(" ")}},
+                       Qt::CaseInsensitive);
+}
+
+// A text member; an absent or null one reads as empty here, since these fields are shown and stored.
+QString Field(const JsonNode& object, const char* name) {
+    const JsonNode member = object.Member(name);
+    return member.IsValid() ? OneLine(member.Text()) : QString();
+}
+
+}  // namespace
+
+QString OrderDetail::ToText() const {
+    return message + QLatin1Char('|') + memo + QLatin1Char('|') + buyer_mobile + QLatin1Char('|') +
+           buyer_phone + QLatin1Char('|') + status + QLatin1Char('|');
+}
+
+OrderDetail ParseOrderDetail(const QString& answer, const QString& seller_member_id) {
+    OrderDetail detail;
+    const JsonNode records = JsonNode::Parse(answer).Member("result").Member("toReturn");
+    const JsonNode order = records.IsArray() ? records.At(0) : records;
+    if (!order.IsObject()) return detail;
+    detail.message = Field(order, "buyerFeedback");
+    detail.buyer_mobile = Field(order, "buyerMobile");
+    detail.buyer_phone = Field(order, "buyerPhone");
+    // The remark list holds remarks of several members; the memo is the seller's.
+    const JsonNode remarks = order.Member("remarks");
+    for (qsizetype i = 0; i < remarks.Size(); ++i) {
+        const JsonNode remark = remarks.At(i);
+        if (remark.Member("memberId").Text() == seller_member_id) {
+            detail.memo = Field(remark, "remark");
+            break;
+        }
+    }
+    const QString refund = Field(order, "refundStatus");
+    if (refund == QLatin1String("waitselleragree") || refund == QLatin1String("refundsuccess")) {
+        detail.status = refund;
+    } else {
+        detail.status = Field(order.Member("orderEntries").At(0), "entryStatus");
+    }
+    return detail;
+}
+
+OrderDetail FetchOrderDetail(OpenApiClient& api, TokenService& tokens, UserContext& user,
+                             const QString& order_id) {
+    const QString token = tokens.EnsureFreshToken(user, 10);
+    const QString answer =
+        api.CallOpenApi(QStringLiteral("trade.order.orderDetail.get"), user.app_key, user.app_secret,
+                        {{QStringLiteral("access_token"), token}, {QStringLiteral("orderId"), order_id}});
+    return ParseOrderDetail(answer, user.member_id);
+}
+
+ReloadOutcome ApplyReloadedRemarks(OrderStore& store, qint64 row_id, const OrderDetail& detail) {
+    if (!detail.Fetched()) return ReloadOutcome::kNotFetched;
+    const bool finished = detail.status == QLatin1String("refundsuccess") ||
+                          detail.status == QLatin1String("success") ||
+                          detail.status == QLatin1String("cancel");
+    if (finished) {
+        return store.Execute(QStringLiteral("DELETE FROM [订单详表] WHERE ID=?"), {row_id})
+                   ? ReloadOutcome::kDeleted
+                   : ReloadOutcome::kDeleteFailed;
+    }
+    const bool saved =
+        store.Execute(QStringLiteral("UPDATE [订单详表] SET 买家留言=?, 卖家备注=?, 订单状态=? WHERE ID=?"),
+                      {detail.message, detail.memo, detail.status, row_id});
+    return saved ? ReloadOutcome::kUpdated : ReloadOutcome::kSaveFailed;
+}
+
+QString ReloadOutcomeMessage(ReloadOutcome outcome, QString* title) {
+    *title = QStringLiteral("提示");
+    switch (outcome) {
+        case ReloadOutcome::kUpdated:
+            *title = QStringLiteral("成功");
+            return QStringLiteral("重新下载订单备注--成功");
+        case ReloadOutcome::kDeleted:
+            return {};
+        case ReloadOutcome::kDeleteFailed:
+            return QStringLiteral("此订单已经退款成功，数据删除失败，请手工删除");
+        case ReloadOutcome::kSaveFailed:
+            return QStringLiteral("保存失败");
+        case ReloadOutcome::kNotFetched:
+            return QStringLiteral("订单详情下载失败，请检查网络后重试。");
+    }
+    return {};
+}
+
+}  // namespace oa

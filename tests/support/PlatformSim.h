@@ -1,0 +1,102 @@
+#pragma once
+
+// Starts the simulated platform on a free loopback port for one test, with a seed the test writes, and
+// stops it again. Tests talk to it over real HTTP.
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+class PlatformSim {
+  public:
+    // The seed: one app (1000000 / test123), one seller with a ready refresh token, the orders given.
+    static QJsonObject Seed(const QJsonArray& orders = {}) {
+        QJsonObject seller{{QStringLiteral("loginId"), QStringLiteral("seller1")},
+                           {QStringLiteral("password"), QStringLiteral("pw1")},
+                           {QStringLiteral("memberId"), QStringLiteral("b2b-111")},
+                           {QStringLiteral("uid"), QStringLiteral("111")},
+                           {QStringLiteral("aliId"), QStringLiteral("911")},
+                           {QStringLiteral("appKey"), QStringLiteral("1000000")},
+                           {QStringLiteral("refreshToken"), QStringLiteral("rt-seller1")},
+                           {QStringLiteral("accessToken"), QStringLiteral("at-seller1")}};
+        QJsonObject other{{QStringLiteral("loginId"), QStringLiteral("seller2")},
+                          {QStringLiteral("password"), QStringLiteral("pw2")},
+                          {QStringLiteral("memberId"), QStringLiteral("b2b-222")},
+                          {QStringLiteral("uid"), QStringLiteral("222")},
+                          {QStringLiteral("aliId"), QStringLiteral("922")}};
+        QJsonObject app{{QStringLiteral("appKey"), QStringLiteral("1000000")},
+                        {QStringLiteral("appSecret"), QStringLiteral("test123")}};
+        return {{QStringLiteral("apps"), QJsonArray{app}},
+                {QStringLiteral("sellers"), QJsonArray{seller, other}},
+                {QStringLiteral("orders"), orders},
+                {QStringLiteral("carriers"), QJsonArray{}},
+                {QStringLiteral("products"), QJsonArray{}}};
+    }
+
+    explicit PlatformSim(const QJsonObject& seed = Seed()) {
+        const QString seed_path = dir_.filePath(QStringLiteral("seed.json"));
+        QFile file(seed_path);
+        if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write the seed");
+        file.write(QJsonDocument(seed).toJson());
+        file.close();
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        port_ = probe.serverPort();
+        probe.close();
+        process_.setProgram(qEnvironmentVariable("OA_PLATFORM_SIM"));
+        process_.setArguments(
+            {QStringLiteral("--port"), QString::number(port_), QStringLiteral("--seed"), seed_path});
+        process_.start();
+        QElapsedTimer waited;
+        waited.start();
+        while (!process_.readAllStandardOutput().contains("listening") && waited.elapsed() < 10000)
+            process_.waitForReadyRead(200);
+        if (waited.elapsed() >= 10000) qFatal("the platform simulator did not start");
+    }
+    ~PlatformSim() {
+        process_.kill();
+        process_.waitForFinished();
+    }
+
+    QString Base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+    int Port() const { return port_; }
+
+    QJsonArray Requests() {
+        return QJsonDocument::fromJson(Control("GET", QStringLiteral("/__sim/requests"))).array();
+    }
+    // The logged requests whose path starts with the prefix.
+    QJsonArray RequestsTo(const QString& prefix) {
+        QJsonArray matching;
+        for (const QJsonValue& request : Requests()) {
+            if (request[QStringLiteral("path")].toString().startsWith(prefix)) matching.append(request);
+        }
+        return matching;
+    }
+    void ClearRequests() { Control("DELETE", QStringLiteral("/__sim/requests")); }
+    void Fault(const QString& kind, int count = 1, int ms = 0) {
+        Control("GET", QStringLiteral("/__sim/fault?kind=%1&count=%2&ms=%3").arg(kind).arg(count).arg(ms));
+    }
+
+  private:
+    QByteArray Control(const QByteArray& verb, const QString& path) {
+        QNetworkAccessManager network;
+        QNetworkReply* reply = network.sendCustomRequest(QNetworkRequest(QUrl(Base() + path)), verb);
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        done.wait(5000);
+        const QByteArray body = reply->readAll();
+        delete reply;
+        return body;
+    }
+
+    QTemporaryDir dir_;
+    QProcess process_;
+    int port_ = 0;
+};

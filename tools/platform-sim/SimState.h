@@ -1,0 +1,95 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <QDateTime>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Json.h"
+
+namespace sim {
+
+struct Answer {
+    int status = 200;
+    std::string type = "application/json;charset=UTF-8";
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+    bool drop = false;  // close the connection in the middle of the answer
+};
+
+struct Fault {
+    std::string kind;  // latency, error, drop, malformed
+    int ms = 0;
+    int count = 0;
+};
+
+// Everything the simulated platform knows: the seed (apps, sellers, orders, products, carriers), issued
+// codes and tokens, web sessions, armed faults and the log of requests. One lock guards it all.
+class SimState {
+  public:
+    SimState(JsonPtr seed, int token_ttl_seconds);
+
+    Answer Gateway(const std::string& path, const httplib::Params& params);
+    Answer Authorize(const httplib::Params& params);
+    Answer Grant(const httplib::Params& form);
+    Answer WorkBench(const std::string& cookie_header);
+    Answer Login(const httplib::Params& form);
+    Answer Memo(const std::string& cookie_header, const httplib::Params& form);
+    Answer OrderPage(const httplib::Params& params);
+    Answer UpdateVersion(const std::string& name);
+    Answer RedirectLanding(const httplib::Params& params);
+
+    void Record(const httplib::Request& request);
+    std::string Requests();
+    void ClearRequests();
+    void ArmFault(const Fault& fault);
+    std::optional<Fault> TakeFault();
+    // Every access token expires now; with revoke, refresh tokens stop working too.
+    void ExpireTokens(bool revoke);
+
+  private:
+    struct AccessToken {
+        std::string app_key;
+        std::string login_id;
+        QDateTime expires;
+    };
+    struct GrantRecord {
+        std::string app_key;
+        std::string login_id;
+        std::string redirect_uri;
+    };
+
+    json_object* App(const std::string& app_key);
+    json_object* SellerByLogin(const std::string& login_id);
+    json_object* SellerByMember(const std::string& member_id);
+    json_object* Order(const std::string& id);
+    json_object* SellerOfToken(const std::string& token, const std::string& app_key);
+    std::string SessionLogin(const std::string& cookie_header);
+    std::string NewToken(const char* prefix);
+    std::string IssueAccessToken(const std::string& app_key, const std::string& login_id);
+    json_object* TokenAnswer(json_object* seller, const std::string& access_token);
+
+    Answer Api(const std::string& api, const std::string& app_key, const httplib::Params& params);
+    Answer GetToken(const std::string& app_key, const httplib::Params& params);
+    Answer RefreshToken(const std::string& app_key, const httplib::Params& params);
+
+    std::mutex mutex_;
+    JsonPtr seed_;
+    int token_ttl_seconds_;
+    unsigned counter_ = 0;
+    std::map<std::string, AccessToken> access_tokens_;
+    std::map<std::string, GrantRecord> refresh_tokens_;
+    std::map<std::string, GrantRecord> codes_;
+    std::map<std::string, std::string> sessions_;  // cookie value -> login id
+    std::vector<Fault> faults_;
+    JsonPtr requests_;
+};
+
+// HMAC-SHA1 over path + the sorted name+value texts, as the platform documents it.
+std::string Signature(const std::string& path, const std::string& secret, const httplib::Params& params);
+
+}  // namespace sim

@@ -1,0 +1,174 @@
+// platform-sim --port PORT [--seed FILE] [--token-ttl SECONDS]
+//
+// A stand-in for the trading platform, for tests and the demo: the signed open-API gateway, OAuth, the
+// seller web pages, an IP-echo page and the update folder. Prints "listening PORT" once it accepts
+// connections. Control endpoints under /__sim/ read the request log and arm faults.
+#include <httplib.h>
+
+#include <QDateTime>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "DemoSeed.h"
+#include "SimState.h"
+
+namespace {
+
+void Send(httplib::Response& response, const sim::Answer& answer) {
+    response.status = answer.status;
+    for (const auto& [name, value] : answer.headers) response.set_header(name.c_str(), value);
+    if (answer.drop) {
+        // Promise a body, then break off: the client sees the connection dropped mid-answer.
+        response.set_content_provider(1024, answer.type,
+                                      [](size_t, size_t, httplib::DataSink&) { return false; });
+        return;
+    }
+    response.set_content(answer.body, answer.type);
+}
+
+std::string FormatDigits(const QDateTime& time) {
+    return time.toString(QStringLiteral("yyyyMMddHHmmsszzz")).toStdString() + "+0800";
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    int port = 0;
+    int token_ttl = 10 * 3600;
+    const char* seed_file = nullptr;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--port"))
+            port = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--seed"))
+            seed_file = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--token-ttl"))
+            token_ttl = std::atoi(argv[i + 1]);
+    }
+    if (port <= 0) {
+        std::fprintf(stderr, "usage: platform-sim --port PORT [--seed FILE] [--token-ttl SECONDS]\n");
+        return 2;
+    }
+    sim::JsonPtr seed(seed_file ? json_object_from_file(seed_file) : sim::MakeDemoSeed(port).release());
+    if (!seed) {
+        std::fprintf(stderr, "platform-sim: cannot read seed %s\n", seed_file);
+        return 1;
+    }
+    // Relative payment times ("paidMinutesAgo") become platform time texts now.
+    json_object* orders = sim::Member(seed.get(), "orders");
+    const QDateTime now = QDateTime::currentDateTime();
+    for (size_t i = 0; orders && i < json_object_array_length(orders); ++i) {
+        json_object* order = json_object_array_get_idx(orders, i);
+        if (json_object* minutes = sim::Member(order, "paidMinutesAgo")) {
+            const std::string paid = FormatDigits(now.addSecs(-60 * json_object_get_int64(minutes)));
+            sim::Set(order, "gmtPayment", paid);
+            if (sim::Str(order, "gmtCreate").empty()) sim::Set(order, "gmtCreate", paid);
+        }
+    }
+
+    sim::SimState state(std::move(seed), token_ttl);
+    httplib::Server server;
+
+    server.set_pre_routing_handler([&state](const httplib::Request& request, httplib::Response& response) {
+        if (request.path.rfind("/openapi/", 0) != 0) return httplib::Server::HandlerResponse::Unhandled;
+        const std::optional<sim::Fault> fault = state.TakeFault();
+        if (!fault) return httplib::Server::HandlerResponse::Unhandled;
+        if (fault->kind == "latency") {
+            std::this_thread::sleep_for(std::chrono::milliseconds(fault->ms));
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        if (fault->kind == "error") {
+            Send(response, {500,
+                            "application/json;charset=UTF-8",
+                            "{\"error_code\":\"500\",\"error_message\":\"服务暂不可用\"}",
+                            {},
+                            false});
+        } else if (fault->kind == "malformed") {
+            Send(response, {200,
+                            "application/json;charset=UTF-8",
+                            "{\"result\":{\"success\":true,\"total\":",
+                            {},
+                            false});
+        } else {
+            Send(response, {200, "application/json;charset=UTF-8", std::string(), {}, true});
+        }
+        return httplib::Server::HandlerResponse::Handled;
+    });
+
+    // Logged once the body has been read, which happens after pre-routing.
+    server.set_post_routing_handler([&state](const httplib::Request& request, httplib::Response&) {
+        if (request.path.rfind("/__sim/", 0) != 0) state.Record(request);
+    });
+
+    server.Get(R"(/openapi/(.+))", [&state](const httplib::Request& request, httplib::Response& response) {
+        Send(response, state.Gateway(request.matches[1], request.params));
+    });
+    server.Post(R"(/openapi/(.+))", [&state](const httplib::Request& request, httplib::Response& response) {
+        Send(response, state.Gateway(request.matches[1], request.params));
+    });
+    server.Get("/auth/authorize.htm", [&state](const httplib::Request& request, httplib::Response& response) {
+        Send(response, state.Authorize(request.params));
+    });
+    server.Post("/auth/grant", [&state](const httplib::Request& request, httplib::Response& response) {
+        Send(response, state.Grant(request.params));
+    });
+    server.Get("/", [&state](const httplib::Request& request, httplib::Response& response) {
+        Send(response, state.WorkBench(request.get_header_value("Cookie")));
+    });
+    server.Post("/login", [&state](const httplib::Request& request, httplib::Response& response) {
+        Send(response, state.Login(request.params));
+    });
+    server.Post("/order/ajax_order_memo.do",
+                [&state](const httplib::Request& request, httplib::Response& response) {
+                    httplib::Params form = request.params;
+                    if (form.find("tradeId") == form.end())
+                        httplib::detail::parse_query_text(request.body, form);
+                    Send(response, state.Memo(request.get_header_value("Cookie"), form));
+                });
+    server.Get("/order/unify_seller_detail.htm",
+               [&state](const httplib::Request& request, httplib::Response& response) {
+                   Send(response, state.OrderPage(request.params));
+               });
+    server.Get("/ip", [](const httplib::Request& request, httplib::Response& response) {
+        response.set_content(
+            "<html><body>您的IP地址是：[" + request.remote_addr + "] 来自：本机</body></html>",
+            "text/html;charset=UTF-8");
+    });
+    server.Get(R"(/update/(.+)\.txt)",
+               [&state](const httplib::Request& request, httplib::Response& response) {
+                   Send(response, state.UpdateVersion(request.matches[1]));
+               });
+    server.Get(R"(/oauth.*)", [&state](const httplib::Request& request, httplib::Response& response) {
+        Send(response, state.RedirectLanding(request.params));
+    });
+
+    server.Get("/__sim/requests", [&state](const httplib::Request&, httplib::Response& response) {
+        response.set_content(state.Requests(), "application/json;charset=UTF-8");
+    });
+    server.Delete("/__sim/requests", [&state](const httplib::Request&, httplib::Response& response) {
+        state.ClearRequests();
+        response.set_content("{}", "application/json");
+    });
+    const auto arm_fault = [&state](const httplib::Request& request, httplib::Response& response) {
+        const std::string kind = request.get_param_value("kind");
+        if (kind == "expire-tokens" || kind == "revoke-tokens") {
+            state.ExpireTokens(kind == "revoke-tokens");
+        } else {
+            const int count =
+                request.has_param("count") ? std::atoi(request.get_param_value("count").c_str()) : 1;
+            state.ArmFault({kind, std::atoi(request.get_param_value("ms").c_str()), count});
+        }
+        response.set_content("{}", "application/json");
+    };
+    server.Get("/__sim/fault", arm_fault);
+    server.Post("/__sim/fault", arm_fault);
+
+    if (!server.bind_to_port("127.0.0.1", port)) {
+        std::fprintf(stderr, "platform-sim: cannot listen on 127.0.0.1:%d\n", port);
+        return 1;
+    }
+    std::printf("listening %d\n", port);
+    std::fflush(stdout);
+    return server.listen_after_bind() ? 0 : 1;
+}
