@@ -149,8 +149,13 @@ RunDirectory ChooseRunDirectory(const QStringList& arguments, const QString& exe
             exe.isWritable() && QFileInfo(executable_dir + QLatin1Char('/') + kConfigDir).isDir();
         root = beside_program ? executable_dir : user_data_dir;
     }
-    if (!QFileInfo(root + QLatin1Char('/') + kConfigDir).isDir() &&
-        !SeedRunDirectory(root, ShareDirectory(executable_dir))) {
+    // Shipped files missing from the folder are laid in; what is already there stays untouched.
+    const QString share = ShareDirectory(executable_dir);
+    const QString canonical_share = QFileInfo(share).canonicalFilePath();
+    const bool is_share =
+        !canonical_share.isEmpty() && QFileInfo(root).canonicalFilePath() == canonical_share;
+    if (!is_share && !SeedRunDirectory(root, share) &&
+        !QFileInfo(root + QLatin1Char('/') + kConfigDir).isDir()) {
         if (error) *error = QStringLiteral("无法准备运行目录：") + root;
         return {};
     }

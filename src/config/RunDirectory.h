@@ -59,8 +59,8 @@ QString ShareDirectory(const QString& executable_dir);
 bool SeedRunDirectory(const QString& root, const QString& share_dir);
 
 // The run directory for this process: "--root DIR" when given; else the executable's folder when it is
-// writable and holds "配置文件/"; else a per-user data folder. A chosen folder that lacks "配置文件/" is
-// seeded from the shipped files. Returns an empty root and sets error when no folder can be used.
+// writable and holds "配置文件/"; else a per-user data folder. Shipped files that a chosen folder lacks
+// are copied in. Returns an empty root and sets error when no folder can be used.
 RunDirectory ChooseRunDirectory(const QStringList& arguments, const QString& executable_dir,
                                 const QString& user_data_dir, QString* error);
 

@@ -17,7 +17,8 @@ namespace {
 
 QList<BannerAd> Ads(int count) {
     QList<BannerAd> ads;
-    for (int i = 1; i <= count; ++i) ads.append({QStringLiteral("http://ads/%1.png").arg(i), QStringLiteral("http://go/%1").arg(i)});
+    for (int i = 1; i <= count; ++i)
+        ads.append({QStringLiteral("http://ads/%1.png").arg(i), QStringLiteral("http://go/%1").arg(i)});
     return ads;
 }
 
@@ -25,7 +26,7 @@ QList<BannerAd> Ads(int count) {
 
 class AppLogicTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void mainLayoutFollowsTheWindow() {
         const MainLayout layout = ComputeMainLayout(QSize(1000, 800), 200);
         QCOMPARE(layout.banner_left, 780);
@@ -86,16 +87,20 @@ private slots:
         QVERIFY(WriteUpdateInfo(path, QStringLiteral("http://up.example/update/")));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(DecodeGb18030(file.readAll()),
-                 QStringLiteral("[软件版本]\r\n软件版本=1.00.00(1005)\r\n[软件名称]\r\n软件名称=vudarivevez\r\n"
-                                "[升级地址]\r\n升级地址=http://up.example/update/\r\n[软件进程]\r\n软件进程=Ordivo订单助理"));
-        QCOMPARE(ReadIni(path, QStringLiteral("软件版本"), QStringLiteral("软件版本")), QStringLiteral("1.00.00(1005)"));
+        QCOMPARE(
+            DecodeGb18030(file.readAll()),
+            QStringLiteral(
+                "[软件版本]\r\n软件版本=1.00.00(1005)\r\n[软件名称]\r\n软件名称=vudarivevez\r\n"
+                "[升级地址]\r\n升级地址=http://up.example/update/\r\n[软件进程]\r\n软件进程=Ordivo订单助理"));
+        QCOMPARE(ReadIni(path, QStringLiteral("软件版本"), QStringLiteral("软件版本")),
+                 QStringLiteral("1.00.00(1005)"));
     }
 
     void userContextSetUp() {
         QTemporaryDir dir;
         const RunDirectory run(dir.path());
-        QVERIFY(WriteIni(run.AccountsIni(), QStringLiteral("seller"), QStringLiteral("Accesstoken"), QStringLiteral("tok")));
+        QVERIFY(WriteIni(run.AccountsIni(), QStringLiteral("seller"), QStringLiteral("Accesstoken"),
+                         QStringLiteral("tok")));
         QVERIFY(WriteIni(run.AccountsIni(), QStringLiteral("seller"), QStringLiteral("Accesstoken时间"),
                          QStringLiteral("2013年12月11日9时")));
         UserContext context;
@@ -108,7 +113,8 @@ private slots:
         // A user never authorised here has no token and a time long past, so the token is renewed.
         QVERIFY(PrepareUserContext(run, QStringLiteral("newcomer"), &context, &error));
         QVERIFY(context.access_token.isEmpty());
-        QVERIFY(AccessTokenNeedsRenewal(context.access_token_time, QDateTime(QDate(2013, 12, 11), QTime(9, 0))));
+        QVERIFY(
+            AccessTokenNeedsRenewal(context.access_token_time, QDateTime(QDate(2013, 12, 11), QTime(9, 0))));
         QVERIFY(!PrepareUserContext(run, QStringLiteral("../x"), &context, &error));
         QVERIFY(!error.isEmpty());
     }

@@ -9,7 +9,7 @@ using namespace oa;
 
 class TextTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void codecsRoundTrip_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("ascii") << QStringLiteral("abc 123");
@@ -43,12 +43,18 @@ private slots:
         QTest::addColumn<int>("cut");
         QTest::addColumn<QString>("front");
         QTest::addColumn<QString>("back");
-        QTest::newRow("ascii") << QStringLiteral("abcdef") << 6 << 4 << QStringLiteral("abcd") << QStringLiteral("cdef");
-        QTest::newRow("chinese even") << QStringLiteral("韩国服装") << 8 << 4 << QStringLiteral("韩国") << QStringLiteral("服装");
-        QTest::newRow("cut inside a character") << QStringLiteral("a韩国") << 5 << 2 << QStringLiteral("a") << QStringLiteral("国");
-        QTest::newRow("cut of 3 before chinese") << QStringLiteral("韩国") << 4 << 3 << QStringLiteral("韩") << QStringLiteral("国");
-        QTest::newRow("four-byte character") << QStringLiteral("a😀b") << 6 << 3 << QStringLiteral("a") << QStringLiteral("b");
-        QTest::newRow("longer than text") << QStringLiteral("3270") << 4 << 10 << QStringLiteral("3270") << QStringLiteral("3270");
+        QTest::newRow("ascii") << QStringLiteral("abcdef") << 6 << 4 << QStringLiteral("abcd")
+                               << QStringLiteral("cdef");
+        QTest::newRow("chinese even")
+            << QStringLiteral("韩国服装") << 8 << 4 << QStringLiteral("韩国") << QStringLiteral("服装");
+        QTest::newRow("cut inside a character")
+            << QStringLiteral("a韩国") << 5 << 2 << QStringLiteral("a") << QStringLiteral("国");
+        QTest::newRow("cut of 3 before chinese")
+            << QStringLiteral("韩国") << 4 << 3 << QStringLiteral("韩") << QStringLiteral("国");
+        QTest::newRow("four-byte character")
+            << QStringLiteral("a😀b") << 6 << 3 << QStringLiteral("a") << QStringLiteral("b");
+        QTest::newRow("longer than text")
+            << QStringLiteral("3270") << 4 << 10 << QStringLiteral("3270") << QStringLiteral("3270");
         QTest::newRow("zero") << QStringLiteral("abc") << 3 << 0 << QString() << QString();
         QTest::newRow("negative") << QStringLiteral("abc") << 3 << -1 << QString() << QString();
     }
@@ -68,15 +74,19 @@ private slots:
         QTest::addColumn<QString>("left");
         QTest::addColumn<QString>("right");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("ip page") << QStringLiteral("您的IP地址是：[1.2.3.4] 来自") << QStringLiteral("您的IP地址是：[")
-                                 << QStringLiteral("]") << QStringLiteral("1.2.3.4");
-        QTest::newRow("right before left is skipped") << QStringLiteral("]x[ab]") << QStringLiteral("[") << QStringLiteral("]")
-                                                      << QStringLiteral("ab");
+        QTest::newRow("ip page") << QStringLiteral("您的IP地址是：[1.2.3.4] 来自")
+                                 << QStringLiteral("您的IP地址是：[") << QStringLiteral("]")
+                                 << QStringLiteral("1.2.3.4");
+        QTest::newRow("right before left is skipped")
+            << QStringLiteral("]x[ab]") << QStringLiteral("[") << QStringLiteral("]") << QStringLiteral("ab");
         QTest::newRow("first left wins") << QStringLiteral("<a>1</a><a>2</a>") << QStringLiteral("<a>")
                                          << QStringLiteral("</a>") << QStringLiteral("1");
-        QTest::newRow("no left") << QStringLiteral("abc") << QStringLiteral("[") << QStringLiteral("]") << QString();
-        QTest::newRow("no right") << QStringLiteral("[abc") << QStringLiteral("[") << QStringLiteral("]") << QString();
-        QTest::newRow("empty between") << QStringLiteral("[]") << QStringLiteral("[") << QStringLiteral("]") << QString();
+        QTest::newRow("no left") << QStringLiteral("abc") << QStringLiteral("[") << QStringLiteral("]")
+                                 << QString();
+        QTest::newRow("no right") << QStringLiteral("[abc") << QStringLiteral("[") << QStringLiteral("]")
+                                  << QString();
+        QTest::newRow("empty between")
+            << QStringLiteral("[]") << QStringLiteral("[") << QStringLiteral("]") << QString();
     }
     void textBetween() {
         QFETCH(QString, source);
@@ -126,21 +136,28 @@ private slots:
 
     void dateTexts() {
         QCOMPARE(DateText(QDate(2013, 3, 5)), QStringLiteral("2013-03-05"));
-        QCOMPARE(DateTimeText(QDateTime(QDate(2013, 3, 5), QTime(7, 8, 9))), QStringLiteral("2013-03-05 07:08:09"));
-        QCOMPARE(ReadDateTimeText(QStringLiteral("2013-03-05 07:08:09")), QDateTime(QDate(2013, 3, 5), QTime(7, 8, 9)));
+        QCOMPARE(DateTimeText(QDateTime(QDate(2013, 3, 5), QTime(7, 8, 9))),
+                 QStringLiteral("2013-03-05 07:08:09"));
+        QCOMPARE(ReadDateTimeText(QStringLiteral("2013-03-05 07:08:09")),
+                 QDateTime(QDate(2013, 3, 5), QTime(7, 8, 9)));
         QVERIFY(!ReadDateTimeText(QString()).isValid());
     }
 
     void chineseDateTimeText_data() {
         QTest::addColumn<QDateTime>("time");
         QTest::addColumn<QString>("text");
-        QTest::newRow("full") << QDateTime(QDate(2013, 5, 1), QTime(9, 5, 30)) << QStringLiteral("2013年5月1日9时5分30秒");
-        QTest::newRow("zero seconds") << QDateTime(QDate(2013, 5, 1), QTime(9, 5, 0)) << QStringLiteral("2013年5月1日9时5分");
-        QTest::newRow("whole hour") << QDateTime(QDate(2013, 12, 11), QTime(9, 0, 0)) << QStringLiteral("2013年12月11日9时");
-        QTest::newRow("zero minutes only") << QDateTime(QDate(2013, 5, 1), QTime(9, 0, 30))
-                                           << QStringLiteral("2013年5月1日9时0分30秒");
-        QTest::newRow("midnight") << QDateTime(QDate(2013, 5, 1), QTime(0, 0, 0)) << QStringLiteral("2013年5月1日");
-        QTest::newRow("after midnight") << QDateTime(QDate(2013, 5, 1), QTime(0, 0, 1)) << QStringLiteral("2013年5月1日0时0分1秒");
+        QTest::newRow("full") << QDateTime(QDate(2013, 5, 1), QTime(9, 5, 30))
+                              << QStringLiteral("2013年5月1日9时5分30秒");
+        QTest::newRow("zero seconds")
+            << QDateTime(QDate(2013, 5, 1), QTime(9, 5, 0)) << QStringLiteral("2013年5月1日9时5分");
+        QTest::newRow("whole hour") << QDateTime(QDate(2013, 12, 11), QTime(9, 0, 0))
+                                    << QStringLiteral("2013年12月11日9时");
+        QTest::newRow("zero minutes only")
+            << QDateTime(QDate(2013, 5, 1), QTime(9, 0, 30)) << QStringLiteral("2013年5月1日9时0分30秒");
+        QTest::newRow("midnight") << QDateTime(QDate(2013, 5, 1), QTime(0, 0, 0))
+                                  << QStringLiteral("2013年5月1日");
+        QTest::newRow("after midnight")
+            << QDateTime(QDate(2013, 5, 1), QTime(0, 0, 1)) << QStringLiteral("2013年5月1日0时0分1秒");
     }
     void chineseDateTimeText() {
         QFETCH(QDateTime, time);

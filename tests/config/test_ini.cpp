@@ -25,31 +25,39 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
 
 class IniTest : public QObject {
     Q_OBJECT
-private:
+  private:
     QTemporaryDir dir_;
     QString Path(const QString& name) const { return dir_.filePath(name); }
 
-private slots:
+  private slots:
     void namesMatchWithoutCase() {
         const QString path = Path(QStringLiteral("配置文件.ini"));
-        QVERIFY(WriteIni(path, QStringLiteral("Seller"), QStringLiteral("Accesstoken"), QStringLiteral("tok-1")));
-        QCOMPARE(ReadIni(path, QStringLiteral("seller"), QStringLiteral("accesstoken")), QStringLiteral("tok-1"));
-        QCOMPARE(ReadIni(path, QStringLiteral("  SELLER"), QStringLiteral("\taccessTOKEN")), QStringLiteral("tok-1"));
+        QVERIFY(
+            WriteIni(path, QStringLiteral("Seller"), QStringLiteral("Accesstoken"), QStringLiteral("tok-1")));
+        QCOMPARE(ReadIni(path, QStringLiteral("seller"), QStringLiteral("accesstoken")),
+                 QStringLiteral("tok-1"));
+        QCOMPARE(ReadIni(path, QStringLiteral("  SELLER"), QStringLiteral("\taccessTOKEN")),
+                 QStringLiteral("tok-1"));
         // A write under another case replaces the value and keeps the spelling in the file.
-        QVERIFY(WriteIni(path, QStringLiteral("seller"), QStringLiteral("ACCESSTOKEN"), QStringLiteral("tok-2")));
-        QCOMPARE(ReadIni(path, QStringLiteral("Seller"), QStringLiteral("Accesstoken")), QStringLiteral("tok-2"));
+        QVERIFY(
+            WriteIni(path, QStringLiteral("seller"), QStringLiteral("ACCESSTOKEN"), QStringLiteral("tok-2")));
+        QCOMPARE(ReadIni(path, QStringLiteral("Seller"), QStringLiteral("Accesstoken")),
+                 QStringLiteral("tok-2"));
         QCOMPARE(ReadBytes(path), QByteArray("[Seller]\r\nAccesstoken=tok-2\r\n"));
     }
 
     void missingThingsReadAsDefault() {
         const QString missing = Path(QStringLiteral("nope/none.ini"));
         QCOMPARE(ReadIni(missing, QStringLiteral("a"), QStringLiteral("b")), QString());
-        QCOMPARE(ReadIni(missing, QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("4")), QStringLiteral("4"));
+        QCOMPARE(ReadIni(missing, QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("4")),
+                 QStringLiteral("4"));
         QVERIFY(IniSectionNames(missing).isEmpty());
         const QString path = Path(QStringLiteral("present.ini"));
         QVERIFY(WriteIni(path, QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("v")));
-        QCOMPARE(ReadIni(path, QStringLiteral("s"), QStringLiteral("other"), QStringLiteral("d")), QStringLiteral("d"));
-        QCOMPARE(ReadIni(path, QStringLiteral("t"), QStringLiteral("k"), QStringLiteral("d")), QStringLiteral("d"));
+        QCOMPARE(ReadIni(path, QStringLiteral("s"), QStringLiteral("other"), QStringLiteral("d")),
+                 QStringLiteral("d"));
+        QCOMPARE(ReadIni(path, QStringLiteral("t"), QStringLiteral("k"), QStringLiteral("d")),
+                 QStringLiteral("d"));
     }
 
     void sectionsInFileOrderAndDeletion() {
@@ -57,7 +65,8 @@ private slots:
         for (const QString& name : {QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")})
             QVERIFY(WriteIni(path, name, QStringLiteral("姓名"), name));
         QVERIFY(WriteIni(path, QStringLiteral("张三"), QStringLiteral("电话"), QStringLiteral("0571")));
-        QCOMPARE(IniSectionNames(path), (QStringList{QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")}));
+        QCOMPARE(IniSectionNames(path),
+                 (QStringList{QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")}));
         QVERIFY(DeleteIniSection(path, QStringLiteral("李四")));
         QCOMPARE(IniSectionNames(path), (QStringList{QStringLiteral("张三"), QStringLiteral("王五")}));
         // The second key joined its own section, not the end of the file.
@@ -82,14 +91,17 @@ private slots:
         QTest::newRow("gbk crlf") << gbk;
         QTest::newRow("gbk lf") << QByteArray(gbk).replace("\r\n", "\n");
         QTest::newRow("gbk no final newline") << gbk.left(gbk.size() - 2);
-        QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBF") + QStringLiteral("[宝贝简称]\n韩版外套=外套\n").toUtf8();
-        QTest::newRow("blanks and quotes") << EncodeGb18030(QStringLiteral("  [ 宝贝简称 ]  \r\n ; note\r\n 韩版外套 = \"外套\" \r\n"));
+        QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBF") +
+                                          QStringLiteral("[宝贝简称]\n韩版外套=外套\n").toUtf8();
+        QTest::newRow("blanks and quotes")
+            << EncodeGb18030(QStringLiteral("  [ 宝贝简称 ]  \r\n ; note\r\n 韩版外套 = \"外套\" \r\n"));
     }
     void readsForeignFiles() {
         QFETCH(QByteArray, bytes);
         const QString path = Path(QStringLiteral("foreign.ini"));
         WriteBytes(path, bytes);
-        QCOMPARE(ReadIni(path, QStringLiteral("宝贝简称"), QStringLiteral("韩版外套")), QStringLiteral("外套"));
+        QCOMPARE(ReadIni(path, QStringLiteral("宝贝简称"), QStringLiteral("韩版外套")),
+                 QStringLiteral("外套"));
         QCOMPARE(IniSectionNames(path), QStringList{QStringLiteral("宝贝简称")});
     }
 
@@ -97,20 +109,24 @@ private slots:
         const QString path = Path(QStringLiteral("keep.ini"));
         WriteBytes(path, QByteArray("; comment\r\n[a]\r\nx=1\r\n\r\n[b]\r\ny=2\r\n"));
         QVERIFY(WriteIni(path, QStringLiteral("a"), QStringLiteral("z"), QStringLiteral("line1\nline2")));
-        QCOMPARE(ReadBytes(path), QByteArray("; comment\r\n[a]\r\nx=1\r\nz=line1 line2\r\n\r\n[b]\r\ny=2\r\n"));
+        QCOMPARE(ReadBytes(path),
+                 QByteArray("; comment\r\n[a]\r\nx=1\r\nz=line1 line2\r\n\r\n[b]\r\ny=2\r\n"));
         QCOMPARE(ReadIni(path, QStringLiteral("b"), QStringLiteral("y")), QStringLiteral("2"));
     }
 
     void writeReplacesAtomically() {
-        // The write goes to a temporary file that is renamed over the old one: no stray files, no partial file.
+        // The write goes to a temporary file that is renamed over the old one: no stray files, no partial
+        // file.
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("a.ini"));
-        for (int i = 0; i < 20; ++i) QVERIFY(WriteIni(path, QStringLiteral("s"), QStringLiteral("k%1").arg(i), QString::number(i)));
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(WriteIni(path, QStringLiteral("s"), QStringLiteral("k%1").arg(i), QString::number(i)));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.ini")});
         QCOMPARE(IniDocument::Load(path).Keys(QStringLiteral("s")).size(), qsizetype(20));
         // A folder in the way of the file makes the write fail and leaves the folder alone.
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("b.ini")));
-        QVERIFY(!WriteIni(dir.filePath(QStringLiteral("b.ini")), QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("v")));
+        QVERIFY(!WriteIni(dir.filePath(QStringLiteral("b.ini")), QStringLiteral("s"), QStringLiteral("k"),
+                          QStringLiteral("v")));
     }
 };
 

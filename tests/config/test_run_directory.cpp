@@ -10,18 +10,19 @@ using namespace oa;
 
 class RunDirectoryTest : public QObject {
     Q_OBJECT
-private:
+  private:
     // A share folder like the one laid beside the program.
     static void MakeShare(const QString& share) {
         QVERIFY(QDir().mkpath(share + QStringLiteral("/配置文件")));
         QVERIFY(QDir().mkpath(share + QStringLiteral("/快递模板")));
-        QVERIFY(WriteIni(share + QStringLiteral("/快递模板/快递公司.ini"), QStringLiteral("圆通速递"), QStringLiteral("id"), QStringLiteral("7")));
+        QVERIFY(WriteIni(share + QStringLiteral("/快递模板/快递公司.ini"), QStringLiteral("圆通速递"),
+                         QStringLiteral("id"), QStringLiteral("7")));
         QFile db(share + QStringLiteral("/配置文件/Database.db"));
         QVERIFY(db.open(QIODevice::WriteOnly));
         db.write("template");
     }
 
-private slots:
+  private slots:
     void catalogue() {
         const RunDirectory run(QStringLiteral("/srv/oa/"));
         QCOMPARE(run.Root(), QStringLiteral("/srv/oa"));
@@ -39,10 +40,14 @@ private slots:
         QCOMPARE(run.CarrierIni(), QStringLiteral("/srv/oa/快递模板/快递公司.ini"));
         QCOMPARE(run.WaybillTemplateIni(), QStringLiteral("/srv/oa/快递模板/快递模板.ini"));
         QCOMPARE(run.UserFolder(QStringLiteral("seller1")), QStringLiteral("/srv/oa/用户/seller1/"));
-        QCOMPARE(run.UserDatabase(QStringLiteral("seller1")), QStringLiteral("/srv/oa/用户/seller1/Database.db"));
-        QCOMPARE(run.UserSettingsIni(QStringLiteral("seller1")), QStringLiteral("/srv/oa/用户/seller1/默认设置.ini"));
-        QCOMPARE(run.SenderIni(QStringLiteral("seller1")), QStringLiteral("/srv/oa/用户/seller1/发件人信息.ini"));
-        QCOMPARE(run.ShortNameIni(QStringLiteral("seller1")), QStringLiteral("/srv/oa/用户/seller1/宝贝简称.ini"));
+        QCOMPARE(run.UserDatabase(QStringLiteral("seller1")),
+                 QStringLiteral("/srv/oa/用户/seller1/Database.db"));
+        QCOMPARE(run.UserSettingsIni(QStringLiteral("seller1")),
+                 QStringLiteral("/srv/oa/用户/seller1/默认设置.ini"));
+        QCOMPARE(run.SenderIni(QStringLiteral("seller1")),
+                 QStringLiteral("/srv/oa/用户/seller1/发件人信息.ini"));
+        QCOMPARE(run.ShortNameIni(QStringLiteral("seller1")),
+                 QStringLiteral("/srv/oa/用户/seller1/宝贝简称.ini"));
         QCOMPARE(run.ShipmentLog(), QStringLiteral("/srv/oa/Log.txt"));
         QCOMPARE(run.RefundLog(QStringLiteral("seller1")), QStringLiteral("/srv/oa/Log-seller1.txt"));
     }
@@ -82,7 +87,8 @@ private slots:
         QVERIFY(IniSectionNames(run.AccountsIni()).isEmpty());
         QCOMPARE(IniSectionNames(run.CarrierIni()), QStringList{QStringLiteral("圆通速递")});
         // Seeding never overwrites what the user already has.
-        QVERIFY(WriteIni(run.CarrierIni(), QStringLiteral("中通快递"), QStringLiteral("id"), QStringLiteral("8")));
+        QVERIFY(WriteIni(run.CarrierIni(), QStringLiteral("中通快递"), QStringLiteral("id"),
+                         QStringLiteral("8")));
         QVERIFY(SeedRunDirectory(root, exe));
         QCOMPARE(IniSectionNames(run.CarrierIni()).size(), qsizetype(2));
     }
@@ -92,15 +98,21 @@ private slots:
         const QString exe = temp.filePath(QStringLiteral("bin"));
         MakeShare(exe);
         QString error;
-        QCOMPARE(ChooseRunDirectory({QStringLiteral("oa")}, exe, temp.filePath(QStringLiteral("data")), &error).Root(), exe);
+        QCOMPARE(
+            ChooseRunDirectory({QStringLiteral("oa")}, exe, temp.filePath(QStringLiteral("data")), &error)
+                .Root(),
+            exe);
         const QString bare = temp.filePath(QStringLiteral("bare"));
         QVERIFY(QDir().mkpath(bare));
         // A program folder without the shipped files is not a run directory; with nothing to seed from
         // the choice fails with a reason rather than giving an empty folder.
-        const RunDirectory none = ChooseRunDirectory({QStringLiteral("oa")}, bare, temp.filePath(QStringLiteral("data")), &error);
+        const RunDirectory none =
+            ChooseRunDirectory({QStringLiteral("oa")}, bare, temp.filePath(QStringLiteral("data")), &error);
         QVERIFY(none.Root().isEmpty());
         QVERIFY(!error.isEmpty());
-        QVERIFY(ChooseRunDirectory({QStringLiteral("oa"), QStringLiteral("--root")}, exe, QString(), &error).Root().isEmpty());
+        QVERIFY(ChooseRunDirectory({QStringLiteral("oa"), QStringLiteral("--root")}, exe, QString(), &error)
+                    .Root()
+                    .isEmpty());
     }
 };
 

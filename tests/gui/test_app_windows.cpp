@@ -49,7 +49,8 @@ struct Fixture {
         if (!SeedRunDirectory(dir.path(), built)) qFatal("cannot seed a run directory from OA_RUN_DIR");
         session.run_dir = RunDirectory(dir.path());
         session.endpoints.update_folder = QStringLiteral("http://127.0.0.1:1/update/");
-        WriteUpdateInfo(session.run_dir.UpdateIni(), session.endpoints.update_folder);  // as the login window does
+        WriteUpdateInfo(session.run_dir.UpdateIni(),
+                        session.endpoints.update_folder);  // as the login window does
         session.user.user_name = QStringLiteral("seller");
         session.user.user_folder = session.run_dir.UserFolder(QStringLiteral("seller"));
         session.open_url = [this](const QUrl& url) { opened.append(url); };
@@ -79,12 +80,14 @@ T* Named(QWidget* window, const QString& name) {
 
 class AppWindowsTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void loginWindowOnCreation() {
         Fixture f;
-        for (const QString& user : {QStringLiteral("zeta"), QStringLiteral("alpha"), QStringLiteral("中文用户")})
+        for (const QString& user :
+             {QStringLiteral("zeta"), QStringLiteral("alpha"), QStringLiteral("中文用户")})
             QVERIFY(WriteIni(f.session.run_dir.AccountsIni(), user, QStringLiteral("用户名"), user));
-        QVERIFY(WriteIni(f.session.run_dir.UpdateIni(), QStringLiteral("junk"), QStringLiteral("k"), QStringLiteral("v")));
+        QVERIFY(WriteIni(f.session.run_dir.UpdateIni(), QStringLiteral("junk"), QStringLiteral("k"),
+                         QStringLiteral("v")));
         LoginWindow login(f.session);
         QCOMPARE(login.windowTitle(), QStringLiteral("选择用户"));
         QCOMPARE(login.size(), QSize(400, 300));
@@ -92,27 +95,33 @@ private slots:
 
         QFile update(f.session.run_dir.UpdateIni());
         QVERIFY(update.open(QIODevice::ReadOnly));
-        QCOMPARE(DecodeGb18030(update.readAll()),
-                 QStringLiteral("[软件版本]\r\n软件版本=1.00.00(1005)\r\n[软件名称]\r\n软件名称=vudarivevez\r\n"
-                                "[升级地址]\r\n升级地址=http://127.0.0.1:1/update/\r\n[软件进程]\r\n软件进程=Ordivo订单助理"));
+        QCOMPARE(
+            DecodeGb18030(update.readAll()),
+            QStringLiteral("[软件版本]\r\n软件版本=1.00.00(1005)\r\n[软件名称]\r\n软件名称=vudarivevez\r\n"
+                           "[升级地址]\r\n升级地址=http://127.0.0.1:1/update/"
+                           "\r\n[软件进程]\r\n软件进程=Ordivo订单助理"));
 
         auto* users = Named<QListWidget>(&login, QStringLiteral("列表框1"));
         QVERIFY(users);
         QStringList listed;
         for (int i = 0; i < users->count(); ++i) listed.append(users->item(i)->text());
-        QCOMPARE(listed, (QStringList{QStringLiteral("zeta"), QStringLiteral("alpha"), QStringLiteral("中文用户")}));
+        QCOMPARE(listed,
+                 (QStringList{QStringLiteral("zeta"), QStringLiteral("alpha"), QStringLiteral("中文用户")}));
     }
 
     void loginWindowControls() {
         Fixture f;
         LoginWindow login(f.session);
         login.show();
-        for (const QString& name : {QStringLiteral("编辑框1"), QStringLiteral("密码编辑框")}) QVERIFY(Named<QLineEdit>(&login, name));
-        for (const QString& name : {QStringLiteral("图形按钮1"), QStringLiteral("图形按钮2"), QStringLiteral("图形按钮3"),
-                                    QStringLiteral("图形按钮4"), QStringLiteral("网络设置按钮")})
+        for (const QString& name : {QStringLiteral("编辑框1"), QStringLiteral("密码编辑框")})
+            QVERIFY(Named<QLineEdit>(&login, name));
+        for (const QString& name :
+             {QStringLiteral("图形按钮1"), QStringLiteral("图形按钮2"), QStringLiteral("图形按钮3"),
+              QStringLiteral("图形按钮4"), QStringLiteral("网络设置按钮")})
             QVERIFY(Named<QToolButton>(&login, name));
-        for (const QString& name : {QStringLiteral("图片框1"), QStringLiteral("透明标签2"), QStringLiteral("透明标签3"),
-                                    QStringLiteral("透明标签4"), QStringLiteral("透明标签5")})
+        for (const QString& name :
+             {QStringLiteral("图片框1"), QStringLiteral("透明标签2"), QStringLiteral("透明标签3"),
+              QStringLiteral("透明标签4"), QStringLiteral("透明标签5")})
             QVERIFY(Named<QLabel>(&login, name));
         QCOMPARE(Named<QLabel>(&login, QStringLiteral("透明标签2"))->text(), QStringLiteral("注册新用户"));
         QCOMPARE(Named<QLabel>(&login, QStringLiteral("透明标签5"))->text(), QStringLiteral("   记住密码"));
@@ -164,8 +173,10 @@ private slots:
 
     void mainWindowControls() {
         Fixture f;
-        QVERIFY(WriteIni(f.session.run_dir.CarrierIni(), QStringLiteral("圆通速递"), QStringLiteral("id"), QStringLiteral("1")));
-        QVERIFY(WriteIni(f.session.run_dir.CarrierIni(), QStringLiteral("中通快递"), QStringLiteral("id"), QStringLiteral("2")));
+        QVERIFY(WriteIni(f.session.run_dir.CarrierIni(), QStringLiteral("圆通速递"), QStringLiteral("id"),
+                         QStringLiteral("1")));
+        QVERIFY(WriteIni(f.session.run_dir.CarrierIni(), QStringLiteral("中通快递"), QStringLiteral("id"),
+                         QStringLiteral("2")));
         MainWindow main(f.session);
         QCOMPARE(main.windowTitle(), QStringLiteral("Ordivo订单助理"));
         QVERIFY(main.Store());
@@ -175,12 +186,14 @@ private slots:
         QVERIFY(tool_bar);
         QStringList tools;
         for (QAction* action : tool_bar->actions()) tools.append(action->text());
-        QCOMPARE(tools, (QStringList{QStringLiteral("下载订单"), QStringLiteral("发件人信息"), QStringLiteral("模板管理"),
-                                     QStringLiteral("打快递单"), QStringLiteral("打发货单"), QStringLiteral("批量发货"),
-                                     QStringLiteral("批量好评"), QStringLiteral("我的助理"), QStringLiteral("切换用户"),
-                                     QStringLiteral("退出")}));
+        QCOMPARE(tools, (QStringList{QStringLiteral("下载订单"), QStringLiteral("发件人信息"),
+                                     QStringLiteral("模板管理"), QStringLiteral("打快递单"),
+                                     QStringLiteral("打发货单"), QStringLiteral("批量发货"),
+                                     QStringLiteral("批量好评"), QStringLiteral("我的助理"),
+                                     QStringLiteral("切换用户"), QStringLiteral("退出")}));
         QVERIFY(!tool_bar->actions()[6]->isVisible());
-        QCOMPARE(tool_bar->actions()[0]->toolTip(), QStringLiteral("下载订单详情中的宝贝名称、单价、收货人联系方式等。"));
+        QCOMPARE(tool_bar->actions()[0]->toolTip(),
+                 QStringLiteral("下载订单详情中的宝贝名称、单价、收货人联系方式等。"));
         QMenu* menu = main.AssistantMenu();
         QCOMPARE(menu->objectName(), QStringLiteral("菜单"));
         QCOMPARE(menu->actions().size(), qsizetype(14));
@@ -210,24 +223,31 @@ private slots:
         auto* detail = Named<QTabWidget>(&main, QStringLiteral("选择夹"));
         QCOMPARE(detail->tabText(0), QStringLiteral("订单详细信息"));
         QCOMPARE(detail->tabText(1), QStringLiteral("物流详细信息"));
-        for (const QString& name :
-             {QStringLiteral("会员名编辑框"), QStringLiteral("订单号编辑框"), QStringLiteral("买家电话编辑框"),
-              QStringLiteral("支付宝编辑框"), QStringLiteral("商品总价编辑框"), QStringLiteral("买家手机编辑框"),
-              QStringLiteral("成交时间编辑框"), QStringLiteral("运费编辑框"), QStringLiteral("邮件编辑框"),
-              QStringLiteral("编辑框1"), QStringLiteral("编辑框2"), QStringLiteral("运单号编辑框"),
-              QStringLiteral("姓名编辑框"), QStringLiteral("收件人电话编辑框"), QStringLiteral("收件人手机编辑框"),
-              QStringLiteral("省编辑框"), QStringLiteral("市编辑框"), QStringLiteral("县区编辑框"),
-              QStringLiteral("街道编辑框"), QStringLiteral("邮编编辑框"), QStringLiteral("单位编辑框"),
-              QStringLiteral("发票抬头编辑框"), QStringLiteral("自定义1编辑框"), QStringLiteral("自定义2编辑框"),
-              QStringLiteral("自定义3编辑框"), QStringLiteral("买家留言编辑框"), QStringLiteral("卖家备注编辑框")})
+        for (const QString& name : {QStringLiteral("会员名编辑框"),     QStringLiteral("订单号编辑框"),
+                                    QStringLiteral("买家电话编辑框"),   QStringLiteral("支付宝编辑框"),
+                                    QStringLiteral("商品总价编辑框"),   QStringLiteral("买家手机编辑框"),
+                                    QStringLiteral("成交时间编辑框"),   QStringLiteral("运费编辑框"),
+                                    QStringLiteral("邮件编辑框"),       QStringLiteral("编辑框1"),
+                                    QStringLiteral("编辑框2"),          QStringLiteral("运单号编辑框"),
+                                    QStringLiteral("姓名编辑框"),       QStringLiteral("收件人电话编辑框"),
+                                    QStringLiteral("收件人手机编辑框"), QStringLiteral("省编辑框"),
+                                    QStringLiteral("市编辑框"),         QStringLiteral("县区编辑框"),
+                                    QStringLiteral("街道编辑框"),       QStringLiteral("邮编编辑框"),
+                                    QStringLiteral("单位编辑框"),       QStringLiteral("发票抬头编辑框"),
+                                    QStringLiteral("自定义1编辑框"),    QStringLiteral("自定义2编辑框"),
+                                    QStringLiteral("自定义3编辑框"),    QStringLiteral("买家留言编辑框"),
+                                    QStringLiteral("卖家备注编辑框")})
             QVERIFY2(detail->findChild<QLineEdit*>(name), qPrintable(name));
         for (int i = 1; i <= 4; ++i) QVERIFY(Named<QRadioButton>(detail, QStringLiteral("单选框%1").arg(i)));
-        for (const QString& name : {QStringLiteral("修改按钮"), QStringLiteral("重新下载按钮"), QStringLiteral("上传按钮")})
+        for (const QString& name :
+             {QStringLiteral("修改按钮"), QStringLiteral("重新下载按钮"), QStringLiteral("上传按钮")})
             QVERIFY(!Named<QPushButton>(detail, name)->isEnabled());
-        QCOMPARE(Named<QPushButton>(detail, QStringLiteral("重新下载按钮"))->text(), QStringLiteral("重新下载留言备注"));
+        QCOMPARE(Named<QPushButton>(detail, QStringLiteral("重新下载按钮"))->text(),
+                 QStringLiteral("重新下载留言备注"));
         QVERIFY(Named<QGroupBox>(detail, QStringLiteral("收件人信息")));
         auto* lines = Named<QTableView>(detail, QStringLiteral("超级列表框明细"));
-        QCOMPARE(lines->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("宝贝简称(双击输入)"));
+        QCOMPARE(lines->model()->headerData(1, Qt::Horizontal).toString(),
+                 QStringLiteral("宝贝简称(双击输入)"));
         auto* carriers = Named<QComboBox>(detail, QStringLiteral("快递公司组合框"));
         QCOMPARE(carriers->count(), 2);
         QCOMPARE(carriers->itemText(0), QStringLiteral("圆通速递"));
@@ -254,7 +274,9 @@ private slots:
         QCOMPARE(banner->mapTo(&main, QPoint(0, 0)).x(), 1000 - banner->width() - 20);
         QCOMPARE(Named<QGroupBox>(&main, QStringLiteral("分组框1"))->size(), QSize(988, 382));
         QCOMPARE(Named<QTabWidget>(&main, QStringLiteral("高级选择夹1"))->size(), QSize(976, 344));
-        for (int i = 1; i <= 7; ++i) QCOMPARE(Named<QTableView>(&main, QStringLiteral("超级列表框%1").arg(i))->size(), QSize(970, 318));
+        for (int i = 1; i <= 7; ++i)
+            QCOMPARE(Named<QTableView>(&main, QStringLiteral("超级列表框%1").arg(i))->size(),
+                     QSize(970, 318));
         auto* detail = Named<QTabWidget>(&main, QStringLiteral("选择夹"));
         QCOMPARE(detail->mapTo(&main, QPoint(0, 0)).y(), 447);
         QCOMPARE(detail->width(), 988);
@@ -275,7 +297,9 @@ private slots:
                 QCOMPARE(list->columnWidth(1), 130);
                 QCOMPARE(list->columnWidth(2), 130);
             }
-            for (int i = 5; i <= 7; ++i) QCOMPARE(Named<QTableView>(&main, QStringLiteral("超级列表框%1").arg(i))->columnWidth(0), 360);
+            for (int i = 5; i <= 7; ++i)
+                QCOMPARE(Named<QTableView>(&main, QStringLiteral("超级列表框%1").arg(i))->columnWidth(0),
+                         360);
             Named<QTableView>(&main, QStringLiteral("超级列表框1"))->setColumnWidth(3, 99);
             main.close();
         }
@@ -288,8 +312,9 @@ private slots:
 
     void bannerShowsRotatesAndOpensLinks() {
         Fixture f;
-        f.session.banner_ads = {{f.PictureUrl(QStringLiteral("1.png"), Qt::red), QStringLiteral("http://go/1")},
-                                {f.PictureUrl(QStringLiteral("2.png"), Qt::blue), QStringLiteral("http://go/2")}};
+        f.session.banner_ads = {
+            {f.PictureUrl(QStringLiteral("1.png"), Qt::red), QStringLiteral("http://go/1")},
+            {f.PictureUrl(QStringLiteral("2.png"), Qt::blue), QStringLiteral("http://go/2")}};
         MainWindow main(f.session);
         main.show();
         auto* banner = Named<QLabel>(&main, QStringLiteral("图片框1"));
@@ -311,8 +336,8 @@ private slots:
     void messageBoxesAreAnswerable() {
         Fixture f;
         QCOMPARE(f.session.message_boxes.OwnerMessageBox(QStringLiteral("保存失败")), 0);
-        f.session.message_boxes.IconMessageBox(QStringLiteral("确定删除？"), QStringLiteral("删除信息"), MessageButtons::kYesNo,
-                                               MessageIcon::kQuestion, 1);
+        f.session.message_boxes.IconMessageBox(QStringLiteral("确定删除？"), QStringLiteral("删除信息"),
+                                               MessageButtons::kYesNo, MessageIcon::kQuestion, 1);
         QCOMPARE(f.messages.size(), qsizetype(2));
         QCOMPARE(f.messages[0].title, QStringLiteral("友情提醒"));
         QCOMPARE(f.messages[1].title, QStringLiteral("删除信息"));

@@ -32,11 +32,11 @@ ColumnValues Order(const QString& number, const QString& message = {}) {
 
 class OrderStoreTest : public QObject {
     Q_OBJECT
-private:
+  private:
     QTemporaryDir dir_;
     QString Path(const QString& name) const { return dir_.filePath(name); }
 
-private slots:
+  private slots:
     void createsEveryTableAndColumn() {
         auto store = OpenStore(Path(QStringLiteral("schema.db")));
         QVERIFY(store);
@@ -50,7 +50,8 @@ private slots:
         }
         QCOMPARE(FindTable(QStringLiteral("订单详表"))->columns.size(), qsizetype(39));
         QVERIFY(FindTable(QStringLiteral("订单详表"))->HasColumn(QStringLiteral("核单人")));
-        QVERIFY(store->Query(QStringLiteral("select * from [拿货单查询] order by 供货商,宝贝简称,销售属性")).Ok());
+        QVERIFY(store->Query(QStringLiteral("select * from [拿货单查询] order by 供货商,宝贝简称,销售属性"))
+                    .Ok());
     }
 
     void textsRoundTripExactly_data() {
@@ -68,9 +69,12 @@ private slots:
         auto store = OpenStore(Path(QStringLiteral("texts.db")));
         QVERIFY(store);
         const QString number = QString::number(qHash(text));
-        QVERIFY2(store->Append(QStringLiteral("订单详表"), Order(number, text)), qPrintable(store->LastError()));
-        QVERIFY(store->Execute(QStringLiteral("UPDATE [订单详表] SET 卖家备注=? WHERE 订单号=?"), {text, number}));
-        RecordCursor cursor = store->Query(QStringLiteral("SELECT * FROM [订单详表] WHERE 买家留言=?"), {text});
+        QVERIFY2(store->Append(QStringLiteral("订单详表"), Order(number, text)),
+                 qPrintable(store->LastError()));
+        QVERIFY(store->Execute(QStringLiteral("UPDATE [订单详表] SET 卖家备注=? WHERE 订单号=?"),
+                               {text, number}));
+        RecordCursor cursor =
+            store->Query(QStringLiteral("SELECT * FROM [订单详表] WHERE 买家留言=?"), {text});
         QVERIFY(cursor.Next());
         QCOMPARE(cursor.Text(QStringLiteral("买家留言")), text);
         QCOMPARE(cursor.Text(QStringLiteral("卖家备注")), text);
@@ -84,10 +88,13 @@ private slots:
 
     void orderNumberIsUnique() {
         auto store = OpenStore(Path(QStringLiteral("unique.db")));
-        QVERIFY(store->Append(QStringLiteral("订单详表"), Order(QStringLiteral("1001"), QStringLiteral("first"))));
-        QVERIFY(!store->Append(QStringLiteral("订单详表"), Order(QStringLiteral("1001"), QStringLiteral("second"))));
+        QVERIFY(store->Append(QStringLiteral("订单详表"),
+                              Order(QStringLiteral("1001"), QStringLiteral("first"))));
+        QVERIFY(!store->Append(QStringLiteral("订单详表"),
+                               Order(QStringLiteral("1001"), QStringLiteral("second"))));
         // Met again, an order updates its row and keeps the columns the user set locally.
-        QVERIFY(store->Execute(QStringLiteral("UPDATE 订单详表 SET 快递单打印状态='已打印 2013-05-01 09:05:00' WHERE 订单号='1001'")));
+        QVERIFY(store->Execute(QStringLiteral(
+            "UPDATE 订单详表 SET 快递单打印状态='已打印 2013-05-01 09:05:00' WHERE 订单号='1001'")));
         QVERIFY(store->Execute(QStringLiteral("INSERT INTO 订单详表 (订单号, 买家留言) VALUES (?, ?) "
                                               "ON CONFLICT(订单号) DO UPDATE SET 买家留言=excluded.买家留言"),
                                {QStringLiteral("1001"), QStringLiteral("second")}));
@@ -100,9 +107,11 @@ private slots:
 
     void appendTakesOnlyTheStoresOwnNames() {
         auto store = OpenStore(Path(QStringLiteral("names.db")));
-        QVERIFY(!store->Append(QStringLiteral("订单详表"), {{QStringLiteral("订单号\") VALUES ('x'); --"), 1}}));
+        QVERIFY(
+            !store->Append(QStringLiteral("订单详表"), {{QStringLiteral("订单号\") VALUES ('x'); --"), 1}}));
         QVERIFY(!store->Append(QStringLiteral("sqlite_master"), {}));
-        QVERIFY(store->Append(QStringLiteral("供货商明细"), {{QStringLiteral("供货商"), QStringLiteral("一号档口")}}));
+        QVERIFY(store->Append(QStringLiteral("供货商明细"),
+                              {{QStringLiteral("供货商"), QStringLiteral("一号档口")}}));
         QVERIFY(store->LastInsertId() > 0);
     }
 
@@ -114,8 +123,9 @@ private slots:
             order[5].second = base.addSecs(hours * 3600);
             QVERIFY(store->Append(QStringLiteral("订单详表"), order));
         }
-        RecordCursor cursor =
-            store->Query(QStringLiteral("SELECT 订单号 FROM [订单详表] WHERE 付款时间 > ? ORDER BY 付款时间 DESC"), {base});
+        RecordCursor cursor = store->Query(
+            QStringLiteral("SELECT 订单号 FROM [订单详表] WHERE 付款时间 > ? ORDER BY 付款时间 DESC"),
+            {base});
         QStringList numbers;
         while (cursor.Next()) numbers.append(cursor.Text(QStringLiteral("订单号")));
         QCOMPARE(numbers, (QStringList{QStringLiteral("t34"), QStringLiteral("t10"), QStringLiteral("t9")}));
@@ -159,7 +169,8 @@ private slots:
         QVERIFY(page.Commit());
         QVERIFY(main_window->Execute(QStringLiteral("UPDATE 订单详表 SET 卖家备注=? WHERE 订单号=?"),
                                      {QStringLiteral("m"), QStringLiteral("2001")}));
-        RecordCursor after = download_window->Query(QStringLiteral("SELECT 卖家备注 FROM 订单详表 WHERE 订单号='2001'"));
+        RecordCursor after =
+            download_window->Query(QStringLiteral("SELECT 卖家备注 FROM 订单详表 WHERE 订单号='2001'"));
         QVERIFY(after.Next());
         QCOMPARE(after.Text(QStringLiteral("卖家备注")), QStringLiteral("m"));
     }
@@ -171,14 +182,18 @@ private slots:
             old.setDatabaseName(path);
             QVERIFY(old.open());
             QSqlQuery q(old);
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE 订单详表 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 订单号 TEXT, 买家留言 TEXT)")));
-            QVERIFY(q.exec(QStringLiteral("INSERT INTO 订单详表 (订单号, 买家留言) VALUES ('1', 'old copy'), ('1', 'new copy'), ('2', 'b')")));
+            QVERIFY(q.exec(QStringLiteral(
+                "CREATE TABLE 订单详表 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 订单号 TEXT, 买家留言 TEXT)")));
+            QVERIFY(
+                q.exec(QStringLiteral("INSERT INTO 订单详表 (订单号, 买家留言) VALUES ('1', 'old copy'), "
+                                      "('1', 'new copy'), ('2', 'b')")));
             old.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("old"));
         auto store = OpenStore(path);
         QVERIFY(store);
-        RecordCursor cursor = store->Query(QStringLiteral("SELECT 订单号, 买家留言, 订单状态 FROM 订单详表 ORDER BY 订单号"));
+        RecordCursor cursor =
+            store->Query(QStringLiteral("SELECT 订单号, 买家留言, 订单状态 FROM 订单详表 ORDER BY 订单号"));
         QVERIFY(cursor.Next());
         QCOMPARE(cursor.Text(QStringLiteral("买家留言")), QStringLiteral("new copy"));
         QCOMPARE(cursor.Text(QStringLiteral("订单状态")), QString());
@@ -190,21 +205,26 @@ private slots:
 
     void pickingListViewGroupsAndSums() {
         auto store = OpenStore(Path(QStringLiteral("picking.db")));
-        QVERIFY(store->Append(QStringLiteral("宝贝档口对应表"), {{QStringLiteral("宝贝名称"), QStringLiteral("外套")},
-                                                            {QStringLiteral("宝贝简称"), QStringLiteral("WT")},
-                                                            {QStringLiteral("供货商"), QStringLiteral("A档")},
-                                                            {QStringLiteral("供货商货号"), QStringLiteral("A-1")}}));
+        QVERIFY(store->Append(QStringLiteral("宝贝档口对应表"),
+                              {{QStringLiteral("宝贝名称"), QStringLiteral("外套")},
+                               {QStringLiteral("宝贝简称"), QStringLiteral("WT")},
+                               {QStringLiteral("供货商"), QStringLiteral("A档")},
+                               {QStringLiteral("供货商货号"), QStringLiteral("A-1")}}));
         const QList<QPair<QString, QString>> lines = {{QStringLiteral("外套"), QStringLiteral("2")},
                                                       {QStringLiteral("外套"), QStringLiteral("3")},
                                                       {QStringLiteral("裤子"), QStringLiteral("1")}};
         for (const auto& [name, quantity] : lines) {
-            QVERIFY(store->Append(QStringLiteral("打印列表"), {{QStringLiteral("宝贝名称"), name},
-                                                              {QStringLiteral("宝贝简称"), name == QStringLiteral("外套") ? QStringLiteral("WT") : QStringLiteral("KZ")},
-                                                              {QStringLiteral("销售属性"), QStringLiteral("红 XL")},
-                                                              {QStringLiteral("数量"), quantity},
-                                                              {QStringLiteral("宝贝图片"), QByteArray("\x89PNG\0x", 6)}}));
+            QVERIFY(
+                store->Append(QStringLiteral("打印列表"),
+                              {{QStringLiteral("宝贝名称"), name},
+                               {QStringLiteral("宝贝简称"),
+                                name == QStringLiteral("外套") ? QStringLiteral("WT") : QStringLiteral("KZ")},
+                               {QStringLiteral("销售属性"), QStringLiteral("红 XL")},
+                               {QStringLiteral("数量"), quantity},
+                               {QStringLiteral("宝贝图片"), QByteArray("\x89PNG\0x", 6)}}));
         }
-        RecordCursor cursor = store->Query(QStringLiteral("select * from [拿货单查询] order by 供货商,宝贝简称,销售属性"));
+        RecordCursor cursor =
+            store->Query(QStringLiteral("select * from [拿货单查询] order by 供货商,宝贝简称,销售属性"));
         QVERIFY(cursor.Next());
         QCOMPARE(cursor.Text(QStringLiteral("宝贝名称")), QStringLiteral("裤子"));
         QCOMPARE(cursor.Text(QStringLiteral("供货商")), QString());
@@ -227,7 +247,8 @@ private slots:
         QString error;
         QVERIFY(EnsureUserDatabase(template_path, user_path, &error));
         QVERIFY(OpenStore(user_path));
-        QVERIFY(!EnsureUserDatabase(Path(QStringLiteral("missing.db")), Path(QStringLiteral("用户/b/Database.db")), &error));
+        QVERIFY(!EnsureUserDatabase(Path(QStringLiteral("missing.db")),
+                                    Path(QStringLiteral("用户/b/Database.db")), &error));
         QVERIFY(!error.isEmpty());
     }
 

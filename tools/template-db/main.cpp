@@ -13,7 +13,8 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const QString path = arguments[1];
-    for (const QString& stale : QStringList{path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")})
+    for (const QString& stale :
+         QStringList{path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")})
         QFile::remove(stale);
     QString error;
     std::unique_ptr<oa::OrderStore> store = oa::OrderStore::Open(path, &error);

@@ -1,15 +1,22 @@
 #include "gui/app/AppController.h"
 
+#include <QTimer>
+
 #include "gui/app/LoginWindow.h"
 #include "gui/app/MainWindow.h"
+#include "platform/PublicIp.h"
 
 namespace oa {
 
 AppController::AppController(AppSession& session, QObject* parent) : QObject(parent), session_(session) {}
 
-LoginWindow* AppController::Login() const { return login_; }
+LoginWindow* AppController::Login() const {
+    return login_;
+}
 
-MainWindow* AppController::Main() const { return main_; }
+MainWindow* AppController::Main() const {
+    return main_;
+}
 
 void AppController::ShowLogin() {
     auto* login = new LoginWindow(session_);
@@ -17,6 +24,9 @@ void AppController::ShowLogin() {
     connect(login, &LoginWindow::loginAccepted, this, &AppController::OpenMainWindow);
     login_ = login;
     login->show();
+    // Shipment reports name the operator's public IP; read it once the window is up.
+    QTimer::singleShot(
+        0, this, [this] { session_.user.public_ip = FetchPublicIp(session_.Http(), session_.endpoints); });
 }
 
 void AppController::OpenMainWindow(const QString& user) {

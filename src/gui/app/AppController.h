@@ -14,14 +14,14 @@ class MainWindow;
 // the session that both windows are handed.
 class AppController : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit AppController(AppSession& session, QObject* parent = nullptr);
 
     void ShowLogin();
     LoginWindow* Login() const;
     MainWindow* Main() const;
 
-private:
+  private:
     void OpenMainWindow(const QString& user);
 
     AppSession& session_;

@@ -58,11 +58,12 @@ QWidget* DetailPanel::BuildOrderPage() {
     line_list_->setObjectName(QStringLiteral("超级列表框明细"));
     line_model_ = new QStandardItemModel(0, 7, line_list_);
     const QList<QPair<QString, int>> columns = {
-        {QStringLiteral("宝贝"), 400},     {QStringLiteral("宝贝简称(双击输入)"), 120},
-        {QStringLiteral("销售属性"), 100}, {QStringLiteral("单价(元)"), 80},
+        {QStringLiteral("宝贝"), 400},          {QStringLiteral("宝贝简称(双击输入)"), 120},
+        {QStringLiteral("销售属性"), 100},      {QStringLiteral("单价(元)"), 80},
         {QStringLiteral("数量(双击输入)"), 96}, {QStringLiteral("优惠"), 50},
         {QStringLiteral("子订单号"), 100}};
-    for (int i = 0; i < columns.size(); ++i) line_model_->setHorizontalHeaderItem(i, new QStandardItem(columns[i].first));
+    for (int i = 0; i < columns.size(); ++i)
+        line_model_->setHorizontalHeaderItem(i, new QStandardItem(columns[i].first));
     line_list_->setModel(line_model_);
     for (int i = 0; i < columns.size(); ++i) line_list_->setColumnWidth(i, columns[i].second);
     line_list_->verticalHeader()->setVisible(false);

@@ -28,7 +28,8 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, con
     return label;
 }
 
-QToolButton* MakeToolButton(QWidget* parent, const QString& name, const QString& text, const QRect& geometry) {
+QToolButton* MakeToolButton(QWidget* parent, const QString& name, const QString& text,
+                            const QRect& geometry) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setText(text);
@@ -56,7 +57,8 @@ void LoginWindow::BuildControls() {
     user_edit_ = new QLineEdit(this);
     user_edit_->setObjectName(QStringLiteral("编辑框1"));
     user_edit_->setGeometry(110, 80, 200, 26);
-    list_button_ = MakeToolButton(this, QStringLiteral("图形按钮4"), QStringLiteral("▼"), QRect(310, 80, 26, 26));
+    list_button_ =
+        MakeToolButton(this, QStringLiteral("图形按钮4"), QStringLiteral("▼"), QRect(310, 80, 26, 26));
     connect(list_button_, &QToolButton::clicked, this, &LoginWindow::ToggleUserList);
 
     MakeLabel(this, QStringLiteral("密码标签"), QStringLiteral("密码："), QRect(60, 120, 50, 26));
@@ -70,7 +72,8 @@ void LoginWindow::BuildControls() {
     remember_box_->setObjectName(QStringLiteral("选择框1"));
     remember_box_->setVisible(false);  // shown through the picture check mark beside its label
     remember_picture_ = MakeLabel(this, QStringLiteral("图片框1"), QString(), QRect(110, 158, 16, 16));
-    remember_label_ = MakeLabel(this, QStringLiteral("透明标签5"), QStringLiteral("   记住密码"), QRect(126, 154, 90, 24));
+    remember_label_ =
+        MakeLabel(this, QStringLiteral("透明标签5"), QStringLiteral("   记住密码"), QRect(126, 154, 90, 24));
     for (QLabel* label : {remember_picture_, remember_label_}) {
         label->setCursor(Qt::PointingHandCursor);
         label->installEventFilter(this);
@@ -98,9 +101,11 @@ void LoginWindow::BuildControls() {
         left += 77;
     }
 
-    QToolButton* minimise = MakeToolButton(this, QStringLiteral("图形按钮3"), QStringLiteral("—"), QRect(340, 6, 24, 24));
+    QToolButton* minimise =
+        MakeToolButton(this, QStringLiteral("图形按钮3"), QStringLiteral("—"), QRect(340, 6, 24, 24));
     connect(minimise, &QToolButton::clicked, this, &QWidget::showMinimized);
-    QToolButton* close_button = MakeToolButton(this, QStringLiteral("图形按钮1"), QStringLiteral("✕"), QRect(368, 6, 24, 24));
+    QToolButton* close_button =
+        MakeToolButton(this, QStringLiteral("图形按钮1"), QStringLiteral("✕"), QRect(368, 6, 24, 24));
     connect(close_button, &QToolButton::clicked, this, &QWidget::close);
     MakeToolButton(this, QStringLiteral("图形按钮2"), QString(), QRect(312, 6, 24, 24));
     MakeToolButton(this, QStringLiteral("网络设置按钮"), QStringLiteral("⚙"), QRect(6, 270, 24, 24));
@@ -132,7 +137,9 @@ void LoginWindow::ToggleUserList() {
     if (user_list_->isVisible()) user_list_->raise();
 }
 
-void LoginWindow::ToggleRemember() { remember_box_->setChecked(!remember_box_->isChecked()); }
+void LoginWindow::ToggleRemember() {
+    remember_box_->setChecked(!remember_box_->isChecked());
+}
 
 void LoginWindow::Login() {
     if (!login_handler_ || !login_button_->isEnabled()) return;
@@ -154,7 +161,8 @@ void LoginWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void LoginWindow::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) drag_offset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    if (event->button() == Qt::LeftButton)
+        drag_offset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
     QWidget::mousePressEvent(event);
 }
 
@@ -165,7 +173,8 @@ void LoginWindow::mouseMoveEvent(QMouseEvent* event) {
 }
 
 bool LoginWindow::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == remember_picture_ || watched == remember_label_) && event->type() == QEvent::MouseButtonRelease) {
+    if ((watched == remember_picture_ || watched == remember_label_) &&
+        event->type() == QEvent::MouseButtonRelease) {
         ToggleRemember();
         return true;
     }

@@ -19,7 +19,7 @@ struct AppSession;
 // lists the users remembered on this computer.
 class LoginWindow : public QWidget {
     Q_OBJECT
-public:
+  public:
     // Checks a login; returns true when the user may go on. The login window calls it for "确定按钮".
     using LoginHandler = std::function<bool(const QString& user, const QString& password, bool remember)>;
 
@@ -28,16 +28,16 @@ public:
     // Without a handler the login button stays disabled: there is nothing to check the password against.
     void SetLoginHandler(LoginHandler handler);
 
-signals:
+  signals:
     void loginAccepted(const QString& user);
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void BuildControls();
     void ListRememberedUsers();
     void ToggleUserList();

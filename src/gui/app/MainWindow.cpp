@@ -68,7 +68,8 @@ constexpr int kToolHidden = 6;
 MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(parent), session_(session) {
     setWindowTitle(QStringLiteral("Ordivo订单助理"));
     setMinimumSize(kMainWindowMinimumSize);
-    if (const QScreen* screen = this->screen()) setMaximumSize(screen->size().expandedTo(kMainWindowMinimumSize));
+    if (const QScreen* screen = this->screen())
+        setMaximumSize(screen->size().expandedTo(kMainWindowMinimumSize));
 
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("主窗口"));
@@ -83,8 +84,9 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(paren
     FillCarriers();
     RestoreColumnWidths();
 
-    version_label_ = new QLabel(QStringLiteral("软件版本：") +
-                                ReadIni(session_.run_dir.UpdateIni(), QStringLiteral("软件版本"), QStringLiteral("软件版本")));
+    version_label_ = new QLabel(QStringLiteral("软件版本：") + ReadIni(session_.run_dir.UpdateIni(),
+                                                                       QStringLiteral("软件版本"),
+                                                                       QStringLiteral("软件版本")));
     statusBar()->setObjectName(QStringLiteral("状态条1"));
     statusBar()->addWidget(version_label_);
 
@@ -99,7 +101,9 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(paren
     resize(1024, 768);
 }
 
-MainWindow::~MainWindow() { Shutdown(); }
+MainWindow::~MainWindow() {
+    Shutdown();
+}
 
 void MainWindow::BuildToolBar(QWidget* central) {
     tool_bar_ = new QToolBar(central);
@@ -117,13 +121,18 @@ void MainWindow::BuildToolBar(QWidget* central) {
     }
     connect(tool_bar_, &QToolBar::actionTriggered, this, [this](QAction* action) {
         switch (action->data().toInt()) {
-            case kToolAssistant: menu_->popup(QPoint(x() + 400, y() + 80)); break;
+            case kToolAssistant:
+                menu_->popup(QPoint(x() + 400, y() + 80));
+                break;
             case kToolSwitchUser:
                 emit switchUserRequested();
                 close();
                 break;
-            case kToolExit: close(); break;
-            default: break;
+            case kToolExit:
+                close();
+                break;
+            default:
+                break;
         }
     });
 }
@@ -132,10 +141,10 @@ void MainWindow::BuildMenu() {
     menu_ = new QMenu(this);
     menu_->setObjectName(QStringLiteral("菜单"));
     const QStringList entries = {
-        QStringLiteral("导出货单"),   QStringLiteral("简称管理"),     QStringLiteral("档口管理"),
-        QStringLiteral("导入模板"),   QStringLiteral("修改密码"),     QStringLiteral("软件设置"),
-        QStringLiteral("服务器设置"), QStringLiteral("注册打印组件"), QStringLiteral("更新快递列表"),
-        QStringLiteral("在线升级"),   QStringLiteral("创建桌面快捷方式"), QStringLiteral("联系售后旺旺"),
+        QStringLiteral("导出货单"),     QStringLiteral("简称管理"),         QStringLiteral("档口管理"),
+        QStringLiteral("导入模板"),     QStringLiteral("修改密码"),         QStringLiteral("软件设置"),
+        QStringLiteral("服务器设置"),   QStringLiteral("注册打印组件"),     QStringLiteral("更新快递列表"),
+        QStringLiteral("在线升级"),     QStringLiteral("创建桌面快捷方式"), QStringLiteral("联系售后旺旺"),
         QStringLiteral("浏览官方网站"), QStringLiteral("关于Ordivo助理")};
     for (const QString& text : entries) {
         QAction* action = menu_->addAction(text);
@@ -154,8 +163,9 @@ void MainWindow::BuildFilters(QWidget* central) {
     time_filter_->setGeometry(78, kFilterRowTop, 120, 24);
     {
         const QSignalBlocker quiet(time_filter_);
-        time_filter_->addItems({QStringLiteral("最近一天内"), QStringLiteral("最近三天内"), QStringLiteral("最近一周内"),
-                                QStringLiteral("最近半月内"), QStringLiteral("最近一月内"), QStringLiteral("所有时间")});
+        time_filter_->addItems({QStringLiteral("最近一天内"), QStringLiteral("最近三天内"),
+                                QStringLiteral("最近一周内"), QStringLiteral("最近半月内"),
+                                QStringLiteral("最近一月内"), QStringLiteral("所有时间")});
         time_filter_->setCurrentIndex(1);
     }
     auto* keyword_label = new QLabel(QStringLiteral("关键字过滤："), central);
@@ -185,7 +195,8 @@ void MainWindow::BuildOrderLists(QWidget* central) {
         view->setObjectName(OrderListObjectName(list_id));
         const int columns = list_id == OrderListId::kShipped ? kShippedListColumnCount : kOrderColumnCount;
         auto* model = new QStandardItemModel(0, columns, view);
-        for (int c = 0; c < columns; ++c) model->setHorizontalHeaderItem(c, new QStandardItem(OrderColumnAt(c).header));
+        for (int c = 0; c < columns; ++c)
+            model->setHorizontalHeaderItem(c, new QStandardItem(OrderColumnAt(c).header));
         view->setModel(model);
         view->verticalHeader()->setVisible(false);
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -200,7 +211,9 @@ void MainWindow::BuildOrderLists(QWidget* central) {
     }
 }
 
-QTableView* MainWindow::OrderList(OrderListId list) const { return order_lists_.value(static_cast<int>(list)); }
+QTableView* MainWindow::OrderList(OrderListId list) const {
+    return order_lists_.value(static_cast<int>(list));
+}
 
 void MainWindow::OpenStore() {
     const QString path = session_.run_dir.UserDatabase(session_.user.user_name);
@@ -235,7 +248,8 @@ void MainWindow::RestoreColumnWidths() {
 void MainWindow::SaveColumnWidths() {
     const QTableView* view = order_lists_.front();
     QList<int> widths;
-    for (int c = 0; c < kOrderColumnCount; ++c) widths.append(view->isColumnHidden(c) ? 0 : view->columnWidth(c));
+    for (int c = 0; c < kOrderColumnCount; ++c)
+        widths.append(view->isColumnHidden(c) ? 0 : view->columnWidth(c));
     oa::SaveColumnWidths(session_.run_dir.GlobalSettingsIni(), widths);
 }
 
@@ -264,9 +278,11 @@ void MainWindow::ApplyLayout() {
     const QPoint origin = central->mapTo(this, QPoint(0, 0));
     banner_label_->move(layout.banner_left - origin.x(), 0);
     tool_bar_->setGeometry(0, 0, std::max(0, layout.banner_left - origin.x() - 4), kToolBarHeight);
-    order_group_->setGeometry(6 - origin.x(), kOrderGroupTop, layout.order_group.width(), layout.order_group.height());
+    order_group_->setGeometry(6 - origin.x(), kOrderGroupTop, layout.order_group.width(),
+                              layout.order_group.height());
     order_tabs_->resize(layout.order_tabs);
-    for (QTableView* view : order_lists_) view->setGeometry(0, 0, layout.order_list.width(), layout.order_list.height());
+    for (QTableView* view : order_lists_)
+        view->setGeometry(0, 0, layout.order_list.width(), layout.order_list.height());
     const int detail_top = layout.detail_tabs_top - origin.y();
     detail_panel_->setGeometry(6 - origin.x(), detail_top, layout.detail_tabs_width,
                                std::max(0, central->height() - detail_top));

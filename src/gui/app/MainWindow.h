@@ -29,7 +29,7 @@ class OrderStore;
 // saves the order-list column widths, and rotates the banner ads.
 class MainWindow : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit MainWindow(AppSession& session, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -40,15 +40,15 @@ public:
     // The banner timer's tick, public so the rotation can be driven without waiting a minute.
     void RotateBanner();
 
-signals:
+  signals:
     void switchUserRequested();
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void BuildToolBar(QWidget* central);
     void BuildMenu();
     void BuildFilters(QWidget* central);
