@@ -26,7 +26,6 @@
 #include "app/UpdateInfo.h"
 #include "common/TextCodec.h"
 #include "config/IniFile.h"
-#include "gui/app/AppController.h"
 #include "gui/app/AppSession.h"
 #include "gui/app/DetailPanel.h"
 #include "gui/app/LoginWindow.h"
@@ -144,31 +143,6 @@ class AppWindowsTest : public QObject {
         QTest::mouseClick(users->viewport(), Qt::LeftButton, {}, item.center());
         QCOMPARE(Named<QLineEdit>(&login, QStringLiteral("编辑框1"))->text(), QStringLiteral("picked"));
         QVERIFY(!users->isVisible());
-    }
-
-    void loginButtonNeedsAChecker() {
-        Fixture f;
-        LoginWindow login(f.session);
-        auto* button = Named<QPushButton>(&login, QStringLiteral("确定按钮"));
-        QVERIFY(!button->isEnabled());
-        QSignalSpy accepted(&login, &LoginWindow::loginAccepted);
-        QStringList attempts;
-        login.SetLoginHandler([&attempts](const QString& user, const QString& password, bool) {
-            attempts.append(user + QLatin1Char('/') + password);
-            return password == QLatin1String("right");
-        });
-        QVERIFY(button->isEnabled());
-        Named<QLineEdit>(&login, QStringLiteral("编辑框1"))->setText(QStringLiteral("seller"));
-        auto* password = Named<QLineEdit>(&login, QStringLiteral("密码编辑框"));
-        password->setText(QStringLiteral("wrong"));
-        QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(accepted.count(), 0);
-        QVERIFY(button->isEnabled());  // a refused login can be tried again
-        password->setText(QStringLiteral("right"));
-        QTest::keyClick(password, Qt::Key_Return);
-        QCOMPARE(accepted.count(), 1);
-        QCOMPARE(accepted.front().front().toString(), QStringLiteral("seller"));
-        QCOMPARE(attempts, (QStringList{QStringLiteral("seller/wrong"), QStringLiteral("seller/right")}));
     }
 
     void mainWindowControls() {
@@ -342,28 +316,6 @@ class AppWindowsTest : public QObject {
         QCOMPARE(f.messages[0].title, QStringLiteral("友情提醒"));
         QCOMPARE(f.messages[1].title, QStringLiteral("删除信息"));
         QCOMPARE(f.messages[1].default_button, 1);
-    }
-
-    void loginThenSwitchUser() {
-        Fixture f;
-        AppController controller(f.session);
-        controller.ShowLogin();
-        QPointer<LoginWindow> first = controller.Login();
-        QVERIFY(first && first->isVisible());
-        first->SetLoginHandler([](const QString&, const QString&, bool) { return true; });
-        Named<QLineEdit>(first, QStringLiteral("编辑框1"))->setText(QStringLiteral("seller2"));
-        QTest::mouseClick(Named<QPushButton>(first, QStringLiteral("确定按钮")), Qt::LeftButton);
-        QPointer<MainWindow> main = controller.Main();
-        QVERIFY(main && main->isVisible());
-        QCOMPARE(f.session.user.user_name, QStringLiteral("seller2"));
-        QTRY_VERIFY(!first);  // the login window is closed and destroyed
-        QVERIFY(QFile::exists(f.session.run_dir.UserDatabase(QStringLiteral("seller2"))));
-
-        QAction* switch_user = main->findChild<QToolBar*>(QStringLiteral("工具条1"))->actions()[8];
-        switch_user->trigger();
-        QTRY_VERIFY(!main);
-        QVERIFY(controller.Login() && controller.Login()->isVisible());
-        controller.Login()->close();
     }
 };
 

@@ -3,7 +3,9 @@
 #include <QTimer>
 
 #include "gui/app/LoginWindow.h"
+#include "account/AccountServer.h"
 #include "gui/app/MainWindow.h"
+#include "platform/TokenService.h"
 #include "platform/PublicIp.h"
 
 namespace oa {
@@ -33,8 +35,16 @@ void AppController::OpenMainWindow(const QString& user) {
     QString error;
     if (!PrepareUserContext(session_.run_dir, user, &session_.user, &error)) {
         session_.message_boxes.OwnerMessageBox(error, MessageButtons::kOk, QStringLiteral("提示"));
+        if (login_) login_->EnableLogin();
         return;
     }
+    // A token older than eight hours is renewed first; without a token the user stays in the login window.
+    if (AccessTokenNeedsRenewal(session_.user.access_token_time, session_.clock->Now()) &&
+        session_.Tokens().RefreshAccessToken(session_.user).isEmpty()) {
+        if (login_) login_->EnableLogin();
+        return;
+    }
+    session_.account_server.reset();  // the login phase's connection ends with it
     auto* main = new MainWindow(session_);
     main->setAttribute(Qt::WA_DeleteOnClose);
     connect(main, &MainWindow::switchUserRequested, this, &AppController::ShowLogin);

@@ -2,10 +2,13 @@
 
 #include <QWebEngineProfile>
 
+#include "account/AccountServer.h"
+#include "account/AccountService.h"
 #include "gui/platform/BrowserCookieBridge.h"
 #include "gui/platform/PlatformLoginWindow.h"
 #include "platform/HttpClient.h"
 #include "platform/SharedCookieJar.h"
+#include "platform/TokenService.h"
 
 namespace oa {
 
@@ -23,6 +26,16 @@ AppSession::~AppSession() {
 HttpClient& AppSession::Http() {
     if (!http_) http_ = std::make_unique<HttpClient>(network, message_boxes, endpoints.timeout_ms);
     return *http_;
+}
+
+TokenService& AppSession::Tokens() {
+    if (!tokens_) tokens_ = std::make_unique<TokenService>(Http(), endpoints, run_dir, *clock, message_boxes);
+    return *tokens_;
+}
+
+AccountService& AppSession::Accounts() {
+    if (!accounts_) accounts_ = std::make_unique<AccountService>(run_dir, AccountSettings::Load(run_dir));
+    return *accounts_;
 }
 
 QWebEngineProfile& AppSession::WebProfile() {

@@ -16,7 +16,10 @@ class QWebEngineProfile;
 
 namespace oa {
 
+class AccountServer;
+class AccountService;
 class BrowserCookieBridge;
+class TokenService;
 class HttpClient;
 class PlatformLoginWindow;
 class SharedCookieJar;
@@ -39,6 +42,9 @@ class AppSession {
     QNetworkAccessManager network;
     // Opens a web address in the default browser.
     std::function<void(const QUrl&)> open_url;
+    // The account server connection of the login phase (or the one a server profile confirmed); none when
+    // the server could not be reached.
+    std::unique_ptr<AccountServer> account_server;
 
     SharedCookieJar& CookieJar() { return *cookie_jar_; }
     // The transports, over the one network manager and cookie jar; made when first needed, with the
@@ -46,12 +52,17 @@ class AppSession {
     HttpClient& Http();
     // The embedded browser's profile; its cookies stay in step with the transports' jar.
     QWebEngineProfile& WebProfile();
+    // Token life and the account rules, made when first needed from the settings then in force.
+    TokenService& Tokens();
+    AccountService& Accounts();
     // The platform login window: opened without waiting, or brought to the front when already open.
     PlatformLoginWindow* ShowPlatformLogin();
 
   private:
     SharedCookieJar* cookie_jar_;  // owned by network
     std::unique_ptr<HttpClient> http_;
+    std::unique_ptr<TokenService> tokens_;
+    std::unique_ptr<AccountService> accounts_;
     std::unique_ptr<QWebEngineProfile> web_profile_;
     std::unique_ptr<BrowserCookieBridge> cookie_bridge_;
     QPointer<PlatformLoginWindow> platform_login_;

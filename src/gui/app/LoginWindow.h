@@ -2,7 +2,6 @@
 
 #include <QPoint>
 #include <QWidget>
-#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -13,39 +12,41 @@ class QToolButton;
 
 namespace oa {
 
-struct AppSession;
+class AppSession;
 
-// "选择用户": the borderless login window. On creation it rewrites the update information file and
-// lists the users remembered on this computer.
+// "选择用户": the borderless login window. On creation it rewrites the update information file, connects
+// to the account server, reads the application's credentials and the banner ads, and lists the users
+// remembered on this computer.
 class LoginWindow : public QWidget {
     Q_OBJECT
-  public:
-    // Checks a login; returns true when the user may go on. The login window calls it for "确定按钮".
-    using LoginHandler = std::function<bool(const QString& user, const QString& password, bool remember)>;
-
+public:
     explicit LoginWindow(AppSession& session, QWidget* parent = nullptr);
 
-    // Without a handler the login button stays disabled: there is nothing to check the password against.
-    void SetLoginHandler(LoginHandler handler);
+    // The remembered users again (after a registration or recovery).
+    void ListRememberedUsers();
+    // After a failed token renewal the user may try again.
+    void EnableLogin();
 
-  signals:
+signals:
     void loginAccepted(const QString& user);
 
-  protected:
+protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-  private:
+private:
     void BuildControls();
-    void ListRememberedUsers();
+    void ConnectAccountServer();
+    void AccountNameChanged(const QString& name);
+    void ShowRemembered(bool checked);
     void ToggleUserList();
-    void ToggleRemember();
+    void WheelOverList(int delta);
     void Login();
+    void OpenLink(QObject* link);
 
     AppSession& session_;
-    LoginHandler login_handler_;
     QPoint drag_offset_;
     QLineEdit* user_edit_ = nullptr;
     QListWidget* user_list_ = nullptr;
@@ -55,6 +56,7 @@ class LoginWindow : public QWidget {
     QLabel* remember_picture_ = nullptr;
     QLabel* remember_label_ = nullptr;
     QPushButton* login_button_ = nullptr;
+    QList<QLabel*> links_;
 };
 
 }  // namespace oa

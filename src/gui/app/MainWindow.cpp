@@ -23,6 +23,8 @@
 #include "app/MainLayout.h"
 #include "config/IniFile.h"
 #include "gui/app/AppSession.h"
+#include "gui/account/PasswordChangeWindow.h"
+#include "gui/account/ServerProfileWindow.h"
 #include "gui/app/DetailPanel.h"
 #include "orders/OrderColumns.h"
 #include "store/OrderStore.h"
@@ -152,7 +154,20 @@ void MainWindow::BuildMenu() {
         // Each entry opens a window of its own subsystem; until that exists the entry is unavailable.
         action->setEnabled(false);
     }
-    menu_->findChild<QAction*>(QStringLiteral("服务器设置"))->setVisible(false);
+    QAction* password = menu_->findChild<QAction*>(QStringLiteral("修改密码"));
+    password->setEnabled(true);
+    connect(password, &QAction::triggered, this, [this] {
+        PasswordChangeWindow window(session_, this);
+        window.exec();
+    });
+    // Created hidden, and nothing makes it visible; it works when triggered all the same.
+    QAction* servers = menu_->findChild<QAction*>(QStringLiteral("服务器设置"));
+    servers->setVisible(false);
+    servers->setEnabled(true);
+    connect(servers, &QAction::triggered, this, [this] {
+        ServerProfileWindow window(session_, this);
+        window.exec();
+    });
 }
 
 void MainWindow::BuildFilters(QWidget* central) {

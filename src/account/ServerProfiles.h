@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace oa {
+
+// One account-server connection profile of "配置文件/服务器.ini".
+struct ServerProfile {
+    QString name;
+    QString host = QStringLiteral("127.0.0.1");
+    QString port = QStringLiteral("3306");
+    QString user = QStringLiteral("root");
+    QString password;
+    QString database;
+    bool tls = false;
+};
+
+// The profile file: [列表] 列表 holds the names, each followed by "|"; [列表] 默认服务器 the last confirmed.
+class ServerProfiles {
+public:
+    explicit ServerProfiles(QString ini_path) : path_(std::move(ini_path)) {}
+
+    QStringList Names() const;
+    QString DefaultName() const;
+    bool SetDefaultName(const QString& name) const;
+    ServerProfile Read(const QString& name) const;  // missing keys take the defaults
+    // The start-up connection: the default profile when it is listed, else the first listed one.
+    std::optional<ServerProfile> StartupProfile() const;
+
+    enum class SaveResult { kSaved, kNoName, kNoHost, kNoUser };
+    // Saves the profile under its name as typed; the name joins 列表 unless it is there without spaces.
+    // An empty port becomes 3306 (written back into profile).
+    SaveResult Save(ServerProfile* profile) const;
+    // Removes the entry equal to the name from 列表 and deletes its section; 默认服务器 stays as it is.
+    bool Remove(const QString& name) const;
+
+private:
+    QString path_;
+};
+
+}  // namespace oa

@@ -1,0 +1,63 @@
+#pragma once
+
+// A private MariaDB account server for one test program, started with the project's own script: schema,
+// the application's least-privilege user and the demo data. Tests change rows through the root socket.
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "config/IniFile.h"
+
+class AccountServerFixture {
+public:
+    AccountServerFixture() {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        port_ = probe.serverPort();
+        probe.close();
+        app_password_ = QStringLiteral("app-%1").arg(QRandomGenerator::global()->generate(), 0, 16);
+        QProcess start;
+        start.start(Script(), {QStringLiteral("start"), dir_.path(), QString::number(port_), app_password_, QStringLiteral("--demo")});
+        if (!start.waitForFinished(60000) || start.exitCode() != 0)
+            qFatal("the account server did not start: %s", start.readAllStandardError().constData());
+    }
+    ~AccountServerFixture() {
+        QProcess stop;
+        stop.start(Script(), {QStringLiteral("stop"), dir_.path()});
+        stop.waitForFinished(30000);
+    }
+
+    int Port() const { return port_; }
+
+    // A profile for the application's user, as the default of the run directory's 服务器.ini.
+    void WriteProfile(const QString& server_ini, int port = -1) const {
+        const QString name = QStringLiteral("测试服务器");
+        oa::WriteIni(server_ini, QStringLiteral("列表"), QStringLiteral("列表"), name + QLatin1Char('|'));
+        oa::WriteIni(server_ini, QStringLiteral("列表"), QStringLiteral("默认服务器"), name);
+        oa::WriteIni(server_ini, name, QStringLiteral("IP"), QStringLiteral("127.0.0.1"));
+        oa::WriteIni(server_ini, name, QStringLiteral("端口"), QString::number(port < 0 ? port_ : port));
+        oa::WriteIni(server_ini, name, QStringLiteral("用户名"), QStringLiteral("oa_app"));
+        oa::WriteIni(server_ini, name, QStringLiteral("密码"), app_password_);
+        oa::WriteIni(server_ini, name, QStringLiteral("数据库名"), QStringLiteral("qrx4418265_db"));
+    }
+
+    // Runs SQL as root; the first column of the result, one value per line.
+    QString Sql(const QString& sql) const {
+        QProcess client;
+        client.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + dir_.filePath(QStringLiteral("sock")),
+                                                 QStringLiteral("-uroot"), QStringLiteral("-N"), QStringLiteral("-B"),
+                                                 QStringLiteral("qrx4418265_db"), QStringLiteral("-e"), sql});
+        client.waitForFinished(30000);
+        if (client.exitCode() != 0) qWarning("sql failed: %s", client.readAllStandardError().constData());
+        return QString::fromUtf8(client.readAllStandardOutput()).trimmed();
+    }
+
+private:
+    static QString Script() { return qEnvironmentVariable("OA_ACCOUNT_SERVER_SCRIPT"); }
+
+    QTemporaryDir dir_;
+    int port_ = 0;
+    QString app_password_;
+};
