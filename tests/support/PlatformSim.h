@@ -14,6 +14,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <sys/prctl.h>
 
 class PlatformSim {
   public:
@@ -54,6 +56,8 @@ class PlatformSim {
         process_.setProgram(qEnvironmentVariable("OA_PLATFORM_SIM"));
         process_.setArguments(
             {QStringLiteral("--port"), QString::number(port_), QStringLiteral("--seed"), seed_path});
+        // A test that dies takes its simulator with it.
+        process_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
         process_.start();
         QElapsedTimer waited;
         waited.start();
