@@ -5,6 +5,7 @@
 #include <QPair>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -23,6 +24,9 @@ class RecordCursor {
     void Close();
 
     QVariant Value(const QString& column) const;
+    // By position, for readers that look the columns up once (see Record()).
+    QVariant ValueAt(int index) const { return query_.value(index); }
+    QSqlRecord Record() const { return query_.record(); }
     QString Text(const QString& column) const;
     qint64 Integer(const QString& column) const;
     double Double(const QString& column) const;

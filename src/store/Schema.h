@@ -19,13 +19,13 @@ struct TableDefinition {
     bool HasColumn(const QString& column) const;
 };
 
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 const QList<TableDefinition>& StoreTables();
 const TableDefinition* FindTable(const QString& name);
 
 // Brings the file to kSchemaVersion: creates missing tables, adds missing columns to tables of an older
-// file, sets up the indexes and the picking-list view. Runs in one transaction.
+// file, sets up the indexes, the keyword index and the picking-list view. Runs in one transaction.
 bool UpgradeSchema(QSqlDatabase& database, QString* error);
 int SchemaVersion(const QSqlDatabase& database);
 

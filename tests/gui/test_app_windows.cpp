@@ -182,8 +182,8 @@ class AppWindowsTest : public QObject {
         QVERIFY(Named<QGroupBox>(&main, QStringLiteral("分组框1")));
         auto* tabs = Named<QTabWidget>(&main, QStringLiteral("高级选择夹1"));
         QCOMPARE(tabs->count(), 7);
-        QCOMPARE(tabs->tabText(0), QStringLiteral("等待发货"));
-        QCOMPARE(tabs->tabText(6), QStringLiteral("部分发货"));
+        QCOMPARE(tabs->tabText(0), QStringLiteral("待发货(0)"));  // filled at once, from an empty store
+        QCOMPARE(tabs->tabText(6), QStringLiteral("部分发货(0)"));
         for (int i = 1; i <= 7; ++i) {
             auto* list = Named<QTableView>(&main, QStringLiteral("超级列表框%1").arg(i));
             QVERIFY(list);

@@ -8,11 +8,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNetworkReply>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -27,6 +27,7 @@
 #include "gui/account/ServerProfileWindow.h"
 #include "gui/app/DetailPanel.h"
 #include "orders/OrderColumns.h"
+#include "orders/OrderLists.h"
 #include "store/OrderStore.h"
 
 namespace oa {
@@ -81,9 +82,14 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(paren
     BuildFilters(central);
     BuildOrderLists(central);
     detail_panel_ = new DetailPanel(central);
+    connect(detail_panel_, &DetailPanel::saveRequested, this, &MainWindow::SaveDetail);
+    connect(detail_panel_, &DetailPanel::uploadRequested, this, &MainWindow::UploadMemo);
+    connect(detail_panel_, &DetailPanel::reloadRequested, this, &MainWindow::ReloadRemarks);
+    connect(detail_panel_, &DetailPanel::lineDoubleClicked, this, &MainWindow::OpenLineEditor);
 
     OpenStore();
     FillCarriers();
+    LoadPaidSince(3);
     RestoreColumnWidths();
 
     version_label_ = new QLabel(QStringLiteral("软件版本：") + ReadIni(session_.run_dir.UpdateIni(),
@@ -122,6 +128,7 @@ void MainWindow::BuildToolBar(QWidget* central) {
         if (i == kToolHidden) action->setVisible(false);
     }
     connect(tool_bar_, &QToolBar::actionTriggered, this, [this](QAction* action) {
+        SetCurrentOrderList(static_cast<OrderListId>(order_tabs_->currentIndex()));
         switch (action->data().toInt()) {
             case kToolAssistant:
                 menu_->popup(QPoint(x() + 400, y() + 80));
@@ -188,6 +195,8 @@ void MainWindow::BuildFilters(QWidget* central) {
     keyword_edit_ = new QLineEdit(central);
     keyword_edit_->setObjectName(QStringLiteral("编辑框_查询"));
     keyword_edit_->setGeometry(298, kFilterRowTop, 220, 24);
+    connect(time_filter_, &QComboBox::activated, this, &MainWindow::ApplyTimeFilter);
+    connect(keyword_edit_, &QLineEdit::textChanged, this, &MainWindow::KeywordSearch);
 
     banner_label_ = new QLabel(central);
     banner_label_->setObjectName(QStringLiteral("图片框1"));
@@ -198,6 +207,7 @@ void MainWindow::BuildFilters(QWidget* central) {
 }
 
 void MainWindow::BuildOrderLists(QWidget* central) {
+    lists_ = new OrderLists(this);
     order_group_ = new QGroupBox(central);
     order_group_->setObjectName(QStringLiteral("分组框1"));
     order_tabs_ = new QTabWidget(order_group_);
@@ -208,14 +218,14 @@ void MainWindow::BuildOrderLists(QWidget* central) {
         auto* page = new QWidget;
         auto* view = new QTableView(page);
         view->setObjectName(OrderListObjectName(list_id));
-        const int columns = list_id == OrderListId::kShipped ? kShippedListColumnCount : kOrderColumnCount;
-        auto* model = new QStandardItemModel(0, columns, view);
-        for (int c = 0; c < columns; ++c)
-            model->setHorizontalHeaderItem(c, new QStandardItem(OrderColumnAt(c).header));
-        view->setModel(model);
+        view->setModel(&lists_->List(list_id));
         view->verticalHeader()->setVisible(false);
+        view->verticalHeader()->setDefaultSectionSize(22);
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->setWordWrap(false);
+        const int columns = lists_->List(list_id).columnCount();
         for (int c = 0; c < columns; ++c) {
             const int width = OrderColumnAt(c).designed_width;
             view->setColumnHidden(c, width == 0);
@@ -223,7 +233,10 @@ void MainWindow::BuildOrderLists(QWidget* central) {
         }
         order_tabs_->addTab(page, DesignedCaption(list_id));
         order_lists_.append(view);
+        ConnectList(list_id, view);
     }
+    connect(lists_, &OrderLists::filled, this, &MainWindow::UpdateCaptions);
+    BuildStatusMenu();
 }
 
 QTableView* MainWindow::OrderList(OrderListId list) const {
@@ -310,6 +323,13 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        for (int i = 0; i < order_lists_.size(); ++i) {
+            if (watched != order_lists_[i]) continue;
+            SetCurrentOrderList(static_cast<OrderListId>(i));
+            if (HandleListKey(static_cast<QKeyEvent*>(event))) return true;
+        }
+    }
     if (watched == banner_label_ && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (const std::optional<QString> link = banner_.ClickLink(); link && session_.open_url)

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/BannerRotation.h"
+#include "orders/CommandDispatcher.h"
 #include "orders/OrderStatus.h"
 
 class QComboBox;
@@ -23,6 +24,8 @@ namespace oa {
 
 struct AppSession;
 class DetailPanel;
+class OrderListModel;
+class OrderLists;
 class OrderStore;
 
 // "Ordivo订单助理": the working window. It owns the user's order store for its whole life, restores and
@@ -35,6 +38,23 @@ class MainWindow : public QMainWindow {
 
     OrderStore* Store() const { return store_.get(); }
     QTableView* OrderList(OrderListId list) const;
+    OrderLists& Lists() const { return *lists_; }
+
+    // The command layer. CurrentOrderList is the list commands act on; SelectedOrders what the last
+    // dispatcher run collected.
+    OrderListId CurrentOrderList() const { return current_list_; }
+    void SetCurrentOrderList(OrderListId list);
+    const SelectedOrders& Selected() const { return selected_; }
+    // CommandDispatcher: collects the checked rows of the current list for the command and carries it out
+    // where it can (deletion); the windows of the other commands come with their own subsystems.
+    void RunDispatcher(Command command);
+    void ApplyTimeFilter();
+    void KeywordSearch();
+    void LoadPaidSince(int days);
+    // The status entries, on the highlighted rows of the current list.
+    void MarkHighlighted(const QString& status);
+    void SetHighlightedFlag(bool waybill, bool printed);
+    QMenu* StatusMenu() const { return status_menu_; }
     QMenu* AssistantMenu() const { return menu_; }
     const BannerRotation& Banner() const { return banner_; }
     // The banner timer's tick, public so the rotation can be driven without waiting a minute.
@@ -53,6 +73,20 @@ class MainWindow : public QMainWindow {
     void BuildMenu();
     void BuildFilters(QWidget* central);
     void BuildOrderLists(QWidget* central);
+    void BuildStatusMenu();
+    void ConnectList(OrderListId id, QTableView* view);
+    void ShowStatusMenu(OrderListId id, const QPoint& at);
+    bool HandleListKey(QKeyEvent* event);
+    QList<int> HighlightedRows() const;
+    OrderListModel& CurrentModel() const;
+    void ShowDetail(OrderListId id);
+    void SaveDetail();
+    void UploadMemo();
+    void ReloadRemarks();
+    void OpenLineEditor(const QModelIndex& index);
+    void CommitShortName();
+    void CommitQuantity();
+    void UpdateCaptions();
     void OpenStore();
     void FillCarriers();
     void RestoreColumnWidths();
@@ -63,6 +97,13 @@ class MainWindow : public QMainWindow {
 
     AppSession& session_;
     std::unique_ptr<OrderStore> store_;
+    OrderLists* lists_ = nullptr;
+    OrderListId current_list_ = OrderListId::kWaiting;
+    OrderListId detail_list_ = OrderListId::kWaiting;
+    SelectedOrders selected_;
+    QMenu* status_menu_ = nullptr;
+    int quantity_edit_row_ = -1;  // the row of the shown order whose quantity editor is open
+    int short_name_edit_row_ = -1;
     BannerRotation banner_;
     bool shut_down_ = false;
 

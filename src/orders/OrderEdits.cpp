@@ -1,0 +1,101 @@
+#include "orders/OrderEdits.h"
+
+#include "common/DateTimeText.h"
+#include "config/IniFile.h"
+#include "store/OrderStore.h"
+
+namespace oa {
+
+QString PrintedWaybillText(const QDateTime& now) { return QStringLiteral("已打印 ") + DateTimeText(now); }
+
+QString PrintedDeliveryNoteText(const QDateTime& now) {
+    const QDate d = now.date();
+    return QStringLiteral("已打印%1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day());
+}
+
+bool MarkStatus(OrderStore& store, const QList<qint64>& ids, const QString& status) {
+    OrderStore::Transaction transaction(store);
+    for (const qint64 id : ids) {
+        if (!store.Execute(QStringLiteral("UPDATE [订单详表] SET 订单状态=? WHERE ID=?"), {status, id})) return false;
+    }
+    return transaction.Commit();
+}
+
+bool SetWaybillFlag(OrderStore& store, const QString& order_number, const QString& text) {
+    return store.Execute(QStringLiteral("UPDATE [订单详表] SET 快递单打印状态=? WHERE 订单号=?"), {text, order_number});
+}
+
+bool SetDeliveryNoteFlag(OrderStore& store, const QString& order_number, const QString& text) {
+    return store.Execute(QStringLiteral("UPDATE [订单详表] SET 发货单打印状态=? WHERE 订单号=?"), {text, order_number});
+}
+
+bool DeleteOrders(OrderStore& store, const QStringList& order_numbers) {
+    OrderStore::Transaction transaction(store);
+    for (const QString& number : order_numbers) {
+        if (!store.Execute(QStringLiteral("DELETE FROM [订单详表] WHERE 订单号=?"), {number})) return false;
+    }
+    return transaction.Commit();
+}
+
+bool SaveOrderEdit(OrderStore& store, qint64 id, const OrderEdit& edit) {
+    return store.Execute(QStringLiteral("UPDATE [订单详表] SET 收货人信息=?, 物流公司=?, 运单号=?, 买家留言=?, 卖家备注=?, "
+                                        "卖家自定义1=?, 卖家自定义2=?, 卖家自定义3=? WHERE ID=?"),
+                         {edit.receiver, edit.carrier, edit.waybill_number, edit.buyer_message, edit.seller_memo,
+                          edit.custom1, edit.custom2, edit.custom3, id});
+}
+
+bool SaveSellerMemo(OrderStore& store, qint64 id, const QString& memo) {
+    return store.Execute(QStringLiteral("UPDATE [订单详表] SET 卖家备注=? WHERE ID=?"), {memo, id});
+}
+
+bool SaveQuantities(OrderStore& store, qint64 id, const QString& line_quantities, qint64 total) {
+    return store.Execute(QStringLiteral("UPDATE [订单详表] SET 子数量=?, 数量=? WHERE ID=?"), {line_quantities, total, id});
+}
+
+bool SaveShortName(OrderStore& store, const QString& short_name_ini, const QString& product_name, const QString& short_name) {
+    bool stored = true;
+    QString compact = short_name;
+    compact.remove(QLatin1Char(' '));
+    if (!compact.isEmpty()) {
+        stored = store.Execute(QStringLiteral("INSERT INTO [宝贝档口对应表] (宝贝名称, 宝贝简称) VALUES (?, ?) "
+                                              "ON CONFLICT(宝贝名称) DO UPDATE SET 宝贝简称=excluded.宝贝简称"),
+                               {product_name, short_name});
+    }
+    // The file takes the text as typed, an empty one too.
+    return WriteIni(short_name_ini, QStringLiteral("宝贝简称"), product_name, short_name) && stored;
+}
+
+QList<OrderLine> SplitOrderLines(const QString& names, const QString& prices, const QString& quantities,
+                                 const QString& discounts, const QString& attributes, const QString& line_ids,
+                                 const std::function<QString(const QString&)>& short_name_of) {
+    const QString joint = QStringLiteral(" + ");
+    const QStringList name_list = names.split(joint);
+    const QStringList price_list = prices.split(joint);
+    const QStringList quantity_list = quantities.split(joint);
+    const QStringList discount_list = discounts.split(joint);
+    const QStringList attribute_list = attributes.split(joint);
+    const QStringList id_list = line_ids.split(QLatin1Char(';'));
+    QList<OrderLine> lines;
+    if (names.isEmpty()) return lines;
+    const bool attributes_match = attribute_list.size() == name_list.size();
+    for (qsizetype i = 0; i < name_list.size(); ++i) {
+        OrderLine line;
+        line.name = name_list[i];
+        line.short_name = short_name_of ? short_name_of(line.name) : QString();
+        if (attributes_match) line.attribute = QString(attribute_list[i]).remove(QLatin1Char('|'));
+        line.price = price_list.value(i);
+        line.quantity = quantity_list.value(i);
+        line.discount = discount_list.value(i);
+        line.line_id = id_list.value(i);
+        lines.append(line);
+    }
+    return lines;
+}
+
+QString JoinQuantities(const QStringList& quantities, qint64* total) {
+    *total = 0;
+    for (const QString& quantity : quantities) *total += quantity.trimmed().toLongLong();
+    return quantities.join(QStringLiteral(" + "));
+}
+
+}  // namespace oa

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace oa {
+
+class OrderStore;
+
+// The flag texts of a printed waybill ("已打印 2013-05-01 09:05:00") and delivery note ("已打印2013年5月1日").
+QString PrintedWaybillText(const QDateTime& now);
+QString PrintedDeliveryNoteText(const QDateTime& now);
+inline const QString kNotPrinted = QStringLiteral("未打印");
+
+// Local status marks: the rows move to their new pages at the next fill.
+bool MarkStatus(OrderStore& store, const QList<qint64>& ids, const QString& status);
+bool SetWaybillFlag(OrderStore& store, const QString& order_number, const QString& text);
+bool SetDeliveryNoteFlag(OrderStore& store, const QString& order_number, const QString& text);
+bool DeleteOrders(OrderStore& store, const QStringList& order_numbers);
+
+// What "修改" saves from the detail panel.
+struct OrderEdit {
+    QString receiver;
+    QString carrier;
+    QString waybill_number;
+    QString buyer_message;
+    QString seller_memo;
+    QString custom1;
+    QString custom2;
+    QString custom3;
+};
+bool SaveOrderEdit(OrderStore& store, qint64 id, const OrderEdit& edit);
+bool SaveSellerMemo(OrderStore& store, qint64 id, const QString& memo);
+bool SaveQuantities(OrderStore& store, qint64 id, const QString& line_quantities, qint64 total);
+// The short name of a product, in the product table and in the user's short-name file.
+bool SaveShortName(OrderStore& store, const QString& short_name_ini, const QString& product_name, const QString& short_name);
+
+// One order line as the detail panel lists it.
+struct OrderLine {
+    QString name;
+    QString short_name;
+    QString attribute;
+    QString price;
+    QString quantity;
+    QString discount;
+    QString line_id;
+};
+// The joined line fields split into lines; a field with fewer entries than names leaves its cells empty.
+QList<OrderLine> SplitOrderLines(const QString& names, const QString& prices, const QString& quantities,
+                                 const QString& discounts, const QString& attributes, const QString& line_ids,
+                                 const std::function<QString(const QString&)>& short_name_of);
+// New 子数量 and 数量 after a line's quantity changed: the texts joined by " + " and their whole-number sum.
+QString JoinQuantities(const QStringList& quantities, qint64* total);
+
+}  // namespace oa

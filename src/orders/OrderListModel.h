@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QDateTime>
+#include <QList>
+#include <QVariant>
+#include <array>
+
+#include "orders/OrderColumns.h"
+
+namespace oa {
+
+// One order as a list row: the stored values by list column (formatted only when shown) and its check.
+struct OrderRow {
+    std::array<QVariant, kShippedListColumnCount> cells;
+    bool checked = false;
+};
+
+// The shared state of SortListByColumn: one direction flag for every list, flipped at each sort, and the
+// column showing the arrow with the arrow picture it shows (0 or 1; -1 none yet).
+struct SortState {
+    bool ascending = false;
+    int last_column = 0;
+    int arrow = -1;
+};
+
+// One of the seven order lists. Rows are the store's values; text is made when a cell is shown.
+class OrderListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    OrderListModel(int column_count, SortState& sort_state, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // Replaces all rows at once.
+    void SetRows(QList<OrderRow> rows);
+    // The text of a cell as the list shows it; every Part reads rows by these column numbers.
+    QString Cell(int row, int column) const;
+    // Changes one cell in place (the detail panel, printing and flag entries do; no refill).
+    void SetCell(int row, int column, const QVariant& value);
+    qint64 RowId(int row) const;
+    bool IsChecked(int row) const;
+    void SetChecked(int row, bool checked);
+    void RemoveRowAt(int row);
+
+    // SortListByColumn: kind 1 text, 2 date-time, 3 integer, 4 decimal (others count as 1). The first
+    // sort after start is ascending, then the direction alternates across all lists and columns.
+    void SortByColumn(int column, int kind);
+
+    static QString FormatCell(int column, const QVariant& value);
+
+private:
+    int column_count_;
+    SortState& sort_state_;
+    QList<OrderRow> rows_;
+};
+
+}  // namespace oa

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <array>
+
+#include "orders/OrderListModel.h"
+#include "orders/OrderStatus.h"
+
+namespace oa {
+
+class OrderStore;
+
+// The seven order lists, filled together from one query over [订单详表] and routed by status.
+class OrderLists : public QObject {
+    Q_OBJECT
+public:
+    explicit OrderLists(QObject* parent = nullptr);
+
+    OrderListModel& List(OrderListId id) { return *lists_[static_cast<size_t>(id)]; }
+    const OrderListModel& List(OrderListId id) const { return *lists_[static_cast<size_t>(id)]; }
+    SortState& Sort() { return sort_state_; }
+
+    // FillOrderLists: empties all seven lists, reads the query's rows into their lists by status, each
+    // list showing its rows in the reverse of the query's order (every row goes in at the top).
+    bool Fill(OrderStore& store, const QString& sql, const QVariantList& values = {});
+    QString Caption(OrderListId id) const;
+    // The page captions as they stand: designed texts before the first fill, counts after it.
+    bool Filled() const { return filled_; }
+
+signals:
+    void filled();
+
+private:
+    SortState sort_state_;
+    std::array<OrderListModel*, kOrderListCount> lists_{};
+    bool filled_ = false;
+};
+
+// The time filter items: 最近一天内 … 所有时间, and the days each stands for (0 for no item).
+int TimeFilterDays(int item);
+// The query of LoadPaidSince: orders paid after 00:00:00 of the day that lies days before now.
+QString PaidSinceSql();
+QVariantList PaidSinceValues(const QDateTime& now, int days);
+// A keyword queries only when it is longer than 3 GBK bytes.
+bool KeywordSearchAllowed(const QString& keyword);
+// The keyword search over the eleven fields, for orders paid after the same day boundary.
+void KeywordQuery(const QString& keyword, const QDateTime& now, int days, QString* sql, QVariantList* values);
+
+}  // namespace oa
