@@ -85,7 +85,7 @@ class MainWindow : public QMainWindow {
     void ReloadRemarks();
     void OpenLineEditor(const QModelIndex& index);
     void CommitShortName();
-    void CommitQuantity();
+    void CommitQuantity(bool by_enter);
     void UpdateCaptions();
     void OpenStore();
     void FillCarriers();
@@ -104,6 +104,7 @@ class MainWindow : public QMainWindow {
     QMenu* status_menu_ = nullptr;
     int quantity_edit_row_ = -1;  // the row of the shown order whose quantity editor is open
     int short_name_edit_row_ = -1;
+    bool quantity_enter_seen_ = false;  // Return already handled the edit that editingFinished reports again
     BannerRotation banner_;
     bool shut_down_ = false;
 

@@ -347,7 +347,8 @@ void MainWindow::OpenLineEditor(const QModelIndex& index) {
         if (editor == short_editor) {
             connect(editor, &QLineEdit::editingFinished, this, &MainWindow::CommitShortName);
         } else {
-            connect(editor, &QLineEdit::editingFinished, this, &MainWindow::CommitQuantity);
+            connect(editor, &QLineEdit::returnPressed, this, [this] { CommitQuantity(true); });
+            connect(editor, &QLineEdit::editingFinished, this, [this] { CommitQuantity(false); });
         }
     }
 }
@@ -367,14 +368,19 @@ void MainWindow::CommitShortName() {
     if (store_) SaveShortName(*store_, session_.run_dir.ShortNameIni(session_.user.user_name), product, text);
 }
 
-void MainWindow::CommitQuantity() {
+void MainWindow::CommitQuantity(bool by_enter) {
     auto* editor = detail_panel_->findChild<QLineEdit*>(QStringLiteral("编辑框2"));
+    if (!by_enter && quantity_enter_seen_) {
+        quantity_enter_seen_ = false;
+        return;
+    }
+    quantity_enter_seen_ = by_enter;
     if (!editor->isVisible() || quantity_edit_row_ < 0) return;
     QString text = editor->text();
     text.remove(QLatin1Char(' '));
     // Enter on a blank quantity keeps the editor open; leaving it closes without a change.
     if (text.isEmpty()) {
-        if (!editor->hasFocus()) {
+        if (!by_enter) {
             editor->hide();
             quantity_edit_row_ = -1;
         }

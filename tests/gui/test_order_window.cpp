@@ -1,0 +1,244 @@
+// The main window's lists and commands, driven by control names.
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "gui/app/AppSession.h"
+#include "gui/app/DetailPanel.h"
+#include "gui/app/MainWindow.h"
+#include "orders/OrderLists.h"
+#include "store/OrderStore.h"
+#include "support/OrderFixtures.h"
+
+using namespace oa;
+
+namespace {
+
+const QDateTime kNow(QDate(2013, 12, 12), QTime(15, 0));
+
+struct Fixture {
+    QTemporaryDir dir;
+    AppSession session;
+    QList<MessageRequest> messages;
+    QList<int> answers;  // given in turn; 0 when they run out
+    QList<QUrl> opened;
+
+    Fixture() {
+        SeedRunDirectory(dir.path(), qEnvironmentVariable("OA_RUN_DIR"));
+        session.run_dir = RunDirectory(dir.path());
+        session.clock = std::make_unique<ManualClock>(kNow);
+        session.user.user_name = QStringLiteral("seller");
+        session.endpoints.trade_web = QStringLiteral("http://trade.example");
+        session.open_url = [this](const QUrl& url) { opened.append(url); };
+        session.message_boxes.SetAnswerer([this](const MessageRequest& request) {
+            messages.append(request);
+            return answers.isEmpty() ? 0 : answers.takeFirst();
+        });
+        QString error;
+        auto store = OrderStore::Open(session.run_dir.UserDatabase(QStringLiteral("seller")), &error);
+        const QStringList flags = {QStringLiteral("未打印"), QStringLiteral("已打印 2013-12-01 10:00:00"), QStringLiteral("已打印 2013-12-02 10:00:00")};
+        for (int i = 0; i < 3; ++i)
+            AddOrder(*store, QStringLiteral("w%1").arg(i), QStringLiteral("waitsellersend"), kNow.addSecs(-3600 * (3 - i)),
+                     {{QStringLiteral("快递单打印状态"), flags[i]},
+                      {QStringLiteral("宝贝名称"), QStringLiteral("B外套 + A毛衣")},
+                      {QStringLiteral("子数量"), QStringLiteral("2 + 1")},
+                      {QStringLiteral("子单价"), QStringLiteral("10 + 20")},
+                      {QStringLiteral("数量"), 3}});
+        AddOrder(*store, QStringLiteral("s1"), QStringLiteral("success"), kNow.addSecs(-60));
+    }
+    QStringList Captions(MainWindow& main) {
+        auto* tabs = main.findChild<QTabWidget*>(QStringLiteral("高级选择夹1"));
+        QStringList captions;
+        for (int i = 0; i < tabs->count(); ++i) captions.append(tabs->tabText(i));
+        return captions;
+    }
+};
+
+QTableView* List(MainWindow& main, int number) { return main.findChild<QTableView*>(QStringLiteral("超级列表框%1").arg(number)); }
+
+void Highlight(QTableView* view, const QList<int>& rows) {
+    view->clearSelection();
+    for (int row : rows) view->selectionModel()->select(view->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (!rows.isEmpty()) view->selectionModel()->setCurrentIndex(view->model()->index(rows.front(), 0), QItemSelectionModel::NoUpdate);
+}
+
+}  // namespace
+
+class OrderWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void statusEntriesMoveRows() {
+        Fixture f;
+        MainWindow main(f.session);
+        QCOMPARE(f.Captions(main).mid(0, 5), (QStringList{QStringLiteral("待发货(3)"), QStringLiteral("退款中(0)"), QStringLiteral("已发货(0)"),
+                                                       QStringLiteral("暂时不发货(0)"), QStringLiteral("交易成功(1)")}));
+        QTableView* waiting = List(main, 1);
+        QTest::mouseClick(waiting->viewport(), Qt::LeftButton, {}, waiting->visualRect(waiting->model()->index(0, 3)).center());
+        Highlight(waiting, {0, 2});
+        main.StatusMenu()->findChild<QAction*>(QStringLiteral("标注暂时不发货"))->trigger();
+        QCOMPARE(f.Captions(main)[0], QStringLiteral("待发货(1)"));
+        QCOMPARE(f.Captions(main)[3], QStringLiteral("暂时不发货(2)"));
+        QCOMPARE(main.Lists().List(OrderListId::kWaiting).Cell(0, 17), QStringLiteral("w1"));
+    }
+
+    void menuStatesFollowThePage() {
+        Fixture f;
+        MainWindow main(f.session);
+        auto enabled = [&main](const QString& entry) { return main.StatusMenu()->findChild<QAction*>(entry)->isEnabled(); };
+        for (const auto& [list, states] : QList<QPair<OrderListId, QList<bool>>>{
+                 {OrderListId::kSucceeded, {false, false, false}}, {OrderListId::kWaiting, {true, true, false}},
+                 {OrderListId::kHeldBack, {true, false, true}}}) {
+            QMetaObject::invokeMethod(&main, [&main, list = list] {
+                main.SetCurrentOrderList(list);
+            });
+            // A right click sets the states; the popup itself is not needed here.
+            QTableView* view = main.OrderList(list);
+            emit view->customContextMenuRequested(QPoint(-1, -1));
+            main.StatusMenu()->hide();
+            QCOMPARE((QList<bool>{enabled(QStringLiteral("标注为已发货")), enabled(QStringLiteral("标注暂时不发货")),
+                                  enabled(QStringLiteral("恢复待发货状态"))}),
+                     states);
+            QCOMPARE(main.CurrentOrderList(), list);
+        }
+    }
+
+    void spaceTogglesChecks() {
+        Fixture f;
+        MainWindow main(f.session);
+        main.show();
+        QTableView* waiting = List(main, 1);
+        OrderListModel& model = main.Lists().List(OrderListId::kWaiting);
+        model.SetChecked(1, true);
+        Highlight(waiting, {0, 1, 2});
+        waiting->setFocus();
+        QTest::keyClick(waiting, Qt::Key_Space);
+        QCOMPARE((QList<bool>{model.IsChecked(0), model.IsChecked(1), model.IsChecked(2)}), (QList<bool>{true, false, true}));
+        QTest::keyClick(waiting, Qt::Key_U, Qt::ControlModifier);
+        QCOMPARE((QList<bool>{model.IsChecked(0), model.IsChecked(1), model.IsChecked(2)}), (QList<bool>{false, false, false}));
+    }
+
+    void reprintQuestionsThroughTheWindow() {
+        Fixture f;
+        MainWindow main(f.session);
+        OrderListModel& model = main.Lists().List(OrderListId::kWaiting);
+        for (int row = 0; row < 3; ++row) model.SetChecked(row, true);
+        f.answers = {1};  // No: skip the printed rows
+        main.RunDispatcher(Command::kPrintWaybills);
+        QCOMPARE(main.Selected().order_numbers, QStringList{QStringLiteral("w0")});
+        QCOMPARE(f.messages.size(), qsizetype(1));
+        QCOMPARE(f.messages.front().title, QStringLiteral("重复打印提示"));
+        QCOMPARE(f.messages.front().buttons, MessageButtons::kYesNoCancel);
+        // With nothing checked, the command says so.
+        f.messages.clear();
+        for (int row = 0; row < 3; ++row) model.SetChecked(row, false);
+        main.RunDispatcher(Command::kPrintDeliveryNotes);
+        QCOMPARE(f.messages.front().text, QStringLiteral("未选择要打印的订单"));
+    }
+
+    void deletionAsksAndRemoves() {
+        Fixture f;
+        MainWindow main(f.session);
+        main.Lists().List(OrderListId::kWaiting).SetChecked(0, true);
+        f.answers = {1};  // No
+        main.RunDispatcher(Command::kDelete);
+        QCOMPARE(f.messages.back().default_button, 1);
+        QCOMPARE(f.Captions(main)[0], QStringLiteral("待发货(3)"));
+        f.answers = {0};
+        main.RunDispatcher(Command::kDelete);
+        QCOMPARE(f.Captions(main)[0], QStringLiteral("待发货(2)"));
+    }
+
+    void quantityEditorUpdatesRowAndStore() {
+        Fixture f;
+        MainWindow main(f.session);
+        main.show();
+        QTableView* waiting = List(main, 1);
+        QTest::mouseClick(waiting->viewport(), Qt::LeftButton, {}, waiting->visualRect(waiting->model()->index(1, 3)).center());
+        auto* detail = main.findChild<DetailPanel*>(QStringLiteral("选择夹"));
+        QCOMPARE(detail->Text(QStringLiteral("订单号编辑框")), QStringLiteral("w1"));
+        QStandardItemModel* lines = detail->LineModel();
+        QCOMPARE(lines->rowCount(), 2);
+        QCOMPARE(lines->item(1, 4)->text(), QStringLiteral("1"));
+        detail->setCurrentIndex(0);
+        QTableView* line_list = detail->LineList();
+        const QPoint cell = line_list->visualRect(lines->index(1, 4)).center();
+        QTest::mouseClick(line_list->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(line_list->viewport(), Qt::LeftButton, {}, cell);
+        auto* editor = detail->findChild<QLineEdit*>(QStringLiteral("编辑框2"));
+        QVERIFY(editor->isVisible());
+        editor->clear();
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(editor->isVisible());  // Enter on an empty quantity keeps it open
+        QTest::keyClicks(editor, QStringLiteral("3"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(!editor->isVisible());
+        const OrderListModel& model = main.Lists().List(OrderListId::kWaiting);
+        QCOMPARE(model.Cell(1, 20), QStringLiteral("2 + 3"));
+        QCOMPARE(model.Cell(1, 7), QStringLiteral("5"));
+        RecordCursor stored = main.Store()->Query(QStringLiteral("SELECT 子数量, 数量 FROM 订单详表 WHERE 订单号='w1'"));
+        QVERIFY(stored.Next());
+        QCOMPARE(stored.Text(QStringLiteral("子数量")), QStringLiteral("2 + 3"));
+        QCOMPARE(stored.Integer(QStringLiteral("数量")), qint64(5));
+    }
+
+    void detailSaveKeepsHostileTexts() {
+        Fixture f;
+        MainWindow main(f.session);
+        QTableView* waiting = List(main, 1);
+        QTest::mouseClick(waiting->viewport(), Qt::LeftButton, {}, waiting->visualRect(waiting->model()->index(0, 3)).center());
+        auto* detail = main.findChild<DetailPanel*>(QStringLiteral("选择夹"));
+        const QString hostile = QStringLiteral("it's '; drop table 订单详表; -- 😀") + QString(10000, QLatin1Char('y'));
+        for (const QString& box : {QStringLiteral("卖家备注编辑框"), QStringLiteral("买家留言编辑框"), QStringLiteral("运单号编辑框"),
+                                   QStringLiteral("自定义1编辑框"), QStringLiteral("姓名编辑框")})
+            detail->SetText(box, hostile);
+        QTest::mouseClick(detail->findChild<QPushButton*>(QStringLiteral("修改按钮")), Qt::LeftButton);
+        main.ApplyTimeFilter();
+        const OrderListModel& model = main.Lists().List(OrderListId::kWaiting);
+        QCOMPARE(model.Cell(0, 16), hostile);
+        QCOMPARE(model.Cell(0, 15), hostile);
+        QCOMPARE(model.Cell(0, 14), hostile);
+        QCOMPARE(model.Cell(0, 22), hostile);
+        QVERIFY(model.Cell(0, 4).startsWith(hostile + QStringLiteral(", ")));
+        QVERIFY(f.messages.isEmpty());
+    }
+
+    void keywordThatMatchesNothingEmptiesTheLists() {
+        Fixture f;
+        MainWindow main(f.session);
+        auto* keyword = main.findChild<QLineEdit*>(QStringLiteral("编辑框_查询"));
+        keyword->setText(QStringLiteral("abc"));  // three bytes: no query, the lists stay
+        QCOMPARE(f.Captions(main)[0], QStringLiteral("待发货(3)"));
+        keyword->setText(QStringLiteral("zzzz"));
+        for (const QString& caption : f.Captions(main)) QVERIFY2(caption.endsWith(QStringLiteral("(0)")), qPrintable(caption));
+        keyword->setText(QStringLiteral("w2"));
+        keyword->setText(QStringLiteral("buyerw2"));
+        QCOMPARE(f.Captions(main)[0], QStringLiteral("待发货(1)"));
+    }
+
+    void doubleClickOpensTheOrderPage() {
+        Fixture f;
+        MainWindow main(f.session);
+        main.show();
+        QTableView* waiting = List(main, 1);
+        const QPoint cell = waiting->visualRect(waiting->model()->index(2, 3)).center();
+        QTest::mouseClick(waiting->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(waiting->viewport(), Qt::LeftButton, {}, cell);
+        QCOMPARE(f.opened, QList<QUrl>{QUrl(QStringLiteral("http://trade.example/order/unify_seller_detail.htm?orderId=w2"))});
+    }
+};
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    OrderWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "test_order_window.moc"
