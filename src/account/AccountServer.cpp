@@ -42,7 +42,8 @@ std::unique_ptr<AccountServer> AccountServer::Connect(const ServerProfile& profi
     bool port_ok = false;
     const unsigned port = profile.port.trimmed().toUInt(&port_ok);
     if (!mysql_real_connect(mysql, host.constData(), user.constData(), password.constData(),
-                            database.isEmpty() ? nullptr : database.constData(), port_ok ? port : 3306, nullptr, 0)) {
+                            database.isEmpty() ? nullptr : database.constData(), port_ok ? port : 3306,
+                            nullptr, 0)) {
         if (error) *error = QString::fromUtf8(mysql_error(mysql));
         mysql_close(mysql);
         return nullptr;
@@ -50,7 +51,9 @@ std::unique_ptr<AccountServer> AccountServer::Connect(const ServerProfile& profi
     return std::unique_ptr<AccountServer>(new AccountServer(mysql));
 }
 
-AccountServer::~AccountServer() { mysql_close(mysql_); }
+AccountServer::~AccountServer() {
+    mysql_close(mysql_);
+}
 
 bool AccountServer::Run(const char* sql, const QStringList& params, QList<Row>* rows, qint64* affected) {
     std::unique_ptr<MYSQL_STMT, StatementCloser> statement(mysql_stmt_init(mysql_));
@@ -58,7 +61,9 @@ bool AccountServer::Run(const char* sql, const QStringList& params, QList<Row>* 
         last_error_ = QString::fromUtf8(statement ? mysql_stmt_error(statement.get()) : mysql_error(mysql_));
         return false;
     };
-    if (!statement || mysql_stmt_prepare(statement.get(), sql, static_cast<unsigned long>(std::strlen(sql))) != 0) return fail();
+    if (!statement ||
+        mysql_stmt_prepare(statement.get(), sql, static_cast<unsigned long>(std::strlen(sql))) != 0)
+        return fail();
 
     std::vector<QByteArray> values;
     std::vector<unsigned long> lengths;
@@ -111,7 +116,9 @@ bool AccountServer::Run(const char* sql, const QStringList& params, QList<Row>* 
         Row row;
         for (unsigned i = 0; i < columns; ++i)
             row.insert(QString::fromUtf8(fields[i].name),
-                       nulls[i] ? QString() : QString::fromUtf8(buffers[i].constData(), static_cast<qsizetype>(result_lengths[i])));
+                       nulls[i] ? QString()
+                                : QString::fromUtf8(buffers[i].constData(),
+                                                    static_cast<qsizetype>(result_lengths[i])));
         rows->append(row);
     }
     mysql_free_result(meta);
@@ -120,50 +127,58 @@ bool AccountServer::Run(const char* sql, const QStringList& params, QList<Row>* 
 
 std::optional<AppRow> AccountServer::ReadAppRow(const QString& type) {
     QList<Row> rows;
-    if (!Run("SELECT `AppKey`, `AppSecret`, `URL`, `Key` FROM `qrx4418265_db`.`ravizadu_Appkey` WHERE `Type` = ? ORDER BY `ID` LIMIT 1",
+    if (!Run("SELECT `AppKey`, `AppSecret`, `URL`, `Key` FROM `qrx4418265_db`.`ravizadu_Appkey` WHERE `Type` "
+             "= ? ORDER BY `ID` LIMIT 1",
              {type}, &rows) ||
         rows.isEmpty())
         return std::nullopt;
     const Row& row = rows.front();
-    return AppRow{row.value(QStringLiteral("AppKey")), row.value(QStringLiteral("AppSecret")), row.value(QStringLiteral("URL")),
-                  row.value(QStringLiteral("Key"))};
+    return AppRow{row.value(QStringLiteral("AppKey")), row.value(QStringLiteral("AppSecret")),
+                  row.value(QStringLiteral("URL")), row.value(QStringLiteral("Key"))};
 }
 
 std::optional<AccountRow> AccountServer::FindUser(const QString& username, bool* failed) {
     QList<Row> rows;
-    const bool ok = Run("SELECT `ID`, `username`, `password`, `uid`, `aliId`, `resource_owner`, `memberId`, `RefreshToken` "
-                        "FROM `qrx4418265_db`.`ravizadu_User` WHERE `username` = ? LIMIT 1",
-                        {username}, &rows);
+    const bool ok = Run(
+        "SELECT `ID`, `username`, `password`, `uid`, `aliId`, `resource_owner`, `memberId`, `RefreshToken` "
+        "FROM `qrx4418265_db`.`ravizadu_User` WHERE `username` = ? LIMIT 1",
+        {username}, &rows);
     if (failed) *failed = !ok;
     if (!ok || rows.isEmpty()) return std::nullopt;
     const Row& row = rows.front();
-    return AccountRow{row.value(QStringLiteral("ID")),           row.value(QStringLiteral("username")),
-                      row.value(QStringLiteral("password")),     row.value(QStringLiteral("uid")),
-                      row.value(QStringLiteral("aliId")),        row.value(QStringLiteral("resource_owner")),
-                      row.value(QStringLiteral("memberId")),     row.value(QStringLiteral("RefreshToken"))};
+    return AccountRow{row.value(QStringLiteral("ID")),       row.value(QStringLiteral("username")),
+                      row.value(QStringLiteral("password")), row.value(QStringLiteral("uid")),
+                      row.value(QStringLiteral("aliId")),    row.value(QStringLiteral("resource_owner")),
+                      row.value(QStringLiteral("memberId")), row.value(QStringLiteral("RefreshToken"))};
 }
 
 bool AccountServer::InsertUser(const AccountRow& row) {
-    return Run("INSERT INTO `qrx4418265_db`.`ravizadu_User` (`username`, `password`, `uid`, `aliId`, `resource_owner`, "
-               "`memberId`, `RefreshToken`) VALUES (?, ?, ?, ?, ?, ?, ?)",
-               {row.username, row.password, row.uid, row.ali_id, row.resource_owner, row.member_id, row.refresh_token});
+    return Run(
+        "INSERT INTO `qrx4418265_db`.`ravizadu_User` (`username`, `password`, `uid`, `aliId`, "
+        "`resource_owner`, "
+        "`memberId`, `RefreshToken`) VALUES (?, ?, ?, ?, ?, ?, ?)",
+        {row.username, row.password, row.uid, row.ali_id, row.resource_owner, row.member_id,
+         row.refresh_token});
 }
 
 bool AccountServer::UpdateRefreshToken(const QString& username, const QString& refresh_token) {
-    return Run("UPDATE `qrx4418265_db`.`ravizadu_User` SET `RefreshToken` = ? WHERE `username` = ?", {refresh_token, username});
+    return Run("UPDATE `qrx4418265_db`.`ravizadu_User` SET `RefreshToken` = ? WHERE `username` = ?",
+               {refresh_token, username});
 }
 
 bool AccountServer::UpdatePassword(const QString& username, const QString& stored_password) {
     qint64 affected = 0;
-    return Run("UPDATE `qrx4418265_db`.`ravizadu_User` SET `password` = ? WHERE `username` = ?", {stored_password, username},
-               nullptr, &affected) &&
+    return Run("UPDATE `qrx4418265_db`.`ravizadu_User` SET `password` = ? WHERE `username` = ?",
+               {stored_password, username}, nullptr, &affected) &&
            affected > 0;
 }
 
-bool AccountServer::UpdateRecovery(const QString& username, const QString& stored_password, const QString& refresh_token,
-                                   const QString& uid, const QString& ali_id, const QString& member_id) {
+bool AccountServer::UpdateRecovery(const QString& username, const QString& stored_password,
+                                   const QString& refresh_token, const QString& uid, const QString& ali_id,
+                                   const QString& member_id) {
     qint64 affected = 0;
-    return Run("UPDATE `qrx4418265_db`.`ravizadu_User` SET `password` = ?, `RefreshToken` = ?, `uid` = ?, `aliId` = ?, "
+    return Run("UPDATE `qrx4418265_db`.`ravizadu_User` SET `password` = ?, `RefreshToken` = ?, `uid` = ?, "
+               "`aliId` = ?, "
                "`memberId` = ? WHERE `username` = ?",
                {stored_password, refresh_token, uid, ali_id, member_id, username}, nullptr, &affected) &&
            affected > 0;
@@ -173,7 +188,8 @@ QList<BannerAd> AccountServer::ReadAds() {
     QList<Row> rows;
     QList<BannerAd> ads;
     if (!Run("SELECT `pic1`, `url` FROM `qrx4418265_db`.`ravizadu_ad` ORDER BY `ID`", {}, &rows)) return ads;
-    for (const Row& row : rows) ads.append({row.value(QStringLiteral("pic1")), row.value(QStringLiteral("url"))});
+    for (const Row& row : rows)
+        ads.append({row.value(QStringLiteral("pic1")), row.value(QStringLiteral("url"))});
     return ads;
 }
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
-#include "app/UserContext.h"
 #include "account/ServerProfiles.h"
+#include "app/UserContext.h"
 
 struct st_mysql;
 
@@ -37,7 +37,7 @@ struct AppRow {
 // A connection to the account server (MySQL protocol, libmariadb). Every statement is prepared and every
 // value bound, so names such as o'brien are looked up as typed. The character set is utf8mb4.
 class AccountServer {
-public:
+  public:
     static std::unique_ptr<AccountServer> Connect(const ServerProfile& profile, QString* error);
     ~AccountServer();
     AccountServer(const AccountServer&) = delete;
@@ -54,11 +54,12 @@ public:
     QList<BannerAd> ReadAds();
     QString LastError() const { return last_error_; }
 
-private:
+  private:
     explicit AccountServer(st_mysql* mysql) : mysql_(mysql) {}
     using Row = QMap<QString, QString>;
     // Runs one prepared statement with text parameters; rows (when asked for) come back by column name.
-    bool Run(const char* sql, const QStringList& params, QList<Row>* rows = nullptr, qint64* affected = nullptr);
+    bool Run(const char* sql, const QStringList& params, QList<Row>* rows = nullptr,
+             qint64* affected = nullptr);
 
     st_mysql* mysql_;
     QString last_error_;

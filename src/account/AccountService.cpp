@@ -83,15 +83,18 @@ bool AccountService::IsWeak(const QString& password) const {
     return settings_.weak_passwords.contains(password) || GbkByteLength(password) < 6;
 }
 
-bool AccountService::IsTooShort(const QString& password) { return GbkByteLength(password) <= 5; }
+bool AccountService::IsTooShort(const QString& password) {
+    return GbkByteLength(password) <= 5;
+}
 
 bool AccountService::Matches(const QString& stored, const QString& password) const {
     if (password_hash::IsHash(stored)) return password_hash::Verify(stored, password);
     return !stored.isEmpty() && stored == cipher_.Encipher(password, settings_.key_phrase);
 }
 
-AccountService::LoginOutcome AccountService::Login(AccountServer* server, const QString& name, const QString& password,
-                                                   bool remember, UserContext* user) const {
+AccountService::LoginOutcome AccountService::Login(AccountServer* server, const QString& name,
+                                                   const QString& password, bool remember,
+                                                   UserContext* user) const {
     LoginOutcome outcome;
     if (name.isEmpty() || password.isEmpty()) return outcome;
     if (!server) {
@@ -143,8 +146,8 @@ bool AccountService::PrepareUserFolder(const QString& name) const {
 bool AccountService::Register(AccountServer* server, const QString& name, const QString& password,
                               const TokenGrant& grant) const {
     if (!server) return false;
-    const bool inserted = server->InsertUser(
-        {QString(), name, password_hash::Make(password), grant.uid, grant.ali_id, name, grant.member_id, grant.refresh_token});
+    const bool inserted = server->InsertUser({QString(), name, password_hash::Make(password), grant.uid,
+                                              grant.ali_id, name, grant.member_id, grant.refresh_token});
     if (!inserted) return false;
     PrepareUserFolder(name.trimmed());
     return true;
@@ -152,8 +155,8 @@ bool AccountService::Register(AccountServer* server, const QString& name, const 
 
 bool AccountService::Recover(AccountServer* server, const QString& name, const QString& password,
                              const TokenGrant& grant) const {
-    if (!server || !server->UpdateRecovery(name, password_hash::Make(password), grant.refresh_token, grant.uid, grant.ali_id,
-                                           grant.member_id))
+    if (!server || !server->UpdateRecovery(name, password_hash::Make(password), grant.refresh_token,
+                                           grant.uid, grant.ali_id, grant.member_id))
         return false;
     UpdateRememberedPassword(name, password);
     PrepareUserFolder(name.trimmed());
@@ -161,7 +164,8 @@ bool AccountService::Recover(AccountServer* server, const QString& name, const Q
 }
 
 AccountService::ChangeResult AccountService::ChangePassword(AccountServer* server, UserContext* user,
-                                                            const QString& old_password, const QString& new_password,
+                                                            const QString& old_password,
+                                                            const QString& new_password,
                                                             const QString& repeated) const {
     if (!Matches(user->stored_password_form, old_password)) return ChangeResult::kWrongOldPassword;
     if (new_password != repeated) return ChangeResult::kMismatch;

@@ -16,7 +16,7 @@ struct UserContext;
 // The account rules that the login, registration, recovery and change windows share. It holds no
 // connection of its own: each call takes the one its window uses (none when the server was unreachable).
 class AccountService {
-public:
+  public:
     AccountService(const RunDirectory& run_dir, AccountSettings settings);
 
     const AccountSettings& Settings() const { return settings_; }
@@ -51,10 +51,12 @@ public:
 
     // Registration: the account row with a hashed password, and the user folder. The window writes the
     // local authorisation record (TokenService::SaveAuthorisationRecord).
-    bool Register(AccountServer* server, const QString& name, const QString& password, const TokenGrant& grant) const;
+    bool Register(AccountServer* server, const QString& name, const QString& password,
+                  const TokenGrant& grant) const;
     // Recovery: a new password and the new tokens for an account the platform confirmed; a remembered
     // password follows.
-    bool Recover(AccountServer* server, const QString& name, const QString& password, const TokenGrant& grant) const;
+    bool Recover(AccountServer* server, const QString& name, const QString& password,
+                 const TokenGrant& grant) const;
     // Change: the old password is checked against the form kept from the login.
     enum class ChangeResult { kChanged, kWrongOldPassword, kMismatch, kEmpty, kTooShort, kFailed };
     ChangeResult ChangePassword(AccountServer* server, UserContext* user, const QString& old_password,
@@ -65,7 +67,7 @@ public:
     // The user folder with a copy of the template database; an existing database is never overwritten.
     bool PrepareUserFolder(const QString& name) const;
 
-private:
+  private:
     const RunDirectory& run_dir_;
     AccountSettings settings_;
     PasswordCipher cipher_;

@@ -7,7 +7,7 @@ namespace oa {
 // The reversible text scrambling of the account service: the GBK bytes XOR a mask byte, as upper-case
 // hex, followed by a 9-character tag of the key text (characters 3 to 11 of its MD5 in upper-case hex).
 class PasswordCipher {
-public:
+  public:
     explicit PasswordCipher(quint8 mask) : mask_(mask) {}
 
     QString Encipher(const QString& text, const QString& key) const;
@@ -15,7 +15,7 @@ public:
     QString Decipher(const QString& cipher, const QString& key) const;
     static QString KeyTag(const QString& key);
 
-private:
+  private:
     quint8 mask_;
 };
 

@@ -12,7 +12,8 @@ const QString kPrefix = QStringLiteral("pbkdf2-sha256");
 constexpr int kHashBytes = 32;
 
 QByteArray Derive(const QString& password, const QByteArray& salt, int iterations) {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations, kHashBytes);
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
+                                              kHashBytes);
 }
 
 }  // namespace
@@ -20,11 +21,14 @@ QByteArray Derive(const QString& password, const QByteArray& salt, int iteration
 QString Make(const QString& password, int iterations) {
     QByteArray salt(16, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
-    return kPrefix + QLatin1Char('$') + QString::number(iterations) + QLatin1Char('$') + QString::fromLatin1(salt.toHex()) +
-           QLatin1Char('$') + QString::fromLatin1(Derive(password, salt, iterations).toHex());
+    return kPrefix + QLatin1Char('$') + QString::number(iterations) + QLatin1Char('$') +
+           QString::fromLatin1(salt.toHex()) + QLatin1Char('$') +
+           QString::fromLatin1(Derive(password, salt, iterations).toHex());
 }
 
-bool IsHash(const QString& stored) { return stored.startsWith(kPrefix + QLatin1Char('$')); }
+bool IsHash(const QString& stored) {
+    return stored.startsWith(kPrefix + QLatin1Char('$'));
+}
 
 bool Verify(const QString& stored, const QString& password) {
     const QStringList parts = stored.split(QLatin1Char('$'));
@@ -38,7 +42,8 @@ bool Verify(const QString& stored, const QString& password) {
     // Compare every byte, so the time taken does not tell how much matched.
     if (actual.size() != expected.size()) return false;
     unsigned char difference = 0;
-    for (qsizetype i = 0; i < actual.size(); ++i) difference |= static_cast<unsigned char>(actual[i] ^ expected[i]);
+    for (qsizetype i = 0; i < actual.size(); ++i)
+        difference |= static_cast<unsigned char>(actual[i] ^ expected[i]);
     return difference == 0;
 }
 

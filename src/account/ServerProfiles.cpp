@@ -10,7 +10,9 @@ namespace {
 const QString kList = QStringLiteral("列表");
 const QString kDefault = QStringLiteral("默认服务器");
 
-QString WithoutSpaces(QString text) { return text.remove(QLatin1Char(' ')); }
+QString WithoutSpaces(QString text) {
+    return text.remove(QLatin1Char(' '));
+}
 
 }  // namespace
 
@@ -18,9 +20,13 @@ QStringList ServerProfiles::Names() const {
     return ReadIni(path_, kList, kList).split(QLatin1Char('|'), Qt::SkipEmptyParts);
 }
 
-QString ServerProfiles::DefaultName() const { return ReadIni(path_, kList, kDefault); }
+QString ServerProfiles::DefaultName() const {
+    return ReadIni(path_, kList, kDefault);
+}
 
-bool ServerProfiles::SetDefaultName(const QString& name) const { return WriteIni(path_, kList, kDefault, name); }
+bool ServerProfiles::SetDefaultName(const QString& name) const {
+    return WriteIni(path_, kList, kDefault, name);
+}
 
 ServerProfile ServerProfiles::Read(const QString& name) const {
     const IniDocument ini = IniDocument::Load(path_);
@@ -49,7 +55,8 @@ ServerProfiles::SaveResult ServerProfiles::Save(ServerProfile* profile) const {
     if (profile->port.isEmpty()) profile->port = QStringLiteral("3306");
     if (WithoutSpaces(profile->user).isEmpty()) return SaveResult::kNoUser;
     IniDocument ini = IniDocument::Load(path_);
-    if (!Names().contains(name)) ini.SetValue(kList, kList, ini.Value(kList, kList) + profile->name + QLatin1Char('|'));
+    if (!Names().contains(name))
+        ini.SetValue(kList, kList, ini.Value(kList, kList) + profile->name + QLatin1Char('|'));
     ini.SetValue(profile->name, QStringLiteral("IP"), profile->host);
     ini.SetValue(profile->name, QStringLiteral("端口"), profile->port);
     ini.SetValue(profile->name, QStringLiteral("用户名"), profile->user);

@@ -19,7 +19,7 @@ struct ServerProfile {
 
 // The profile file: [列表] 列表 holds the names, each followed by "|"; [列表] 默认服务器 the last confirmed.
 class ServerProfiles {
-public:
+  public:
     explicit ServerProfiles(QString ini_path) : path_(std::move(ini_path)) {}
 
     QStringList Names() const;
@@ -36,7 +36,7 @@ public:
     // Removes the entry equal to the name from 列表 and deletes its section; 默认服务器 stays as it is.
     bool Remove(const QString& name) const;
 
-private:
+  private:
     QString path_;
 };
 

@@ -6,11 +6,15 @@
 namespace oa {
 namespace {
 
-constexpr int kCol(OrderColumn column) { return static_cast<int>(column); }
+constexpr int kCol(OrderColumn column) {
+    return static_cast<int>(column);
+}
 
 }  // namespace
 
-QString MergeKey(const QString& buyer, const QString& receiver) { return buyer + QStringLiteral("☆  |@+@| ") + receiver; }
+QString MergeKey(const QString& buyer, const QString& receiver) {
+    return buyer + QStringLiteral("☆  |@+@| ") + receiver;
+}
 
 SelectedOrders CollectOrders(Command command, OrderListModel& list, const ReprintQuestion& ask) {
     SelectedOrders selected;
@@ -24,7 +28,8 @@ SelectedOrders CollectOrders(Command command, OrderListModel& list, const Reprin
         if (command == Command::kShip) {
             selected.buyers.append(list.Cell(row, kCol(OrderColumn::kBuyer)));
         } else {
-            selected.merge_keys.append(MergeKey(list.Cell(row, kCol(OrderColumn::kBuyer)), list.Cell(row, kCol(OrderColumn::kReceiver))));
+            selected.merge_keys.append(MergeKey(list.Cell(row, kCol(OrderColumn::kBuyer)),
+                                                list.Cell(row, kCol(OrderColumn::kReceiver))));
         }
     };
     for (int row = 0; row < list.rowCount(); ++row) {
@@ -33,16 +38,21 @@ SelectedOrders CollectOrders(Command command, OrderListModel& list, const Reprin
             case Command::kPrintWaybills:
             case Command::kPrintDeliveryNotes: {
                 const bool waybill = command == Command::kPrintWaybills;
-                const QString flag = list.Cell(row, kCol(waybill ? OrderColumn::kWaybillPrintState : OrderColumn::kDeliveryNotePrintState));
+                const QString flag = list.Cell(row, kCol(waybill ? OrderColumn::kWaybillPrintState
+                                                                 : OrderColumn::kDeliveryNotePrintState));
                 if (flag == QStringLiteral("未打印") || mode == Reprint::kAll) {
                     collect(row);
                 } else if (mode == Reprint::kNone) {
                     list.SetChecked(row, false);
                 } else {
-                    const QString printed = waybill
-                        ? QStringLiteral("已经打印过快递单，按是键打印全部勾选订单，否键跳过已打印订单，取消键忽略当前订单提示。")
-                        : QStringLiteral("已经打印过发货单，按是键打印全部勾选订单，否键跳过已打印订单，取消键忽略当前订单提示。");
-                    const int answer = ask(QStringLiteral("订单号：") + list.Cell(row, kCol(OrderColumn::kOrderNumber)) + printed);
+                    const QString printed = waybill ? QStringLiteral(
+                                                          "已经打印过快递单，按是键打印全部勾选订单，否键跳过"
+                                                          "已打印订单，取消键忽略当前订单提示。")
+                                                    : QStringLiteral(
+                                                          "已经打印过发货单，按是键打印全部勾选订单，否键跳过"
+                                                          "已打印订单，取消键忽略当前订单提示。");
+                    const int answer = ask(QStringLiteral("订单号：") +
+                                           list.Cell(row, kCol(OrderColumn::kOrderNumber)) + printed);
                     if (answer == 0) {
                         mode = Reprint::kAll;
                         collect(row);
@@ -64,8 +74,11 @@ SelectedOrders CollectOrders(Command command, OrderListModel& list, const Reprin
                 break;
             case Command::kEditLogistics:
             case Command::kExportPicking:
-            case Command::kDelete: collect(row); break;
-            default: break;
+            case Command::kDelete:
+                collect(row);
+                break;
+            default:
+                break;
         }
     }
     return selected;
@@ -74,12 +87,18 @@ SelectedOrders CollectOrders(Command command, OrderListModel& list, const Reprin
 QString NothingSelectedMessage(Command command) {
     switch (command) {
         case Command::kPrintWaybills:
-        case Command::kPrintDeliveryNotes: return QStringLiteral("未选择要打印的订单");
-        case Command::kShip: return QStringLiteral("未选择要发货的订单，或者所选订单没有填写快递单号码。");
-        case Command::kEditLogistics: return QStringLiteral("未选择要修改物流的订单");
-        case Command::kExportPicking: return QStringLiteral("未选择要导出的订单");
-        case Command::kDelete: return QStringLiteral("未选择要删除的订单");
-        default: return {};
+        case Command::kPrintDeliveryNotes:
+            return QStringLiteral("未选择要打印的订单");
+        case Command::kShip:
+            return QStringLiteral("未选择要发货的订单，或者所选订单没有填写快递单号码。");
+        case Command::kEditLogistics:
+            return QStringLiteral("未选择要修改物流的订单");
+        case Command::kExportPicking:
+            return QStringLiteral("未选择要导出的订单");
+        case Command::kDelete:
+            return QStringLiteral("未选择要删除的订单");
+        default:
+            return {};
     }
 }
 

@@ -6,7 +6,9 @@
 
 namespace oa {
 
-QString PrintedWaybillText(const QDateTime& now) { return QStringLiteral("已打印 ") + DateTimeText(now); }
+QString PrintedWaybillText(const QDateTime& now) {
+    return QStringLiteral("已打印 ") + DateTimeText(now);
+}
 
 QString PrintedDeliveryNoteText(const QDateTime& now) {
     const QDate d = now.date();
@@ -16,17 +18,20 @@ QString PrintedDeliveryNoteText(const QDateTime& now) {
 bool MarkStatus(OrderStore& store, const QList<qint64>& ids, const QString& status) {
     OrderStore::Transaction transaction(store);
     for (const qint64 id : ids) {
-        if (!store.Execute(QStringLiteral("UPDATE [订单详表] SET 订单状态=? WHERE ID=?"), {status, id})) return false;
+        if (!store.Execute(QStringLiteral("UPDATE [订单详表] SET 订单状态=? WHERE ID=?"), {status, id}))
+            return false;
     }
     return transaction.Commit();
 }
 
 bool SetWaybillFlag(OrderStore& store, const QString& order_number, const QString& text) {
-    return store.Execute(QStringLiteral("UPDATE [订单详表] SET 快递单打印状态=? WHERE 订单号=?"), {text, order_number});
+    return store.Execute(QStringLiteral("UPDATE [订单详表] SET 快递单打印状态=? WHERE 订单号=?"),
+                         {text, order_number});
 }
 
 bool SetDeliveryNoteFlag(OrderStore& store, const QString& order_number, const QString& text) {
-    return store.Execute(QStringLiteral("UPDATE [订单详表] SET 发货单打印状态=? WHERE 订单号=?"), {text, order_number});
+    return store.Execute(QStringLiteral("UPDATE [订单详表] SET 发货单打印状态=? WHERE 订单号=?"),
+                         {text, order_number});
 }
 
 bool DeleteOrders(OrderStore& store, const QStringList& order_numbers) {
@@ -38,10 +43,11 @@ bool DeleteOrders(OrderStore& store, const QStringList& order_numbers) {
 }
 
 bool SaveOrderEdit(OrderStore& store, qint64 id, const OrderEdit& edit) {
-    return store.Execute(QStringLiteral("UPDATE [订单详表] SET 收货人信息=?, 物流公司=?, 运单号=?, 买家留言=?, 卖家备注=?, "
-                                        "卖家自定义1=?, 卖家自定义2=?, 卖家自定义3=? WHERE ID=?"),
-                         {edit.receiver, edit.carrier, edit.waybill_number, edit.buyer_message, edit.seller_memo,
-                          edit.custom1, edit.custom2, edit.custom3, id});
+    return store.Execute(
+        QStringLiteral("UPDATE [订单详表] SET 收货人信息=?, 物流公司=?, 运单号=?, 买家留言=?, 卖家备注=?, "
+                       "卖家自定义1=?, 卖家自定义2=?, 卖家自定义3=? WHERE ID=?"),
+        {edit.receiver, edit.carrier, edit.waybill_number, edit.buyer_message, edit.seller_memo, edit.custom1,
+         edit.custom2, edit.custom3, id});
 }
 
 bool SaveSellerMemo(OrderStore& store, qint64 id, const QString& memo) {
@@ -49,17 +55,20 @@ bool SaveSellerMemo(OrderStore& store, qint64 id, const QString& memo) {
 }
 
 bool SaveQuantities(OrderStore& store, qint64 id, const QString& line_quantities, qint64 total) {
-    return store.Execute(QStringLiteral("UPDATE [订单详表] SET 子数量=?, 数量=? WHERE ID=?"), {line_quantities, total, id});
+    return store.Execute(QStringLiteral("UPDATE [订单详表] SET 子数量=?, 数量=? WHERE ID=?"),
+                         {line_quantities, total, id});
 }
 
-bool SaveShortName(OrderStore& store, const QString& short_name_ini, const QString& product_name, const QString& short_name) {
+bool SaveShortName(OrderStore& store, const QString& short_name_ini, const QString& product_name,
+                   const QString& short_name) {
     bool stored = true;
     QString compact = short_name;
     compact.remove(QLatin1Char(' '));
     if (!compact.isEmpty()) {
-        stored = store.Execute(QStringLiteral("INSERT INTO [宝贝档口对应表] (宝贝名称, 宝贝简称) VALUES (?, ?) "
-                                              "ON CONFLICT(宝贝名称) DO UPDATE SET 宝贝简称=excluded.宝贝简称"),
-                               {product_name, short_name});
+        stored =
+            store.Execute(QStringLiteral("INSERT INTO [宝贝档口对应表] (宝贝名称, 宝贝简称) VALUES (?, ?) "
+                                         "ON CONFLICT(宝贝名称) DO UPDATE SET 宝贝简称=excluded.宝贝简称"),
+                          {product_name, short_name});
     }
     // The file takes the text as typed, an empty one too.
     return WriteIni(short_name_ini, QStringLiteral("宝贝简称"), product_name, short_name) && stored;

@@ -10,7 +10,8 @@ namespace oa {
 
 class OrderStore;
 
-// The flag texts of a printed waybill ("已打印 2013-05-01 09:05:00") and delivery note ("已打印2013年5月1日").
+// The flag texts of a printed waybill ("已打印 2013-05-01 09:05:00") and delivery note
+// ("已打印2013年5月1日").
 QString PrintedWaybillText(const QDateTime& now);
 QString PrintedDeliveryNoteText(const QDateTime& now);
 inline const QString kNotPrinted = QStringLiteral("未打印");
@@ -36,7 +37,8 @@ bool SaveOrderEdit(OrderStore& store, qint64 id, const OrderEdit& edit);
 bool SaveSellerMemo(OrderStore& store, qint64 id, const QString& memo);
 bool SaveQuantities(OrderStore& store, qint64 id, const QString& line_quantities, qint64 total);
 // The short name of a product, in the product table and in the user's short-name file.
-bool SaveShortName(OrderStore& store, const QString& short_name_ini, const QString& product_name, const QString& short_name);
+bool SaveShortName(OrderStore& store, const QString& short_name_ini, const QString& product_name,
+                   const QString& short_name);
 
 // One order line as the detail panel lists it.
 struct OrderLine {

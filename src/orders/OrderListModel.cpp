@@ -20,17 +20,44 @@ qint64 WholeNumber(const QString& text) {
 
 }  // namespace
 
+void OrderRow::Append(QByteArrayView utf8) {
+    if (columns_ >= kShippedListColumnCount) return;
+    data_.append(utf8);
+    offsets_[static_cast<size_t>(++columns_)] = static_cast<quint32>(data_.size());
+}
+
+QString OrderRow::Text(int column) const {
+    if (column < 0 || column >= columns_) return {};
+    const quint32 start = offsets_[static_cast<size_t>(column)];
+    return QString::fromUtf8(data_.constData() + start,
+                             static_cast<qsizetype>(offsets_[static_cast<size_t>(column) + 1] - start));
+}
+
+void OrderRow::SetText(int column, const QString& text) {
+    if (column < 0 || column >= kShippedListColumnCount) return;
+    OrderRow rebuilt;
+    rebuilt.checked = checked;
+    const int columns = std::max(columns_, column + 1);
+    for (int c = 0; c < columns; ++c) rebuilt.Append(c == column ? text.toUtf8() : Text(c).toUtf8());
+    *this = std::move(rebuilt);
+}
+
 OrderListModel::OrderListModel(int column_count, SortState& sort_state, QObject* parent)
     : QAbstractTableModel(parent), column_count_(column_count), sort_state_(sort_state) {}
 
-int OrderListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(rows_.size()); }
+int OrderListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
 
-int OrderListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : column_count_; }
+int OrderListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : column_count_;
+}
 
 QString OrderListModel::FormatCell(int column, const QVariant& value) {
     switch (static_cast<OrderColumn>(column)) {
         case OrderColumn::kTradeType:
-        case OrderColumn::kShippingMethod: return {};
+        case OrderColumn::kShippingMethod:
+            return {};
         case OrderColumn::kPaidTime: {
             const QDateTime time = ReadDateTimeText(value.toString());
             return time.isValid() ? DateTimeText(time) : value.toString();
@@ -42,20 +69,24 @@ QString OrderListModel::FormatCell(int column, const QVariant& value) {
         }
         case OrderColumn::kQuantity:
         case OrderColumn::kLineCount:
-        case OrderColumn::kId: return QString::number(value.toLongLong());
+        case OrderColumn::kId:
+            return QString::number(value.toLongLong());
         case OrderColumn::kTotal:
-        case OrderColumn::kFreight: return NumberText(value.toDouble());
-        default: return value.toString();
+        case OrderColumn::kFreight:
+            return NumberText(value.toDouble());
+        default:
+            return value.toString();
     }
 }
 
 QVariant OrderListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows_.size() || index.column() >= column_count_) return {};
     const OrderRow& row = rows_[index.row()];
-    if (role == Qt::DisplayRole) return FormatCell(index.column(), row.cells[static_cast<size_t>(index.column())]);
+    if (role == Qt::DisplayRole) return FormatCell(index.column(), row.Text(index.column()));
     if (role == Qt::CheckStateRole && index.column() == 0) return row.checked ? Qt::Checked : Qt::Unchecked;
     if (role == Qt::TextAlignmentRole)
-        return OrderColumnAt(index.column()).centred ? int(Qt::AlignCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
+        return OrderColumnAt(index.column()).centred ? int(Qt::AlignCenter)
+                                                     : int(Qt::AlignLeft | Qt::AlignVCenter);
     return {};
 }
 
@@ -72,7 +103,8 @@ Qt::ItemFlags OrderListModel::flags(const QModelIndex& index) const {
 }
 
 QVariant OrderListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= column_count_) return {};
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= column_count_)
+        return {};
     return OrderColumnAt(section).header;
 }
 
@@ -84,20 +116,23 @@ void OrderListModel::SetRows(QList<OrderRow> rows) {
 
 QString OrderListModel::Cell(int row, int column) const {
     if (row < 0 || row >= rows_.size() || column < 0 || column >= column_count_) return {};
-    return FormatCell(column, rows_[row].cells[static_cast<size_t>(column)]);
+    return FormatCell(column, rows_[row].Text(column));
 }
 
 void OrderListModel::SetCell(int row, int column, const QVariant& value) {
     if (row < 0 || row >= rows_.size() || column < 0 || column >= column_count_) return;
-    rows_[row].cells[static_cast<size_t>(column)] = value;
+    rows_[row].SetText(column, value.toString());
     emit dataChanged(index(row, column), index(row, column));
 }
 
 qint64 OrderListModel::RowId(int row) const {
-    return row < 0 || row >= rows_.size() ? -1 : rows_[row].cells[static_cast<size_t>(OrderColumn::kId)].toLongLong();
+    return row < 0 || row >= rows_.size() ? -1
+                                          : rows_[row].Text(static_cast<int>(OrderColumn::kId)).toLongLong();
 }
 
-bool OrderListModel::IsChecked(int row) const { return row >= 0 && row < rows_.size() && rows_[row].checked; }
+bool OrderListModel::IsChecked(int row) const {
+    return row >= 0 && row < rows_.size() && rows_[row].checked;
+}
 
 void OrderListModel::SetChecked(int row, bool checked) {
     if (row < 0 || row >= rows_.size() || rows_[row].checked == checked) return;
@@ -128,16 +163,21 @@ void OrderListModel::SortByColumn(int column, int kind) {
     QList<Keyed> keyed;
     keyed.reserve(rows_.size());
     for (const OrderRow& row : rows_) {
-        const QString text = FormatCell(column, row.cells[static_cast<size_t>(column)]);
-        const qint64 number = kind == 3 ? WholeNumber(text) : kind == 4 ? static_cast<qint64>(std::llround(text.toDouble() * 10000)) : 0;
+        const QString text = FormatCell(column, row.Text(column));
+        const qint64 number = kind == 3   ? WholeNumber(text)
+                              : kind == 4 ? static_cast<qint64>(std::llround(text.toDouble() * 10000))
+                                          : 0;
         keyed.append({text, number, kind == 2 ? ReadDateTimeText(text) : QDateTime(), row});
     }
     auto compare = [kind](const Keyed& a, const Keyed& b) -> int {
         switch (kind) {
-            case 2: return a.time == b.time ? 0 : (a.time > b.time ? 1 : -1);
+            case 2:
+                return a.time == b.time ? 0 : (a.time > b.time ? 1 : -1);
             case 3:
-            case 4: return a.number == b.number ? 0 : (a.number > b.number ? 1 : -1);
-            default: return QString::localeAwareCompare(a.text, b.text);
+            case 4:
+                return a.number == b.number ? 0 : (a.number > b.number ? 1 : -1);
+            default:
+                return QString::localeAwareCompare(a.text, b.text);
         }
     };
     std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {

@@ -10,10 +10,24 @@
 
 namespace oa {
 
-// One order as a list row: the stored values by list column (formatted only when shown) and its check.
-struct OrderRow {
-    std::array<QVariant, kShippedListColumnCount> cells;
+// One order as a list row: the stored texts of its list columns, UTF-8 back to back in one buffer (so a fill
+// of tens of thousands of orders is little more than copying bytes), and its check. Text is decoded and
+// formatted only when a cell is shown or read.
+class OrderRow {
+  public:
+    OrderRow() { offsets_.fill(0); }
+    // Appends the next column's text; columns are appended in order 0, 1, 2, ….
+    void Append(QByteArrayView utf8);
+    void Reserve(qsizetype bytes) { data_.reserve(bytes); }
+    QString Text(int column) const;
+    void SetText(int column, const QString& text);
+
     bool checked = false;
+
+  private:
+    QByteArray data_;
+    std::array<quint32, kShippedListColumnCount + 1> offsets_;
+    int columns_ = 0;
 };
 
 // The shared state of SortListByColumn: one direction flag for every list, flipped at each sort, and the
@@ -27,7 +41,7 @@ struct SortState {
 // One of the seven order lists. Rows are the store's values; text is made when a cell is shown.
 class OrderListModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     OrderListModel(int column_count, SortState& sort_state, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -54,7 +68,7 @@ public:
 
     static QString FormatCell(int column, const QVariant& value);
 
-private:
+  private:
     int column_count_;
     SortState& sort_state_;
     QList<OrderRow> rows_;

@@ -1,6 +1,5 @@
 #include "orders/OrderLists.h"
 
-#include <QSqlRecord>
 #include <algorithm>
 
 #include "common/DateTimeText.h"
@@ -12,27 +11,50 @@ namespace {
 
 // The field behind each list column; empty for the two columns that are never filled.
 const std::array<QString, kShippedListColumnCount>& ColumnFields() {
-    static const std::array<QString, kShippedListColumnCount> fields = {
-        QStringLiteral("宝贝名称"),   QStringLiteral("快递单打印状态"), QStringLiteral("发货单打印状态"),
-        QStringLiteral("买家会员名"), QStringLiteral("收货人信息"),     QStringLiteral("付款时间"),
-        QStringLiteral("卖家发货时间"), QStringLiteral("数量"),         QStringLiteral("交易笔数"),
-        QStringLiteral("商品总价"),   QStringLiteral("邮费"),           QString(),
-        QString(),                    QStringLiteral("物流公司"),       QStringLiteral("运单号"),
-        QStringLiteral("买家留言"),   QStringLiteral("卖家备注"),       QStringLiteral("订单号"),
-        QStringLiteral("子订单号"),   QStringLiteral("子单价"),         QStringLiteral("子数量"),
-        QStringLiteral("子优惠"),     QStringLiteral("卖家自定义1"),    QStringLiteral("卖家自定义2"),
-        QStringLiteral("卖家自定义3"), QStringLiteral("宝贝属性"),      QStringLiteral("买家电话"),
-        QStringLiteral("买家手机"),   QStringLiteral("买家支付宝"),     QStringLiteral("宝贝图片"),
-        QStringLiteral("宝贝链接地址"), QStringLiteral("二级货号"),     QStringLiteral("ID"),
-        QStringLiteral("配货人"),     QStringLiteral("核单人")};
+    static const std::array<QString, kShippedListColumnCount> fields = {QStringLiteral("宝贝名称"),
+                                                                        QStringLiteral("快递单打印状态"),
+                                                                        QStringLiteral("发货单打印状态"),
+                                                                        QStringLiteral("买家会员名"),
+                                                                        QStringLiteral("收货人信息"),
+                                                                        QStringLiteral("付款时间"),
+                                                                        QStringLiteral("卖家发货时间"),
+                                                                        QStringLiteral("数量"),
+                                                                        QStringLiteral("交易笔数"),
+                                                                        QStringLiteral("商品总价"),
+                                                                        QStringLiteral("邮费"),
+                                                                        QString(),
+                                                                        QString(),
+                                                                        QStringLiteral("物流公司"),
+                                                                        QStringLiteral("运单号"),
+                                                                        QStringLiteral("买家留言"),
+                                                                        QStringLiteral("卖家备注"),
+                                                                        QStringLiteral("订单号"),
+                                                                        QStringLiteral("子订单号"),
+                                                                        QStringLiteral("子单价"),
+                                                                        QStringLiteral("子数量"),
+                                                                        QStringLiteral("子优惠"),
+                                                                        QStringLiteral("卖家自定义1"),
+                                                                        QStringLiteral("卖家自定义2"),
+                                                                        QStringLiteral("卖家自定义3"),
+                                                                        QStringLiteral("宝贝属性"),
+                                                                        QStringLiteral("买家电话"),
+                                                                        QStringLiteral("买家手机"),
+                                                                        QStringLiteral("买家支付宝"),
+                                                                        QStringLiteral("宝贝图片"),
+                                                                        QStringLiteral("宝贝链接地址"),
+                                                                        QStringLiteral("二级货号"),
+                                                                        QStringLiteral("ID"),
+                                                                        QStringLiteral("配货人"),
+                                                                        QStringLiteral("核单人")};
     return fields;
 }
 
 const QStringList& KeywordFields() {
-    static const QStringList fields = {QStringLiteral("宝贝名称"), QStringLiteral("买家会员名"), QStringLiteral("收货人信息"),
-                                       QStringLiteral("物流公司"), QStringLiteral("运单号"),     QStringLiteral("买家留言"),
-                                       QStringLiteral("卖家备注"), QStringLiteral("订单号"),     QStringLiteral("卖家自定义1"),
-                                       QStringLiteral("卖家自定义2"), QStringLiteral("卖家自定义3")};
+    static const QStringList fields = {
+        QStringLiteral("宝贝名称"),    QStringLiteral("买家会员名"), QStringLiteral("收货人信息"),
+        QStringLiteral("物流公司"),    QStringLiteral("运单号"),     QStringLiteral("买家留言"),
+        QStringLiteral("卖家备注"),    QStringLiteral("订单号"),     QStringLiteral("卖家自定义1"),
+        QStringLiteral("卖家自定义2"), QStringLiteral("卖家自定义3")};
     return fields;
 }
 
@@ -40,28 +62,32 @@ const QStringList& KeywordFields() {
 
 OrderLists::OrderLists(QObject* parent) : QObject(parent) {
     for (int i = 0; i < kOrderListCount; ++i) {
-        const int columns = static_cast<OrderListId>(i) == OrderListId::kShipped ? kShippedListColumnCount : kOrderColumnCount;
+        const int columns = static_cast<OrderListId>(i) == OrderListId::kShipped ? kShippedListColumnCount
+                                                                                 : kOrderColumnCount;
         lists_[static_cast<size_t>(i)] = new OrderListModel(columns, sort_state_, this);
     }
 }
 
+QStringList OrderListFields() {
+    QStringList columns;
+    for (const QString& field : ColumnFields()) columns.append(field.isEmpty() ? QStringLiteral("-") : field);
+    columns.append(QStringLiteral("订单状态"));
+    return columns;
+}
+
 bool OrderLists::Fill(OrderStore& store, const QString& sql, const QVariantList& values) {
     std::array<QList<OrderRow>, kOrderListCount> rows;
-    RecordCursor cursor = store.Query(sql, values);
-    bool ok = cursor.Ok();
-    if (ok) {
-        const QSqlRecord record = cursor.Record();
-        std::array<int, kShippedListColumnCount> index{};
-        for (size_t c = 0; c < index.size(); ++c) index[c] = ColumnFields()[c].isEmpty() ? -1 : record.indexOf(ColumnFields()[c]);
-        const int status_index = record.indexOf(QStringLiteral("订单状态"));
-        while (cursor.Next()) {
+    const QStringList columns = OrderListFields();
+    const qsizetype status_at = columns.size() - 1;
+    const bool ok =
+        store.ReadRawRows(sql, values, columns, [&rows, status_at](const QList<QByteArrayView>& texts) {
             OrderRow row;
-            for (size_t c = 0; c < index.size(); ++c) {
-                if (index[c] >= 0) row.cells[c] = cursor.ValueAt(index[c]);
-            }
-            rows[static_cast<size_t>(ListForStatus(cursor.ValueAt(status_index).toString()))].append(std::move(row));
-        }
-    }
+            qsizetype bytes = 0;
+            for (qsizetype c = 0; c < status_at; ++c) bytes += texts[c].size();
+            row.Reserve(bytes);
+            for (qsizetype c = 0; c < status_at; ++c) row.Append(texts[c]);
+            rows[static_cast<size_t>(ListForStatus(texts[status_at]))].append(std::move(row));
+        });
     for (size_t i = 0; i < rows.size(); ++i) {
         std::reverse(rows[i].begin(), rows[i].end());
         lists_[i]->SetRows(std::move(rows[i]));
@@ -80,27 +106,35 @@ int TimeFilterDays(int item) {
     return item >= 0 && item < 6 ? days[item] : 0;
 }
 
-QString PaidSinceSql() { return QStringLiteral("SELECT * FROM [订单详表] WHERE 付款时间 > ? ORDER BY 付款时间 DESC"); }
+QString PaidSinceSql() {
+    return QStringLiteral("SELECT * FROM [订单详表] WHERE 付款时间 > ? ORDER BY 付款时间 DESC");
+}
 
 QVariantList PaidSinceValues(const QDateTime& now, int days) {
     return {QVariant(DateText(now.addDays(-days)) + QStringLiteral(" 00:00:00"))};
 }
 
-bool KeywordSearchAllowed(const QString& keyword) { return GbkByteLength(keyword) > 3; }
+bool KeywordSearchAllowed(const QString& keyword) {
+    return GbkByteLength(keyword) > 3;
+}
 
-void KeywordQuery(const QString& keyword, const QDateTime& now, int days, QString* sql, QVariantList* values) {
+void KeywordQuery(const QString& keyword, const QDateTime& now, int days, QString* sql,
+                  QVariantList* values) {
     const QString since = DateText(now.addDays(-days)) + QStringLiteral(" 00:00:00");
     // Three characters or more go through the trigram index; shorter keywords scan the fields.
     if (keyword.size() >= 3) {
         QString phrase = keyword;
         phrase.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        *sql = QStringLiteral("SELECT * FROM [订单详表] WHERE ID IN (SELECT rowid FROM 订单检索 WHERE 订单检索 MATCH ?) "
-                              "AND 付款时间 > ? ORDER BY 付款时间 DESC");
+        *sql = QStringLiteral(
+            "SELECT * FROM [订单详表] WHERE ID IN (SELECT rowid FROM 订单检索 WHERE 订单检索 MATCH ?) "
+            "AND 付款时间 > ? ORDER BY 付款时间 DESC");
         *values = {QVariant(QLatin1Char('"') + phrase + QLatin1Char('"')), QVariant(since)};
         return;
     }
     QString pattern = keyword;
-    pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('%'), QLatin1String("\\%")).replace(QLatin1Char('_'), QLatin1String("\\_"));
+    pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('%'), QLatin1String("\\%"))
+        .replace(QLatin1Char('_'), QLatin1String("\\_"));
     pattern = QLatin1Char('%') + pattern + QLatin1Char('%');
     QStringList conditions;
     values->clear();

@@ -16,7 +16,7 @@ class OrderStore;
 // The seven order lists, filled together from one query over [订单详表] and routed by status.
 class OrderLists : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit OrderLists(QObject* parent = nullptr);
 
     OrderListModel& List(OrderListId id) { return *lists_[static_cast<size_t>(id)]; }
@@ -30,14 +30,18 @@ public:
     // The page captions as they stand: designed texts before the first fill, counts after it.
     bool Filled() const { return filled_; }
 
-signals:
+  signals:
     void filled();
 
-private:
+  private:
     SortState sort_state_;
     std::array<OrderListModel*, kOrderListCount> lists_{};
     bool filled_ = false;
 };
+
+// The field of [订单详表] behind each list column (0..34), "-" for the two columns never filled, then
+// 订单状态: the columns a fill reads.
+QStringList OrderListFields();
 
 // The time filter items: 最近一天内 … 所有时间, and the days each stands for (0 for no item).
 int TimeFilterDays(int item);

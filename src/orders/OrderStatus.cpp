@@ -13,6 +13,17 @@ OrderListId ListForStatus(const QString& status) {
     return OrderListId::kClosed;
 }
 
+OrderListId ListForStatus(QByteArrayView utf8_status) {
+    // The fill routes every row: compare the stored bytes without decoding them.
+    if (utf8_status == "waitsellersend") return OrderListId::kWaiting;
+    if (utf8_status == "waitselleragree") return OrderListId::kRefunding;
+    if (utf8_status == "waitbuyerreceive" || utf8_status == "alreadysend") return OrderListId::kShipped;
+    if (utf8_status == "success") return OrderListId::kSucceeded;
+    if (utf8_status.size() > 0 && static_cast<unsigned char>(utf8_status.front()) >= 0x80)
+        return ListForStatus(QString::fromUtf8(utf8_status));
+    return OrderListId::kClosed;
+}
+
 QString OrderListObjectName(OrderListId list) {
     return QStringLiteral("超级列表框%1").arg(static_cast<int>(list) + 1);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 namespace oa {
@@ -18,6 +19,7 @@ inline constexpr int kOrderListCount = 7;
 
 // The list an order of this status is shown in; statuses compare as exact texts.
 OrderListId ListForStatus(const QString& status);
+OrderListId ListForStatus(QByteArrayView utf8_status);
 // "超级列表框1" … "超级列表框7".
 QString OrderListObjectName(OrderListId list);
 // The page caption before the first fill ("等待发货") and after it with a count ("待发货(12)").

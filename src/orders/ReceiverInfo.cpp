@@ -17,7 +17,9 @@ QString Trim(const QString& text) {
     return text.mid(start, end - start);
 }
 
-QString At(const QStringList& parts, qsizetype index) { return index < parts.size() ? parts[index] : QString(); }
+QString At(const QStringList& parts, qsizetype index) {
+    return index < parts.size() ? parts[index] : QString();
+}
 
 QString JoinFrom(const QStringList& parts, qsizetype from) {
     QString joined;
@@ -41,9 +43,9 @@ void ReadArea(const QStringList& pieces, ReceiverInfo* info) {
 }  // namespace
 
 QString ReceiverInfo::ToText() const {
-    return name + QStringLiteral(", ") + mobile + QStringLiteral(", ") + phone + QStringLiteral(", ") + province +
-           QLatin1Char(' ') + city + QLatin1Char(' ') + district + QLatin1Char(' ') + street + QLatin1Char('(') + postcode +
-           QLatin1Char(')');
+    return name + QStringLiteral(", ") + mobile + QStringLiteral(", ") + phone + QStringLiteral(", ") +
+           province + QLatin1Char(' ') + city + QLatin1Char(' ') + district + QLatin1Char(' ') + street +
+           QLatin1Char('(') + postcode + QLatin1Char(')');
 }
 
 ReceiverInfo ReceiverInfoParse(const QString& text) {

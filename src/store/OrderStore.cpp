@@ -1,8 +1,11 @@
 #include "store/OrderStore.h"
 
+#include <sqlite3.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QStringList>
@@ -120,6 +123,73 @@ RecordCursor OrderStore::Query(const QString& sql, const QVariantList& values) {
     const bool ok = Prepare(query, sql, values) && query.exec();
     if (!ok) last_error_ = query.lastError().text();
     return RecordCursor(std::move(query), ok);
+}
+
+bool OrderStore::ReadRawRows(const QString& sql, const QVariantList& values, const QStringList& columns,
+                             const RawRow& row) {
+    const QVariant handle = database_.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+        last_error_ = QStringLiteral("no SQLite handle");
+        return false;
+    }
+    sqlite3* db = *static_cast<sqlite3* const*>(handle.data());
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &statement, nullptr) !=
+        SQLITE_OK) {
+        last_error_ = QString::fromUtf8(sqlite3_errmsg(db));
+        return false;
+    }
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant value = StoredValue(values[i]);
+        const int slot = i + 1;
+        switch (value.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::UInt:
+            case QMetaType::ULongLong:
+                sqlite3_bind_int64(statement, slot, value.toLongLong());
+                break;
+            case QMetaType::Double:
+                sqlite3_bind_double(statement, slot, value.toDouble());
+                break;
+            default:
+                if (value.isNull()) {
+                    sqlite3_bind_null(statement, slot);
+                } else {
+                    const QByteArray utf8 = value.toString().toUtf8();
+                    sqlite3_bind_text(statement, slot, utf8.constData(), static_cast<int>(utf8.size()),
+                                      SQLITE_TRANSIENT);
+                }
+        }
+    }
+    // Result positions of the wanted columns, looked up once.
+    QList<int> positions;
+    const int count = sqlite3_column_count(statement);
+    for (const QString& column : columns) {
+        int position = -1;
+        for (int c = 0; c < count; ++c) {
+            if (QString::fromUtf8(sqlite3_column_name(statement, c)) == column) position = c;
+        }
+        positions.append(position);
+    }
+    QList<QByteArrayView> texts(columns.size());
+    int status = SQLITE_ROW;
+    while ((status = sqlite3_step(statement)) == SQLITE_ROW) {
+        for (qsizetype i = 0; i < positions.size(); ++i) {
+            const int position = positions[i];
+            const auto* data = position < 0
+                                   ? nullptr
+                                   : reinterpret_cast<const char*>(sqlite3_column_text(statement, position));
+            texts[i] =
+                data ? QByteArrayView(data, sqlite3_column_bytes(statement, position)) : QByteArrayView();
+        }
+        row(texts);
+    }
+    const bool ok = status == SQLITE_DONE;
+    if (!ok) last_error_ = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(statement);
+    return ok;
 }
 
 bool OrderStore::Append(const QString& table, const ColumnValues& columns) {

@@ -8,6 +8,7 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace oa {
@@ -57,6 +58,11 @@ class OrderStore {
 
     bool Execute(const QString& sql, const QVariantList& values = {});
     RecordCursor Query(const QString& sql, const QVariantList& values = {});
+    // Reads the query's rows straight from SQLite, without a QVariant per value: for each row, the UTF-8
+    // text of every result column (empty for NULL). For large list fills.
+    using RawRow = std::function<void(const QList<QByteArrayView>& texts)>;
+    bool ReadRawRows(const QString& sql, const QVariantList& values, const QStringList& columns,
+                     const RawRow& row);
     // Appends one row; table and column names must be the store's own.
     bool Append(const QString& table, const ColumnValues& columns);
     qint64 LastInsertId() const { return last_insert_id_; }

@@ -75,10 +75,11 @@ const QString kPickingListView = QStringLiteral(
 
 // The keyword search reads these fields; a trigram index finds any three characters inside them.
 const QStringList& SearchedFields() {
-    static const QStringList fields = {QStringLiteral("宝贝名称"), QStringLiteral("买家会员名"), QStringLiteral("收货人信息"),
-                                       QStringLiteral("物流公司"), QStringLiteral("运单号"),     QStringLiteral("买家留言"),
-                                       QStringLiteral("卖家备注"), QStringLiteral("订单号"),     QStringLiteral("卖家自定义1"),
-                                       QStringLiteral("卖家自定义2"), QStringLiteral("卖家自定义3")};
+    static const QStringList fields = {
+        QStringLiteral("宝贝名称"),    QStringLiteral("买家会员名"), QStringLiteral("收货人信息"),
+        QStringLiteral("物流公司"),    QStringLiteral("运单号"),     QStringLiteral("买家留言"),
+        QStringLiteral("卖家备注"),    QStringLiteral("订单号"),     QStringLiteral("卖家自定义1"),
+        QStringLiteral("卖家自定义2"), QStringLiteral("卖家自定义3")};
     return fields;
 }
 
@@ -89,16 +90,21 @@ QStringList KeywordIndexStatements() {
         for (const QString& field : SearchedFields()) names.append(prefix + field);
         return names.join(QStringLiteral(", "));
     };
-    const QString insert_new = QStringLiteral("INSERT INTO 订单检索(rowid, ") + fields + QStringLiteral(") VALUES (new.ID, ") +
-                               prefixed(QStringLiteral("new.")) + QStringLiteral(");");
+    const QString insert_new = QStringLiteral("INSERT INTO 订单检索(rowid, ") + fields +
+                               QStringLiteral(") VALUES (new.ID, ") + prefixed(QStringLiteral("new.")) +
+                               QStringLiteral(");");
     const QString delete_old = QStringLiteral("INSERT INTO 订单检索(订单检索, rowid, ") + fields +
-                               QStringLiteral(") VALUES ('delete', old.ID, ") + prefixed(QStringLiteral("old.")) + QStringLiteral(");");
+                               QStringLiteral(") VALUES ('delete', old.ID, ") +
+                               prefixed(QStringLiteral("old.")) + QStringLiteral(");");
     return {QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS 订单检索 USING fts5(") + fields +
                 QStringLiteral(", content='订单详表', content_rowid='ID', tokenize='trigram')"),
-            QStringLiteral("CREATE TRIGGER IF NOT EXISTS 订单检索_新增 AFTER INSERT ON 订单详表 BEGIN ") + insert_new + QStringLiteral(" END"),
-            QStringLiteral("CREATE TRIGGER IF NOT EXISTS 订单检索_删除 AFTER DELETE ON 订单详表 BEGIN ") + delete_old + QStringLiteral(" END"),
+            QStringLiteral("CREATE TRIGGER IF NOT EXISTS 订单检索_新增 AFTER INSERT ON 订单详表 BEGIN ") +
+                insert_new + QStringLiteral(" END"),
+            QStringLiteral("CREATE TRIGGER IF NOT EXISTS 订单检索_删除 AFTER DELETE ON 订单详表 BEGIN ") +
+                delete_old + QStringLiteral(" END"),
             QStringLiteral("CREATE TRIGGER IF NOT EXISTS 订单检索_修改 AFTER UPDATE OF ") + fields +
-                QStringLiteral(" ON 订单详表 BEGIN ") + delete_old + QLatin1Char(' ') + insert_new + QStringLiteral(" END"),
+                QStringLiteral(" ON 订单详表 BEGIN ") + delete_old + QLatin1Char(' ') + insert_new +
+                QStringLiteral(" END"),
             QStringLiteral("INSERT INTO 订单检索(订单检索) VALUES ('rebuild')")};
 }
 

@@ -12,7 +12,7 @@ using namespace oa;
 
 class AccountUnitsTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void cipher() {
         const PasswordCipher cipher(0xA5);
         const QString key = QStringLiteral("订单密钥");
@@ -27,9 +27,11 @@ private slots:
         QCOMPARE(cipher.Decipher(abc, QStringLiteral("别的钥匙")), QString());
         QCOMPARE(cipher.Decipher(QStringLiteral("ZZ") + tag, key), QString());
         // The demo app row on the account server deciphers to the simulator's demo app.
-        QCOMPARE(cipher.Decipher(QStringLiteral("949595959595956AD785E9D"), QStringLiteral("ordivo-demo-app")),
-                 QStringLiteral("1000000"));
-        QCOMPARE(cipher.Decipher(cipher.Encipher(QStringLiteral("密码😀"), key), key), QStringLiteral("密码😀"));
+        QCOMPARE(
+            cipher.Decipher(QStringLiteral("949595959595956AD785E9D"), QStringLiteral("ordivo-demo-app")),
+            QStringLiteral("1000000"));
+        QCOMPARE(cipher.Decipher(cipher.Encipher(QStringLiteral("密码😀"), key), key),
+                 QStringLiteral("密码😀"));
     }
 
     void hashes() {
@@ -37,7 +39,8 @@ private slots:
         QVERIFY(password_hash::IsHash(stored));
         QVERIFY(password_hash::Verify(stored, QStringLiteral("s3cret!")));
         QVERIFY(!password_hash::Verify(stored, QStringLiteral("s3cret")));
-        QVERIFY(password_hash::Make(QStringLiteral("x"), 1000) != password_hash::Make(QStringLiteral("x"), 1000));  // salted
+        QVERIFY(password_hash::Make(QStringLiteral("x"), 1000) !=
+                password_hash::Make(QStringLiteral("x"), 1000));  // salted
         QVERIFY(password_hash::Make(QStringLiteral("x")).startsWith(QStringLiteral("pbkdf2-sha256$100000$")));
         QVERIFY(!password_hash::Verify(QStringLiteral("pbkdf2-sha256$x$00$00"), QStringLiteral("x")));
         QVERIFY(!password_hash::Verify(QStringLiteral("C4C7C6ABCDEF12345"), QStringLiteral("abc")));
@@ -65,11 +68,14 @@ private slots:
         const ServerProfiles profiles(ini);
         QVERIFY(profiles.Names().isEmpty());
         QVERIFY(!profiles.StartupProfile());
-        auto profile = [](const QString& name, const QString& host, const QString& port, const QString& user) {
+        auto profile = [](const QString& name, const QString& host, const QString& port,
+                          const QString& user) {
             return ServerProfile{name, host, port, user, QString(), QString(), false};
         };
-        ServerProfile a = profile(QStringLiteral("A"), QStringLiteral("10.0.0.1"), QString(), QStringLiteral("u"));
-        ServerProfile b = profile(QStringLiteral("B"), QStringLiteral("10.0.0.2"), QStringLiteral("3307"), QStringLiteral("u"));
+        ServerProfile a =
+            profile(QStringLiteral("A"), QStringLiteral("10.0.0.1"), QString(), QStringLiteral("u"));
+        ServerProfile b = profile(QStringLiteral("B"), QStringLiteral("10.0.0.2"), QStringLiteral("3307"),
+                                  QStringLiteral("u"));
         QCOMPARE(profiles.Save(&a), ServerProfiles::SaveResult::kSaved);
         QCOMPARE(a.port, QStringLiteral("3306"));
         QCOMPARE(profiles.Save(&b), ServerProfiles::SaveResult::kSaved);
@@ -82,13 +88,17 @@ private slots:
         QVERIFY(profiles.SetDefaultName(QStringLiteral("B")));
         QCOMPARE(profiles.StartupProfile()->port, QStringLiteral("3307"));
         // "my server" is appended with its space; a name listed without spaces is not listed twice.
-        ServerProfile spaced = profile(QStringLiteral("my server"), QStringLiteral("h"), QStringLiteral("1"), QStringLiteral("u"));
+        ServerProfile spaced = profile(QStringLiteral("my server"), QStringLiteral("h"), QStringLiteral("1"),
+                                       QStringLiteral("u"));
         QCOMPARE(profiles.Save(&spaced), ServerProfiles::SaveResult::kSaved);
-        QCOMPARE(profiles.Names(), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("my server")}));
-        ServerProfile spaced_a = profile(QStringLiteral(" A"), QStringLiteral("h"), QStringLiteral("1"), QStringLiteral("u"));
+        QCOMPARE(profiles.Names(),
+                 (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("my server")}));
+        ServerProfile spaced_a =
+            profile(QStringLiteral(" A"), QStringLiteral("h"), QStringLiteral("1"), QStringLiteral("u"));
         QCOMPARE(profiles.Save(&spaced_a), ServerProfiles::SaveResult::kSaved);
         QCOMPARE(profiles.Names().size(), qsizetype(3));
-        ServerProfile missing = profile(QStringLiteral(" "), QStringLiteral("h"), QString(), QStringLiteral("u"));
+        ServerProfile missing =
+            profile(QStringLiteral(" "), QStringLiteral("h"), QString(), QStringLiteral("u"));
         QCOMPARE(profiles.Save(&missing), ServerProfiles::SaveResult::kNoName);
         missing = profile(QStringLiteral("C"), QString(), QString(), QStringLiteral("u"));
         QCOMPARE(profiles.Save(&missing), ServerProfiles::SaveResult::kNoHost);

@@ -42,7 +42,7 @@ T* Named(QWidget* window, const QString& name) {
 
 // Grants the authorisation in whatever authorisation browser window comes up, as the given seller.
 class BrowserDriver : public QObject {
-public:
+  public:
     BrowserDriver(const QString& login, const QString& password) {
         connect(&timer_, &QTimer::timeout, this, [login, password] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -51,14 +51,15 @@ public:
                 browser->Browser()->page()->runJavaScript(
                     QStringLiteral("(function(){var l=document.getElementById('loginId');"
                                    "if(!l||window.__sent)return;window.__sent=1;l.value='%1';"
-                                   "document.getElementById('password').value='%2';document.getElementById('grant').click();})()")
+                                   "document.getElementById('password').value='%2';document.getElementById('"
+                                   "grant').click();})()")
                         .arg(login, password));
             }
         });
         timer_.start(300);
     }
 
-private:
+  private:
     QTimer timer_;
 };
 
@@ -66,7 +67,7 @@ private:
 
 class AccountsTest : public QObject {
     Q_OBJECT
-private:
+  private:
     std::unique_ptr<AccountServerFixture> db_;
     std::unique_ptr<PlatformSim> sim_;
     std::unique_ptr<QTemporaryDir> dir_;
@@ -82,12 +83,14 @@ private:
     void AddUser(const QString& name, const QString& stored_password) {
         QString quoted = name;
         quoted.replace(QLatin1Char('\''), QLatin1String("''"));
-        db_->Sql(QStringLiteral("INSERT INTO ravizadu_User (username, password, resource_owner, memberId, RefreshToken) "
-                                "VALUES ('%1', '%2', '%1', 'b2b-x', 'rt-x')")
+        db_->Sql(QStringLiteral(
+                     "INSERT INTO ravizadu_User (username, password, resource_owner, memberId, RefreshToken) "
+                     "VALUES ('%1', '%2', '%1', 'b2b-x', 'rt-x')")
                      .arg(quoted, stored_password));
     }
     void MarkTokenFresh(const QString& user) {
-        WriteIni(Session().run_dir.AccountsIni(), user, QStringLiteral("Accesstoken时间"), ChineseDateTimeText(QDateTime::currentDateTime()));
+        WriteIni(Session().run_dir.AccountsIni(), user, QStringLiteral("Accesstoken时间"),
+                 ChineseDateTimeText(QDateTime::currentDateTime()));
     }
     // Logs in through a fresh login window; the messages shown on the way are recorded.
     bool LoginAs(const QString& user, const QString& password) {
@@ -99,7 +102,7 @@ private:
         return accepted.count() == 1;
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         db_ = std::make_unique<AccountServerFixture>();
         sim_ = std::make_unique<PlatformSim>();
@@ -157,19 +160,24 @@ private slots:
                                         << QStringLiteral("登陆密码错误，请重新输入！");
         QTest::newRow("unknown name") << QStringLiteral("nobody") << QStringLiteral("pw-123456") << false
                                       << QStringLiteral("用户不存在，请注册后使用。");
-        QTest::newRow("injection looked up as typed") << QStringLiteral("x' OR '1'='1") << QStringLiteral("demo123") << false
-                                                      << QStringLiteral("用户不存在，请注册后使用。");
-        QTest::newRow("apostrophe in a real name") << QStringLiteral("o'brien") << QStringLiteral("brien-pw-1") << true << QString();
-        QTest::newRow("weak password warns, then logs in") << QStringLiteral("weakling") << QStringLiteral("123456") << true
-                                                           << QStringLiteral("密码过于简单，请在我的助理--修改密码中修改！");
-        QTest::newRow("empty password does nothing") << QStringLiteral("demo_seller") << QString() << false << QString();
+        QTest::newRow("injection looked up as typed")
+            << QStringLiteral("x' OR '1'='1") << QStringLiteral("demo123") << false
+            << QStringLiteral("用户不存在，请注册后使用。");
+        QTest::newRow("apostrophe in a real name")
+            << QStringLiteral("o'brien") << QStringLiteral("brien-pw-1") << true << QString();
+        QTest::newRow("weak password warns, then logs in")
+            << QStringLiteral("weakling") << QStringLiteral("123456") << true
+            << QStringLiteral("密码过于简单，请在我的助理--修改密码中修改！");
+        QTest::newRow("empty password does nothing")
+            << QStringLiteral("demo_seller") << QString() << false << QString();
     }
     void loginRefusals() {
         QFETCH(QString, user);
         QFETCH(QString, password);
         QFETCH(bool, accepted);
         QFETCH(QString, message);
-        if (db_->Sql(QStringLiteral("SELECT COUNT(*) FROM ravizadu_User WHERE username='o''brien'")) == QLatin1String("0")) {
+        if (db_->Sql(QStringLiteral("SELECT COUNT(*) FROM ravizadu_User WHERE username='o''brien'")) ==
+            QLatin1String("0")) {
             AddUser(QStringLiteral("o'brien"), password_hash::Make(QStringLiteral("brien-pw-1"), 1000));
             AddUser(QStringLiteral("weakling"), password_hash::Make(QStringLiteral("123456"), 1000));
         }
@@ -186,14 +194,16 @@ private slots:
             LoginWindow login(Session());
             Named<QLineEdit>(&login, QStringLiteral("编辑框1"))->setText(QStringLiteral("demo_seller"));
             Named<QLineEdit>(&login, QStringLiteral("密码编辑框"))->setText(QStringLiteral("demo123"));
-            QTest::mouseClick(Named<QLabel>(&login, QStringLiteral("透明标签5")), Qt::LeftButton);  // the picture check mark
+            QTest::mouseClick(Named<QLabel>(&login, QStringLiteral("透明标签5")),
+                              Qt::LeftButton);  // the picture check mark
             QSignalSpy accepted(&login, &LoginWindow::loginAccepted);
             QTest::mouseClick(Named<QPushButton>(&login, QStringLiteral("确定按钮")), Qt::LeftButton);
             QCOMPARE(accepted.count(), 1);
         }
         const QString settings = Session().run_dir.UserSettingsIni(QStringLiteral("demo_seller"));
         QVERIFY(!(QFile::permissions(settings) & (QFile::ReadOther | QFile::ReadGroup)));
-        QVERIFY(ReadIni(settings, QStringLiteral("demo_seller"), QStringLiteral("密码")) != QLatin1String("demo123"));
+        QVERIFY(ReadIni(settings, QStringLiteral("demo_seller"), QStringLiteral("密码")) !=
+                QLatin1String("demo123"));
         LoginWindow again(Session());
         Named<QLineEdit>(&again, QStringLiteral("编辑框1"))->setText(QStringLiteral("demo_seller"));
         QCOMPARE(Named<QLineEdit>(&again, QStringLiteral("密码编辑框"))->text(), QStringLiteral("demo123"));
@@ -201,15 +211,18 @@ private slots:
         QVERIFY(remember->isChecked());
         // Unchecking the real box forgets the password at once.
         QTest::mouseClick(remember, Qt::LeftButton);
-        QCOMPARE(ReadIni(settings, QStringLiteral("记录密码"), QStringLiteral("记录密码")), QStringLiteral("0"));
+        QCOMPARE(ReadIni(settings, QStringLiteral("记录密码"), QStringLiteral("记录密码")),
+                 QStringLiteral("0"));
         QCOMPARE(ReadIni(settings, QStringLiteral("demo_seller"), QStringLiteral("密码")), QString());
     }
 
     void legacyCipherPasswordIsUpgradedAtLogin() {
-        const QString legacy = Session().Accounts().Cipher().Encipher(QStringLiteral("legacy-pw"), AccountSettings().key_phrase);
+        const QString legacy =
+            Session().Accounts().Cipher().Encipher(QStringLiteral("legacy-pw"), AccountSettings().key_phrase);
         AddUser(QStringLiteral("legacy_user"), legacy);
         QVERIFY(LoginAs(QStringLiteral("legacy_user"), QStringLiteral("legacy-pw")));
-        const QString stored = db_->Sql(QStringLiteral("SELECT password FROM ravizadu_User WHERE username='legacy_user'"));
+        const QString stored =
+            db_->Sql(QStringLiteral("SELECT password FROM ravizadu_User WHERE username='legacy_user'"));
         QVERIFY(password_hash::IsHash(stored));
         QVERIFY(password_hash::Verify(stored, QStringLiteral("legacy-pw")));
         QVERIFY(LoginAs(QStringLiteral("legacy_user"), QStringLiteral("legacy-pw")));
@@ -253,14 +266,17 @@ private slots:
         password->setText(QStringLiteral("good-pass-1"));
         BrowserDriver driver(QStringLiteral("seller1"), QStringLiteral("pw1"));
         QTest::mouseClick(authorise, Qt::LeftButton);  // returns once the browser window took the code
-        QCOMPARE(Named<QLineEdit>(&window, QStringLiteral("编辑框memberId"))->text(), QStringLiteral("b2b-111"));
+        QCOMPARE(Named<QLineEdit>(&window, QStringLiteral("编辑框memberId"))->text(),
+                 QStringLiteral("b2b-111"));
         auto* save = Named<QPushButton>(&window, QStringLiteral("保存授权按钮"));
         QVERIFY(save->isEnabled());
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(window.result(), int(QDialog::Accepted));
-        QVERIFY(password_hash::Verify(db_->Sql(QStringLiteral("SELECT password FROM ravizadu_User WHERE username='seller1'")),
-                                      QStringLiteral("good-pass-1")));
-        QVERIFY(db_->Sql(QStringLiteral("SELECT RefreshToken FROM ravizadu_User WHERE username='seller1'")).startsWith(QStringLiteral("rt-")));
+        QVERIFY(password_hash::Verify(
+            db_->Sql(QStringLiteral("SELECT password FROM ravizadu_User WHERE username='seller1'")),
+            QStringLiteral("good-pass-1")));
+        QVERIFY(db_->Sql(QStringLiteral("SELECT RefreshToken FROM ravizadu_User WHERE username='seller1'"))
+                    .startsWith(QStringLiteral("rt-")));
         QVERIFY(IniSectionNames(Session().run_dir.AccountsIni()).contains(QStringLiteral("seller1")));
         QVERIFY(QFile::exists(Session().run_dir.UserDatabase(QStringLiteral("seller1"))));
         QVERIFY(LoginAs(QStringLiteral("seller1"), QStringLiteral("good-pass-1")));
@@ -270,15 +286,19 @@ private slots:
         AddUser(QStringLiteral("seller2"), password_hash::Make(QStringLiteral("forgotten"), 1000));
         LoginWindow login(Session());
         auto recover_as = [this](const QString& platform_login, const QString& platform_password) {
-            auto window = std::make_unique<AuthFlowWindow>(Session(), AuthFlowWindow::Kind::kRecovery, QString());
+            auto window =
+                std::make_unique<AuthFlowWindow>(Session(), AuthFlowWindow::Kind::kRecovery, QString());
             window->show();
             auto* name = Named<QLineEdit>(window.get(), QStringLiteral("编辑框用户名"));
             name->setText(QStringLiteral("seller2"));
             emit name->editingFinished();
-            Named<QLineEdit>(window.get(), QStringLiteral("编辑框密码1"))->setText(QStringLiteral("new-pass-2"));
-            Named<QLineEdit>(window.get(), QStringLiteral("编辑框密码2"))->setText(QStringLiteral("new-pass-2"));
+            Named<QLineEdit>(window.get(), QStringLiteral("编辑框密码1"))
+                ->setText(QStringLiteral("new-pass-2"));
+            Named<QLineEdit>(window.get(), QStringLiteral("编辑框密码2"))
+                ->setText(QStringLiteral("new-pass-2"));
             BrowserDriver driver(platform_login, platform_password);
-            QTest::mouseClick(Named<QPushButton>(window.get(), QStringLiteral("验证账户按钮")), Qt::LeftButton);
+            QTest::mouseClick(Named<QPushButton>(window.get(), QStringLiteral("验证账户按钮")),
+                              Qt::LeftButton);
             return window;
         };
         {
@@ -311,7 +331,8 @@ private slots:
         fill(QStringLiteral("wrong-old"), QStringLiteral("new-pass-3"), QStringLiteral("new-pass-3"));
         fill(QStringLiteral("old-pass-1"), QStringLiteral("new-pass-3"), QStringLiteral("new-pass-4"));
         fill(QStringLiteral("old-pass-1"), QStringLiteral("short"), QStringLiteral("short"));
-        QCOMPARE(Texts(), (QStringList{QStringLiteral("原密码错误，请重新输入！"), QStringLiteral("两次输入的新密码不一致，请重新输入！"),
+        QCOMPARE(Texts(), (QStringList{QStringLiteral("原密码错误，请重新输入！"),
+                                       QStringLiteral("两次输入的新密码不一致，请重新输入！"),
                                        QStringLiteral("密码长度过短，请输入六位以上密码。")}));
         fill(QStringLiteral("old-pass-1"), QStringLiteral("new-pass-3"), QStringLiteral("new-pass-3"));
         QCOMPARE(Texts().last(), QStringLiteral("密码修改成功，下次请输入新的密码登录软件。"));

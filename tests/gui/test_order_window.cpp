@@ -43,9 +43,11 @@ struct Fixture {
         });
         QString error;
         auto store = OrderStore::Open(session.run_dir.UserDatabase(QStringLiteral("seller")), &error);
-        const QStringList flags = {QStringLiteral("未打印"), QStringLiteral("已打印 2013-12-01 10:00:00"), QStringLiteral("已打印 2013-12-02 10:00:00")};
+        const QStringList flags = {QStringLiteral("未打印"), QStringLiteral("已打印 2013-12-01 10:00:00"),
+                                   QStringLiteral("已打印 2013-12-02 10:00:00")};
         for (int i = 0; i < 3; ++i)
-            AddOrder(*store, QStringLiteral("w%1").arg(i), QStringLiteral("waitsellersend"), kNow.addSecs(-3600 * (3 - i)),
+            AddOrder(*store, QStringLiteral("w%1").arg(i), QStringLiteral("waitsellersend"),
+                     kNow.addSecs(-3600 * (3 - i)),
                      {{QStringLiteral("快递单打印状态"), flags[i]},
                       {QStringLiteral("宝贝名称"), QStringLiteral("B外套 + A毛衣")},
                       {QStringLiteral("子数量"), QStringLiteral("2 + 1")},
@@ -61,26 +63,35 @@ struct Fixture {
     }
 };
 
-QTableView* List(MainWindow& main, int number) { return main.findChild<QTableView*>(QStringLiteral("超级列表框%1").arg(number)); }
+QTableView* List(MainWindow& main, int number) {
+    return main.findChild<QTableView*>(QStringLiteral("超级列表框%1").arg(number));
+}
 
 void Highlight(QTableView* view, const QList<int>& rows) {
     view->clearSelection();
-    for (int row : rows) view->selectionModel()->select(view->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    if (!rows.isEmpty()) view->selectionModel()->setCurrentIndex(view->model()->index(rows.front(), 0), QItemSelectionModel::NoUpdate);
+    for (int row : rows)
+        view->selectionModel()->select(view->model()->index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (!rows.isEmpty())
+        view->selectionModel()->setCurrentIndex(view->model()->index(rows.front(), 0),
+                                                QItemSelectionModel::NoUpdate);
 }
 
 }  // namespace
 
 class OrderWindowTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void statusEntriesMoveRows() {
         Fixture f;
         MainWindow main(f.session);
-        QCOMPARE(f.Captions(main).mid(0, 5), (QStringList{QStringLiteral("待发货(3)"), QStringLiteral("退款中(0)"), QStringLiteral("已发货(0)"),
-                                                       QStringLiteral("暂时不发货(0)"), QStringLiteral("交易成功(1)")}));
+        QCOMPARE(f.Captions(main).mid(0, 5),
+                 (QStringList{QStringLiteral("待发货(3)"), QStringLiteral("退款中(0)"),
+                              QStringLiteral("已发货(0)"), QStringLiteral("暂时不发货(0)"),
+                              QStringLiteral("交易成功(1)")}));
         QTableView* waiting = List(main, 1);
-        QTest::mouseClick(waiting->viewport(), Qt::LeftButton, {}, waiting->visualRect(waiting->model()->index(0, 3)).center());
+        QTest::mouseClick(waiting->viewport(), Qt::LeftButton, {},
+                          waiting->visualRect(waiting->model()->index(0, 3)).center());
         Highlight(waiting, {0, 2});
         main.StatusMenu()->findChild<QAction*>(QStringLiteral("标注暂时不发货"))->trigger();
         QCOMPARE(f.Captions(main)[0], QStringLiteral("待发货(1)"));
@@ -91,18 +102,20 @@ private slots:
     void menuStatesFollowThePage() {
         Fixture f;
         MainWindow main(f.session);
-        auto enabled = [&main](const QString& entry) { return main.StatusMenu()->findChild<QAction*>(entry)->isEnabled(); };
-        for (const auto& [list, states] : QList<QPair<OrderListId, QList<bool>>>{
-                 {OrderListId::kSucceeded, {false, false, false}}, {OrderListId::kWaiting, {true, true, false}},
-                 {OrderListId::kHeldBack, {true, false, true}}}) {
-            QMetaObject::invokeMethod(&main, [&main, list = list] {
-                main.SetCurrentOrderList(list);
-            });
+        auto enabled = [&main](const QString& entry) {
+            return main.StatusMenu()->findChild<QAction*>(entry)->isEnabled();
+        };
+        for (const auto& [list, states] :
+             QList<QPair<OrderListId, QList<bool>>>{{OrderListId::kSucceeded, {false, false, false}},
+                                                    {OrderListId::kWaiting, {true, true, false}},
+                                                    {OrderListId::kHeldBack, {true, false, true}}}) {
+            QMetaObject::invokeMethod(&main, [&main, list = list] { main.SetCurrentOrderList(list); });
             // A right click sets the states; the popup itself is not needed here.
             QTableView* view = main.OrderList(list);
             emit view->customContextMenuRequested(QPoint(-1, -1));
             main.StatusMenu()->hide();
-            QCOMPARE((QList<bool>{enabled(QStringLiteral("标注为已发货")), enabled(QStringLiteral("标注暂时不发货")),
+            QCOMPARE((QList<bool>{enabled(QStringLiteral("标注为已发货")),
+                                  enabled(QStringLiteral("标注暂时不发货")),
                                   enabled(QStringLiteral("恢复待发货状态"))}),
                      states);
             QCOMPARE(main.CurrentOrderList(), list);
@@ -119,9 +132,11 @@ private slots:
         Highlight(waiting, {0, 1, 2});
         waiting->setFocus();
         QTest::keyClick(waiting, Qt::Key_Space);
-        QCOMPARE((QList<bool>{model.IsChecked(0), model.IsChecked(1), model.IsChecked(2)}), (QList<bool>{true, false, true}));
+        QCOMPARE((QList<bool>{model.IsChecked(0), model.IsChecked(1), model.IsChecked(2)}),
+                 (QList<bool>{true, false, true}));
         QTest::keyClick(waiting, Qt::Key_U, Qt::ControlModifier);
-        QCOMPARE((QList<bool>{model.IsChecked(0), model.IsChecked(1), model.IsChecked(2)}), (QList<bool>{false, false, false}));
+        QCOMPARE((QList<bool>{model.IsChecked(0), model.IsChecked(1), model.IsChecked(2)}),
+                 (QList<bool>{false, false, false}));
     }
 
     void reprintQuestionsThroughTheWindow() {
@@ -160,7 +175,8 @@ private slots:
         MainWindow main(f.session);
         main.show();
         QTableView* waiting = List(main, 1);
-        QTest::mouseClick(waiting->viewport(), Qt::LeftButton, {}, waiting->visualRect(waiting->model()->index(1, 3)).center());
+        QTest::mouseClick(waiting->viewport(), Qt::LeftButton, {},
+                          waiting->visualRect(waiting->model()->index(1, 3)).center());
         auto* detail = main.findChild<DetailPanel*>(QStringLiteral("选择夹"));
         QCOMPARE(detail->Text(QStringLiteral("订单号编辑框")), QStringLiteral("w1"));
         QStandardItemModel* lines = detail->LineModel();
@@ -182,7 +198,8 @@ private slots:
         const OrderListModel& model = main.Lists().List(OrderListId::kWaiting);
         QCOMPARE(model.Cell(1, 20), QStringLiteral("2 + 3"));
         QCOMPARE(model.Cell(1, 7), QStringLiteral("5"));
-        RecordCursor stored = main.Store()->Query(QStringLiteral("SELECT 子数量, 数量 FROM 订单详表 WHERE 订单号='w1'"));
+        RecordCursor stored =
+            main.Store()->Query(QStringLiteral("SELECT 子数量, 数量 FROM 订单详表 WHERE 订单号='w1'"));
         QVERIFY(stored.Next());
         QCOMPARE(stored.Text(QStringLiteral("子数量")), QStringLiteral("2 + 3"));
         QCOMPARE(stored.Integer(QStringLiteral("数量")), qint64(5));
@@ -192,11 +209,14 @@ private slots:
         Fixture f;
         MainWindow main(f.session);
         QTableView* waiting = List(main, 1);
-        QTest::mouseClick(waiting->viewport(), Qt::LeftButton, {}, waiting->visualRect(waiting->model()->index(0, 3)).center());
+        QTest::mouseClick(waiting->viewport(), Qt::LeftButton, {},
+                          waiting->visualRect(waiting->model()->index(0, 3)).center());
         auto* detail = main.findChild<DetailPanel*>(QStringLiteral("选择夹"));
-        const QString hostile = QStringLiteral("it's '; drop table 订单详表; -- 😀") + QString(10000, QLatin1Char('y'));
-        for (const QString& box : {QStringLiteral("卖家备注编辑框"), QStringLiteral("买家留言编辑框"), QStringLiteral("运单号编辑框"),
-                                   QStringLiteral("自定义1编辑框"), QStringLiteral("姓名编辑框")})
+        const QString hostile =
+            QStringLiteral("it's '; drop table 订单详表; -- 😀") + QString(10000, QLatin1Char('y'));
+        for (const QString& box :
+             {QStringLiteral("卖家备注编辑框"), QStringLiteral("买家留言编辑框"),
+              QStringLiteral("运单号编辑框"), QStringLiteral("自定义1编辑框"), QStringLiteral("姓名编辑框")})
             detail->SetText(box, hostile);
         QTest::mouseClick(detail->findChild<QPushButton*>(QStringLiteral("修改按钮")), Qt::LeftButton);
         main.ApplyTimeFilter();
@@ -216,7 +236,8 @@ private slots:
         keyword->setText(QStringLiteral("abc"));  // three bytes: no query, the lists stay
         QCOMPARE(f.Captions(main)[0], QStringLiteral("待发货(3)"));
         keyword->setText(QStringLiteral("zzzz"));
-        for (const QString& caption : f.Captions(main)) QVERIFY2(caption.endsWith(QStringLiteral("(0)")), qPrintable(caption));
+        for (const QString& caption : f.Captions(main))
+            QVERIFY2(caption.endsWith(QStringLiteral("(0)")), qPrintable(caption));
         keyword->setText(QStringLiteral("w2"));
         keyword->setText(QStringLiteral("buyerw2"));
         QCOMPARE(f.Captions(main)[0], QStringLiteral("待发货(1)"));
@@ -230,7 +251,8 @@ private slots:
         const QPoint cell = waiting->visualRect(waiting->model()->index(2, 3)).center();
         QTest::mouseClick(waiting->viewport(), Qt::LeftButton, {}, cell);
         QTest::mouseDClick(waiting->viewport(), Qt::LeftButton, {}, cell);
-        QCOMPARE(f.opened, QList<QUrl>{QUrl(QStringLiteral("http://trade.example/order/unify_seller_detail.htm?orderId=w2"))});
+        QCOMPARE(f.opened, QList<QUrl>{QUrl(QStringLiteral(
+                               "http://trade.example/order/unify_seller_detail.htm?orderId=w2"))});
     }
 };
 

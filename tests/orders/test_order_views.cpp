@@ -24,26 +24,29 @@ QStringList Column(const OrderListModel& list, OrderColumn column) {
 
 class OrderViewsTest : public QObject {
     Q_OBJECT
-private:
+  private:
     QTemporaryDir dir_;
     std::unique_ptr<OrderStore> Store(const QString& name) {
         QString error;
         return OrderStore::Open(dir_.filePath(name), &error);
     }
 
-private slots:
+  private slots:
     void routingAndCaptions() {
         auto store = Store(QStringLiteral("routing.db"));
-        const QStringList statuses = {QStringLiteral("waitsellersend"), QStringLiteral("alreadysend"), QStringLiteral("waitbuyerreceive"),
-                                      QStringLiteral("refundsuccess"), QStringLiteral("部分已发货"), QString()};
-        for (int i = 0; i < statuses.size(); ++i) QVERIFY(AddOrder(*store, QString::number(100 + i), statuses[i], kNow.addSecs(-i * 60)));
+        const QStringList statuses = {QStringLiteral("waitsellersend"),   QStringLiteral("alreadysend"),
+                                      QStringLiteral("waitbuyerreceive"), QStringLiteral("refundsuccess"),
+                                      QStringLiteral("部分已发货"),       QString()};
+        for (int i = 0; i < statuses.size(); ++i)
+            QVERIFY(AddOrder(*store, QString::number(100 + i), statuses[i], kNow.addSecs(-i * 60)));
         OrderLists lists;
         QCOMPARE(lists.Caption(OrderListId::kWaiting), QStringLiteral("等待发货"));
         QVERIFY(lists.Fill(*store, PaidSinceSql(), PaidSinceValues(kNow, 3)));
         QStringList captions;
         for (int i = 0; i < kOrderListCount; ++i) captions.append(lists.Caption(static_cast<OrderListId>(i)));
-        QCOMPARE(captions, (QStringList{QStringLiteral("待发货(1)"), QStringLiteral("退款中(0)"), QStringLiteral("已发货(2)"),
-                                        QStringLiteral("暂时不发货(0)"), QStringLiteral("交易成功(0)"), QStringLiteral("交易关闭(2)"),
+        QCOMPARE(captions, (QStringList{QStringLiteral("待发货(1)"), QStringLiteral("退款中(0)"),
+                                        QStringLiteral("已发货(2)"), QStringLiteral("暂时不发货(0)"),
+                                        QStringLiteral("交易成功(0)"), QStringLiteral("交易关闭(2)"),
                                         QStringLiteral("部分发货(1)")}));
         // Inserted at the top: the oldest order stands first.
         QCOMPARE(Column(lists.List(OrderListId::kShipped), OrderColumn::kOrderNumber),
@@ -55,25 +58,35 @@ private slots:
     void timeWindowAndOrder() {
         auto store = Store(QStringLiteral("window.db"));
         // LoadPaidSince(1) on 12 December selects orders paid after 2013-12-11 00:00:00.
-        QVERIFY(AddOrder(*store, QStringLiteral("old"), QStringLiteral("waitsellersend"), QDateTime(QDate(2013, 12, 10), QTime(23, 59, 59))));
-        QVERIFY(AddOrder(*store, QStringLiteral("11"), QStringLiteral("waitsellersend"), QDateTime(QDate(2013, 12, 12), QTime(11, 0))));
-        QVERIFY(AddOrder(*store, QStringLiteral("09"), QStringLiteral("waitsellersend"), QDateTime(QDate(2013, 12, 12), QTime(9, 0))));
-        QVERIFY(AddOrder(*store, QStringLiteral("10"), QStringLiteral("waitsellersend"), QDateTime(QDate(2013, 12, 12), QTime(10, 0))));
-        QVERIFY(AddOrder(*store, QStringLiteral("edge"), QStringLiteral("waitsellersend"), QDateTime(QDate(2013, 12, 11), QTime(0, 0, 1))));
+        QVERIFY(AddOrder(*store, QStringLiteral("old"), QStringLiteral("waitsellersend"),
+                         QDateTime(QDate(2013, 12, 10), QTime(23, 59, 59))));
+        QVERIFY(AddOrder(*store, QStringLiteral("11"), QStringLiteral("waitsellersend"),
+                         QDateTime(QDate(2013, 12, 12), QTime(11, 0))));
+        QVERIFY(AddOrder(*store, QStringLiteral("09"), QStringLiteral("waitsellersend"),
+                         QDateTime(QDate(2013, 12, 12), QTime(9, 0))));
+        QVERIFY(AddOrder(*store, QStringLiteral("10"), QStringLiteral("waitsellersend"),
+                         QDateTime(QDate(2013, 12, 12), QTime(10, 0))));
+        QVERIFY(AddOrder(*store, QStringLiteral("edge"), QStringLiteral("waitsellersend"),
+                         QDateTime(QDate(2013, 12, 11), QTime(0, 0, 1))));
         OrderLists lists;
         lists.Fill(*store, PaidSinceSql(), PaidSinceValues(kNow, 1));
         QCOMPARE(Column(lists.List(OrderListId::kWaiting), OrderColumn::kOrderNumber),
-                 (QStringList{QStringLiteral("edge"), QStringLiteral("09"), QStringLiteral("10"), QStringLiteral("11")}));
+                 (QStringList{QStringLiteral("edge"), QStringLiteral("09"), QStringLiteral("10"),
+                              QStringLiteral("11")}));
         QCOMPARE(TimeFilterDays(5), 60);
         QCOMPARE(TimeFilterDays(-1), 0);
     }
 
     void cellFormats() {
         auto store = Store(QStringLiteral("formats.db"));
-        QVERIFY(AddOrder(*store, QStringLiteral("f1"), QStringLiteral("waitsellersend"), QDateTime(QDate(2013, 12, 12), QTime(7, 8, 9)),
-                         {{QStringLiteral("商品总价"), 12.50}, {QStringLiteral("邮费"), 10.0}, {QStringLiteral("数量"), 3},
+        QVERIFY(AddOrder(*store, QStringLiteral("f1"), QStringLiteral("waitsellersend"),
+                         QDateTime(QDate(2013, 12, 12), QTime(7, 8, 9)),
+                         {{QStringLiteral("商品总价"), 12.50},
+                          {QStringLiteral("邮费"), 10.0},
+                          {QStringLiteral("数量"), 3},
                           {QStringLiteral("卖家发货时间"), QStringLiteral("2000-01-01 00:00:00")}}));
-        QVERIFY(AddOrder(*store, QStringLiteral("f2"), QStringLiteral("waitsellersend"), QDateTime(QDate(2013, 12, 12), QTime(8, 0)),
+        QVERIFY(AddOrder(*store, QStringLiteral("f2"), QStringLiteral("waitsellersend"),
+                         QDateTime(QDate(2013, 12, 12), QTime(8, 0)),
                          {{QStringLiteral("卖家发货时间"), QDateTime(QDate(2013, 12, 12), QTime(0, 0))}}));
         OrderLists lists;
         lists.Fill(*store, PaidSinceSql(), PaidSinceValues(kNow, 3));
@@ -93,58 +106,83 @@ private slots:
         const QList<int> quantities = {2, 10, 9};
         const QList<double> totals = {12.75, 100, 12.5};
         for (int i = 0; i < 3; ++i)
-            QVERIFY(AddOrder(*store, QString::number(i), QStringLiteral("waitsellersend"), kNow.addSecs(-3600 * (3 - i)),
-                             {{QStringLiteral("数量"), quantities[i]}, {QStringLiteral("商品总价"), totals[i]}}));
+            QVERIFY(AddOrder(
+                *store, QString::number(i), QStringLiteral("waitsellersend"), kNow.addSecs(-3600 * (3 - i)),
+                {{QStringLiteral("数量"), quantities[i]}, {QStringLiteral("商品总价"), totals[i]}}));
         QVERIFY(AddOrder(*store, QStringLiteral("s"), QStringLiteral("success"), kNow));
         OrderLists lists;
         lists.Fill(*store, PaidSinceSql(), PaidSinceValues(kNow, 3));
         OrderListModel& list = lists.List(OrderListId::kWaiting);
         list.SortByColumn(7, 3);
-        QCOMPARE(Column(list, OrderColumn::kQuantity), (QStringList{QStringLiteral("2"), QStringLiteral("9"), QStringLiteral("10")}));
+        QCOMPARE(Column(list, OrderColumn::kQuantity),
+                 (QStringList{QStringLiteral("2"), QStringLiteral("9"), QStringLiteral("10")}));
         list.SortByColumn(7, 3);
-        QCOMPARE(Column(list, OrderColumn::kQuantity), (QStringList{QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("2")}));
+        QCOMPARE(Column(list, OrderColumn::kQuantity),
+                 (QStringList{QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("2")}));
         lists.List(OrderListId::kSucceeded).SortByColumn(0, 1);  // the third sort, on another list, ascends
-        list.SortByColumn(9, 4);  // the fourth descends
-        QCOMPARE(Column(list, OrderColumn::kTotal), (QStringList{QStringLiteral("100"), QStringLiteral("12.75"), QStringLiteral("12.5")}));
+        list.SortByColumn(9, 4);                                 // the fourth descends
+        QCOMPARE(Column(list, OrderColumn::kTotal),
+                 (QStringList{QStringLiteral("100"), QStringLiteral("12.75"), QStringLiteral("12.5")}));
         list.SortByColumn(9, 4);
-        QCOMPARE(Column(list, OrderColumn::kTotal), (QStringList{QStringLiteral("12.5"), QStringLiteral("12.75"), QStringLiteral("100")}));
+        QCOMPARE(Column(list, OrderColumn::kTotal),
+                 (QStringList{QStringLiteral("12.5"), QStringLiteral("12.75"), QStringLiteral("100")}));
     }
 
     void receiverParse_data() {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QStringList>("parts");  // name, phone, mobile, province, city, district, street, postcode
-        QTest::newRow("stored form") << QStringLiteral("张三, 13800000000, 0571-1234, 浙江省 杭州市 西湖区 文三路1号(310012)")
-                                     << QStringList{QStringLiteral("张三"), QStringLiteral("0571-1234"), QStringLiteral("13800000000"),
-                                                    QStringLiteral("浙江省"), QStringLiteral("杭州市"), QStringLiteral("西湖区"),
-                                                    QStringLiteral("文三路1号"), QStringLiteral("310012")};
-        QTest::newRow("mobile missing") << QStringLiteral("李四, , 0571-1234, 浙江省 杭州市 西湖区 文三路2号(310012)")
-                                        << QStringList{QStringLiteral("李四"), QStringLiteral("0571-1234"), QString(),
-                                                       QStringLiteral("浙江省"), QStringLiteral("杭州市"), QStringLiteral("西湖区"),
-                                                       QStringLiteral("文三路2号"), QStringLiteral("310012")};
-        QTest::newRow("no phone") << QStringLiteral("王五, 13900000000,  , 上海 上海市 浦东新区 世纪大道 88号(200120)")
-                                  << QStringList{QStringLiteral("王五"), QString(), QStringLiteral("13900000000"), QStringLiteral("上海"),
-                                                 QStringLiteral("上海市"), QStringLiteral("浦东新区"), QStringLiteral("世纪大道88号"),
-                                                 QStringLiteral("200120")};
+        QTest::addColumn<QStringList>(
+            "parts");  // name, phone, mobile, province, city, district, street, postcode
+        QTest::newRow("stored form")
+            << QStringLiteral("张三, 13800000000, 0571-1234, 浙江省 杭州市 西湖区 文三路1号(310012)")
+            << QStringList{QStringLiteral("张三"),        QStringLiteral("0571-1234"),
+                           QStringLiteral("13800000000"), QStringLiteral("浙江省"),
+                           QStringLiteral("杭州市"),      QStringLiteral("西湖区"),
+                           QStringLiteral("文三路1号"),   QStringLiteral("310012")};
+        QTest::newRow("mobile missing")
+            << QStringLiteral("李四, , 0571-1234, 浙江省 杭州市 西湖区 文三路2号(310012)")
+            << QStringList{QStringLiteral("李四"),      QStringLiteral("0571-1234"), QString(),
+                           QStringLiteral("浙江省"),    QStringLiteral("杭州市"),    QStringLiteral("西湖区"),
+                           QStringLiteral("文三路2号"), QStringLiteral("310012")};
+        QTest::newRow("no phone") << QStringLiteral(
+                                         "王五, 13900000000,  , 上海 上海市 浦东新区 世纪大道 88号(200120)")
+                                  << QStringList{QStringLiteral("王五"),         QString(),
+                                                 QStringLiteral("13900000000"),  QStringLiteral("上海"),
+                                                 QStringLiteral("上海市"),       QStringLiteral("浦东新区"),
+                                                 QStringLiteral("世纪大道88号"), QStringLiteral("200120")};
         QTest::newRow("two parts") << QStringLiteral("赵六, 13700000000(000000)")
-                                   << QStringList{QString(), QString(), QString(), QString(), QString(), QString(), QString(), QStringLiteral("000000")};
-        QTest::newRow("three parts, three pieces") << QStringLiteral("钱七,13600000000,北京 北京市 建国路(100022)")
-                                                   << QStringList{QStringLiteral("钱七"), QString(), QStringLiteral("13600000000"),
-                                                                  QStringLiteral("北京"), QStringLiteral("北京市"), QString(),
-                                                                  QStringLiteral("建国路"), QStringLiteral("100022")};
-        QTest::newRow("address third") << QStringLiteral("孙八, 13500000000, 广东省 广州市 天河区 体育西路, 5号(510620)")
-                                       << QStringList{QStringLiteral("孙八"), QString(), QStringLiteral("13500000000"),
-                                                      QStringLiteral("广东省"), QStringLiteral("广州市"), QStringLiteral("天河区"),
-                                                      QStringLiteral("体育西路5号"), QStringLiteral("510620")};
-        QTest::newRow("empty") << QString() << QStringList{QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString()};
+                                   << QStringList{QString(), QString(), QString(), QString(),
+                                                  QString(), QString(), QString(), QStringLiteral("000000")};
+        QTest::newRow("three parts, three pieces")
+            << QStringLiteral("钱七,13600000000,北京 北京市 建国路(100022)")
+            << QStringList{QStringLiteral("钱七"),        QString(),
+                           QStringLiteral("13600000000"), QStringLiteral("北京"),
+                           QStringLiteral("北京市"),      QString(),
+                           QStringLiteral("建国路"),      QStringLiteral("100022")};
+        QTest::newRow("address third")
+            << QStringLiteral("孙八, 13500000000, 广东省 广州市 天河区 体育西路, 5号(510620)")
+            << QStringList{QStringLiteral("孙八"),        QString(),
+                           QStringLiteral("13500000000"), QStringLiteral("广东省"),
+                           QStringLiteral("广州市"),      QStringLiteral("天河区"),
+                           QStringLiteral("体育西路5号"), QStringLiteral("510620")};
+        QTest::newRow("empty") << QString() << QStringList{QString(), QString(), QString(), QString(),
+                                                           QString(), QString(), QString(), QString()};
         QTest::newRow("one piece of area") << QStringLiteral("周九, 1, 2, 远方(123456)")
-                                           << QStringList{QStringLiteral("周九"), QStringLiteral("2"), QStringLiteral("1"),
-                                                          QStringLiteral("远方"), QString(), QString(), QString(), QStringLiteral("123456")};
+                                           << QStringList{QStringLiteral("周九"),
+                                                          QStringLiteral("2"),
+                                                          QStringLiteral("1"),
+                                                          QStringLiteral("远方"),
+                                                          QString(),
+                                                          QString(),
+                                                          QString(),
+                                                          QStringLiteral("123456")};
     }
     void receiverParse() {
         QFETCH(QString, text);
         QFETCH(QStringList, parts);
         const ReceiverInfo info = ReceiverInfoParse(text);
-        QCOMPARE((QStringList{info.name, info.phone, info.mobile, info.province, info.city, info.district, info.street, info.postcode}), parts);
+        QCOMPARE((QStringList{info.name, info.phone, info.mobile, info.province, info.city, info.district,
+                              info.street, info.postcode}),
+                 parts);
     }
 
     void reprintRule_data() {
@@ -161,19 +199,21 @@ private slots:
         QFETCH(int, questions);
         auto store = Store(QStringLiteral("reprint.db"));
         store->Execute(QStringLiteral("DELETE FROM 订单详表"));
-        const QStringList flags = {QStringLiteral("未打印"), QStringLiteral("已打印 2013-12-01 10:00:00"), QStringLiteral("已打印 2013-12-02 10:00:00")};
+        const QStringList flags = {QStringLiteral("未打印"), QStringLiteral("已打印 2013-12-01 10:00:00"),
+                                   QStringLiteral("已打印 2013-12-02 10:00:00")};
         for (int i = 0; i < 3; ++i)
-            QVERIFY(AddOrder(*store, QString::number(i), QStringLiteral("waitsellersend"), kNow.addSecs(-3600 * (3 - i)),
-                             {{QStringLiteral("快递单打印状态"), flags[i]}}));
+            QVERIFY(AddOrder(*store, QString::number(i), QStringLiteral("waitsellersend"),
+                             kNow.addSecs(-3600 * (3 - i)), {{QStringLiteral("快递单打印状态"), flags[i]}}));
         OrderLists lists;
         lists.Fill(*store, PaidSinceSql(), PaidSinceValues(kNow, 3));
         OrderListModel& list = lists.List(OrderListId::kWaiting);
         for (int row = 0; row < 3; ++row) list.SetChecked(row, true);
         QStringList asked;
-        const SelectedOrders selected = CollectOrders(Command::kPrintWaybills, list, [&](const QString& text) {
-            asked.append(text);
-            return answers.value(asked.size() - 1, 2);
-        });
+        const SelectedOrders selected =
+            CollectOrders(Command::kPrintWaybills, list, [&](const QString& text) {
+                asked.append(text);
+                return answers.value(asked.size() - 1, 2);
+            });
         QCOMPARE(selected.rows, collected);
         QCOMPARE(asked.size(), qsizetype(questions));
         QVERIFY(asked.front().startsWith(QStringLiteral("订单号：1已经打印过快递单")));
@@ -185,8 +225,8 @@ private slots:
         auto store = Store(QStringLiteral("ship.db"));
         const QStringList carriers = {QStringLiteral("圆通速递"), QString(), QStringLiteral("中通快递")};
         for (int i = 0; i < 3; ++i)
-            QVERIFY(AddOrder(*store, QString::number(i), QStringLiteral("waitsellersend"), kNow.addSecs(-3600 * (3 - i)),
-                             {{QStringLiteral("物流公司"), carriers[i]}}));
+            QVERIFY(AddOrder(*store, QString::number(i), QStringLiteral("waitsellersend"),
+                             kNow.addSecs(-3600 * (3 - i)), {{QStringLiteral("物流公司"), carriers[i]}}));
         OrderLists lists;
         lists.Fill(*store, PaidSinceSql(), PaidSinceValues(kNow, 3));
         OrderListModel& list = lists.List(OrderListId::kWaiting);
@@ -198,20 +238,27 @@ private slots:
         QVERIFY(!list.IsChecked(1));
         for (int row = 0; row < 3; ++row) list.SetChecked(row, row == 1);
         QVERIFY(CollectOrders(Command::kShip, list, {}).IsEmpty());
-        QCOMPARE(NothingSelectedMessage(Command::kShip), QStringLiteral("未选择要发货的订单，或者所选订单没有填写快递单号码。"));
+        QCOMPARE(NothingSelectedMessage(Command::kShip),
+                 QStringLiteral("未选择要发货的订单，或者所选订单没有填写快递单号码。"));
     }
 
     void keywordSearch_data() {
         QTest::addColumn<QString>("keyword");
         QTest::addColumn<int>("days");
         QTest::addColumn<QStringList>("found");
-        QTest::newRow("memo, within a month") << QStringLiteral("special") << 30 << QStringList{QStringLiteral("memo20")};
+        QTest::newRow("memo, within a month")
+            << QStringLiteral("special") << 30 << QStringList{QStringLiteral("memo20")};
         QTest::newRow("memo, not within a week") << QStringLiteral("special") << 7 << QStringList();
-        QTest::newRow("inside a waybill number") << QStringLiteral("8866") << 7 << QStringList{QStringLiteral("w1")};
-        QTest::newRow("two chinese characters") << QStringLiteral("张三") << 3 << QStringList{QStringLiteral("w1")};
-        QTest::newRow("case does not matter") << QStringLiteral("SPECIAL") << 30 << QStringList{QStringLiteral("memo20")};
-        QTest::newRow("wildcards are literal") << QStringLiteral("100%") << 30 << QStringList{QStringLiteral("pct")};
-        QTest::newRow("quotes are literal") << QStringLiteral("it's \"x\"") << 30 << QStringList{QStringLiteral("quote")};
+        QTest::newRow("inside a waybill number")
+            << QStringLiteral("8866") << 7 << QStringList{QStringLiteral("w1")};
+        QTest::newRow("two chinese characters")
+            << QStringLiteral("张三") << 3 << QStringList{QStringLiteral("w1")};
+        QTest::newRow("case does not matter")
+            << QStringLiteral("SPECIAL") << 30 << QStringList{QStringLiteral("memo20")};
+        QTest::newRow("wildcards are literal")
+            << QStringLiteral("100%") << 30 << QStringList{QStringLiteral("pct")};
+        QTest::newRow("quotes are literal")
+            << QStringLiteral("it's \"x\"") << 30 << QStringList{QStringLiteral("quote")};
         QTest::newRow("nothing") << QStringLiteral("nowhere") << 60 << QStringList();
     }
     void keywordSearch() {
@@ -220,8 +267,8 @@ private slots:
         QFETCH(QStringList, found);
         auto store = Store(QStringLiteral("search.db"));
         store->Execute(QStringLiteral("DELETE FROM 订单详表"));
-        QVERIFY(AddOrder(*store, QStringLiteral("memo20"), QStringLiteral("waitsellersend"), kNow.addDays(-20),
-                         {{QStringLiteral("卖家备注"), QStringLiteral("a Special one")}}));
+        QVERIFY(AddOrder(*store, QStringLiteral("memo20"), QStringLiteral("waitsellersend"),
+                         kNow.addDays(-20), {{QStringLiteral("卖家备注"), QStringLiteral("a Special one")}}));
         QVERIFY(AddOrder(*store, QStringLiteral("w1"), QStringLiteral("waitsellersend"), kNow.addSecs(-60),
                          {{QStringLiteral("运单号"), QStringLiteral("YT1288661")}}));
         QVERIFY(AddOrder(*store, QStringLiteral("pct"), QStringLiteral("waitsellersend"), kNow.addDays(-2),
@@ -234,7 +281,8 @@ private slots:
                          {{QStringLiteral("卖家自定义3"), QStringLiteral("it's \"x\" ok")},
                           {QStringLiteral("收货人信息"), QStringLiteral("李四, 1, 2, 广东(1)")}}));
         // An edit after storing is found too: the index follows the table.
-        QVERIFY(store->Execute(QStringLiteral("UPDATE 订单详表 SET 卖家备注=? WHERE 订单号='w1'"), {QStringLiteral("x")}));
+        QVERIFY(store->Execute(QStringLiteral("UPDATE 订单详表 SET 卖家备注=? WHERE 订单号='w1'"),
+                               {QStringLiteral("x")}));
         QVERIFY(KeywordSearchAllowed(keyword));
         QString sql;
         QVariantList values;
@@ -253,20 +301,23 @@ private slots:
     }
 
     void orderLinesAndQuantities() {
-        const QList<OrderLine> lines = SplitOrderLines(
-            QStringLiteral("B外套 + A毛衣"), QStringLiteral("12.5 + 10"), QStringLiteral("2 + 1"), QStringLiteral("0"),
-            QStringLiteral("红 XL|"), QStringLiteral("22;11"), [](const QString& name) { return name.left(1); });
+        const QList<OrderLine> lines =
+            SplitOrderLines(QStringLiteral("B外套 + A毛衣"), QStringLiteral("12.5 + 10"),
+                            QStringLiteral("2 + 1"), QStringLiteral("0"), QStringLiteral("红 XL|"),
+                            QStringLiteral("22;11"), [](const QString& name) { return name.left(1); });
         QCOMPARE(lines.size(), qsizetype(2));
         QCOMPARE(lines[0].short_name, QStringLiteral("B"));
         QCOMPARE(lines[1].price, QStringLiteral("10"));
-        QCOMPARE(lines[1].discount, QString());  // fewer entries than names: empty, not a failure
+        QCOMPARE(lines[1].discount, QString());   // fewer entries than names: empty, not a failure
         QCOMPARE(lines[0].attribute, QString());  // attributes for only one line: empty on both
         QCOMPARE(lines[1].line_id, QStringLiteral("11"));
         qint64 total = 0;
         QCOMPARE(JoinQuantities({QStringLiteral("2"), QStringLiteral("3")}, &total), QStringLiteral("2 + 3"));
         QCOMPARE(total, qint64(5));
-        QCOMPARE(PrintedWaybillText(QDateTime(QDate(2013, 3, 5), QTime(9, 5, 0))), QStringLiteral("已打印 2013-03-05 09:05:00"));
-        QCOMPARE(PrintedDeliveryNoteText(QDateTime(QDate(2013, 3, 5), QTime(9, 5, 0))), QStringLiteral("已打印2013年3月5日"));
+        QCOMPARE(PrintedWaybillText(QDateTime(QDate(2013, 3, 5), QTime(9, 5, 0))),
+                 QStringLiteral("已打印 2013-03-05 09:05:00"));
+        QCOMPARE(PrintedDeliveryNoteText(QDateTime(QDate(2013, 3, 5), QTime(9, 5, 0))),
+                 QStringLiteral("已打印2013年3月5日"));
     }
 
     void hostileTextsAreSavedExactly_data() {
@@ -291,7 +342,8 @@ private slots:
         lists.Fill(*store, PaidSinceSql(), PaidSinceValues(kNow, 3));
         const OrderListModel& list = lists.List(OrderListId::kWaiting);
         for (int column : {4, 13, 14, 15, 16, 22, 23, 24}) QCOMPARE(list.Cell(0, column), text);
-        RecordCursor product = store->Query(QStringLiteral("SELECT 宝贝简称 FROM 宝贝档口对应表 WHERE 宝贝名称=?"), {text});
+        RecordCursor product =
+            store->Query(QStringLiteral("SELECT 宝贝简称 FROM 宝贝档口对应表 WHERE 宝贝名称=?"), {text});
         QVERIFY(product.Next());
         QCOMPARE(product.Text(QStringLiteral("宝贝简称")), text);
     }

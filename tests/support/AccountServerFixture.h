@@ -11,7 +11,7 @@
 #include "config/IniFile.h"
 
 class AccountServerFixture {
-public:
+  public:
     AccountServerFixture() {
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost, 0);
@@ -19,7 +19,8 @@ public:
         probe.close();
         app_password_ = QStringLiteral("app-%1").arg(QRandomGenerator::global()->generate(), 0, 16);
         QProcess start;
-        start.start(Script(), {QStringLiteral("start"), dir_.path(), QString::number(port_), app_password_, QStringLiteral("--demo")});
+        start.start(Script(), {QStringLiteral("start"), dir_.path(), QString::number(port_), app_password_,
+                               QStringLiteral("--demo")});
         if (!start.waitForFinished(60000) || start.exitCode() != 0)
             qFatal("the account server did not start: %s", start.readAllStandardError().constData());
     }
@@ -46,15 +47,17 @@ public:
     // Runs SQL as root; the first column of the result, one value per line.
     QString Sql(const QString& sql) const {
         QProcess client;
-        client.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + dir_.filePath(QStringLiteral("sock")),
-                                                 QStringLiteral("-uroot"), QStringLiteral("-N"), QStringLiteral("-B"),
-                                                 QStringLiteral("qrx4418265_db"), QStringLiteral("-e"), sql});
+        client.start(QStringLiteral("mariadb"),
+                     {QStringLiteral("--no-defaults"),
+                      QStringLiteral("--socket=") + dir_.filePath(QStringLiteral("sock")),
+                      QStringLiteral("-uroot"), QStringLiteral("-N"), QStringLiteral("-B"),
+                      QStringLiteral("qrx4418265_db"), QStringLiteral("-e"), sql});
         client.waitForFinished(30000);
         if (client.exitCode() != 0) qWarning("sql failed: %s", client.readAllStandardError().constData());
         return QString::fromUtf8(client.readAllStandardOutput()).trimmed();
     }
 
-private:
+  private:
     static QString Script() { return qEnvironmentVariable("OA_ACCOUNT_SERVER_SCRIPT"); }
 
     QTemporaryDir dir_;

@@ -2,6 +2,8 @@
 
 // Starts the simulated platform on a free loopback port for one test, with a seed the test writes, and
 // stops it again. Tests talk to it over real HTTP.
+#include <sys/prctl.h>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -15,7 +17,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
-#include <sys/prctl.h>
 
 class PlatformSim {
   public:

@@ -41,11 +41,15 @@ AuthFlowWindow::AuthFlowWindow(AppSession& session, Kind kind, const QString& ac
     : QDialog(parent), session_(session), kind_(kind) {
     switch (kind_) {
         case Kind::kRegistration:
-            setWindowTitle(QStringLiteral("用户注册    注意：为了账户安全，请不要使用诚信通登陆密码作为软件登陆密码！"));
+            setWindowTitle(
+                QStringLiteral("用户注册    注意：为了账户安全，请不要使用诚信通登陆密码作为软件登陆密码！"));
             break;
-        case Kind::kReauthorisation: setWindowTitle(QStringLiteral("用户授权")); break;
+        case Kind::kReauthorisation:
+            setWindowTitle(QStringLiteral("用户授权"));
+            break;
         case Kind::kRecovery:
-            setWindowTitle(QStringLiteral("找回密码  为了账户安全，请不要使用诚信通登陆密码作为软件登陆密码！"));
+            setWindowTitle(
+                QStringLiteral("找回密码  为了账户安全，请不要使用诚信通登陆密码作为软件登陆密码！"));
             break;
     }
     Build(account_name);
@@ -62,7 +66,8 @@ void AuthFlowWindow::Build(const QString& account_name) {
     auto* form = new QFormLayout;
     layout->addLayout(form);
 
-    name_edit_ = NamedEdit(kind_ == Kind::kReauthorisation ? QStringLiteral("用户名编辑框") : QStringLiteral("编辑框用户名"));
+    name_edit_ = NamedEdit(kind_ == Kind::kReauthorisation ? QStringLiteral("用户名编辑框")
+                                                           : QStringLiteral("编辑框用户名"));
     name_edit_->setText(account_name);
     auto* name_row = new QHBoxLayout;
     name_row->addWidget(name_edit_);
@@ -124,15 +129,18 @@ void AuthFlowWindow::Build(const QString& account_name) {
     layout->addWidget(results);
     connect(code_edit_, &QLineEdit::textChanged, this, &AuthFlowWindow::Exchange);
 
-    save_button_ = kind_ == Kind::kRecovery ? NamedButton(QStringLiteral("修改密码按钮"), QStringLiteral("修改密码"))
-                                            : NamedButton(QStringLiteral("保存授权按钮"), QStringLiteral("保存授权"));
+    save_button_ = kind_ == Kind::kRecovery
+                       ? NamedButton(QStringLiteral("修改密码按钮"), QStringLiteral("修改密码"))
+                       : NamedButton(QStringLiteral("保存授权按钮"), QStringLiteral("保存授权"));
     if (kind_ != Kind::kRecovery) save_button_->setToolTip(kSaveTip);
     save_button_->setEnabled(false);
     connect(save_button_, &QPushButton::clicked, this, &AuthFlowWindow::Save);
     layout->addWidget(save_button_);
 }
 
-QString AuthFlowWindow::AuthorizationUrl() const { return session_.Tokens().AuthorizationUrl(session_.user); }
+QString AuthFlowWindow::AuthorizationUrl() const {
+    return session_.Tokens().AuthorizationUrl(session_.user);
+}
 
 void AuthFlowWindow::CheckName() {
     const QString name = name_edit_->text().trimmed();
@@ -150,8 +158,8 @@ void AuthFlowWindow::CheckName() {
 
 void AuthFlowWindow::Authorise() {
     if (kind_ == Kind::kRegistration && AccountService::IsTooShort(password_edit_->text())) {
-        session_.message_boxes.IconMessageBox(QStringLiteral("密码长度至少六位，请不要使用过于简单的密码！"), kInfoTitle,
-                                              MessageButtons::kOk, MessageIcon::kNone);
+        session_.message_boxes.IconMessageBox(QStringLiteral("密码长度至少六位，请不要使用过于简单的密码！"),
+                                              kInfoTitle, MessageButtons::kOk, MessageIcon::kNone);
         return;
     }
     OpenBrowser();
@@ -162,17 +170,18 @@ void AuthFlowWindow::Verify() {
     const QString first = password_edit_->text();
     const QString second = password_repeat_->text();
     if (first != second) {
-        boxes.IconMessageBox(QStringLiteral("两次输入的新密码不一致，请重新输入！"), kInfoTitle, MessageButtons::kOk,
-                             MessageIcon::kCritical);
+        boxes.IconMessageBox(QStringLiteral("两次输入的新密码不一致，请重新输入！"), kInfoTitle,
+                             MessageButtons::kOk, MessageIcon::kCritical);
         return;
     }
     if (first.isEmpty()) {
-        boxes.IconMessageBox(QStringLiteral("密码不能为空"), kInfoTitle, MessageButtons::kOk, MessageIcon::kCritical);
+        boxes.IconMessageBox(QStringLiteral("密码不能为空"), kInfoTitle, MessageButtons::kOk,
+                             MessageIcon::kCritical);
         return;
     }
     if (AccountService::IsTooShort(first)) {
-        boxes.IconMessageBox(QStringLiteral("密码长度过短，请输入六位以上密码。"), kInfoTitle, MessageButtons::kOk,
-                             MessageIcon::kNone);
+        boxes.IconMessageBox(QStringLiteral("密码长度过短，请输入六位以上密码。"), kInfoTitle,
+                             MessageButtons::kOk, MessageIcon::kNone);
         return;
     }
     SetIdentityEditable(false);
@@ -186,7 +195,8 @@ void AuthFlowWindow::SetIdentityEditable(bool editable) {
 }
 
 void AuthFlowWindow::OpenBrowser() {
-    AuthorizationBrowserWindow browser(session_.WebProfile(), AuthorizationUrl(), session_.user.redirect_url, this);
+    AuthorizationBrowserWindow browser(session_.WebProfile(), AuthorizationUrl(), session_.user.redirect_url,
+                                       this);
     browser.exec();
     // Closed without a new code, the box gets the code of an earlier visit, so no exchange starts again.
     if (!browser.Code().isEmpty()) last_code_ = browser.Code();
@@ -204,8 +214,9 @@ void AuthFlowWindow::Exchange(const QString& code) {
         return;
     }
     if (result.outcome == ExchangeResult::Outcome::kOwnerMismatch) {
-        boxes.OwnerMessageBox(kind_ == Kind::kRecovery ? QStringLiteral("账户信息与诚信通会员不一致！") : kTokenFailureText,
-                              MessageButtons::kOk, title);
+        boxes.OwnerMessageBox(
+            kind_ == Kind::kRecovery ? QStringLiteral("账户信息与诚信通会员不一致！") : kTokenFailureText,
+            MessageButtons::kOk, title);
         return;
     }
     const TokenGrant& grant = result.grant;
@@ -226,8 +237,8 @@ void AuthFlowWindow::Exchange(const QString& code) {
 }
 
 TokenGrant AuthFlowWindow::GrantFromBoxes() const {
-    return {access_token_edit_->text(), refresh_token_edit_->text(), uid_edit_->text(), member_id_edit_->text(),
-            ali_id_edit_->text()};
+    return {access_token_edit_->text(), refresh_token_edit_->text(), uid_edit_->text(),
+            member_id_edit_->text(), ali_id_edit_->text()};
 }
 
 void AuthFlowWindow::Save() {
@@ -240,18 +251,20 @@ void AuthFlowWindow::Save() {
         case Kind::kRegistration: {
             const QString password = password_edit_->text();
             if (password.isEmpty()) {
-                boxes.IconMessageBox(QStringLiteral("请填写软件登陆密码，软件登陆密码不要与诚信通登陆密码一致！"), kInfoTitle,
-                                     MessageButtons::kOk, MessageIcon::kNone);
+                boxes.IconMessageBox(
+                    QStringLiteral("请填写软件登陆密码，软件登陆密码不要与诚信通登陆密码一致！"), kInfoTitle,
+                    MessageButtons::kOk, MessageIcon::kNone);
                 return;
             }
             if (AccountService::IsTooShort(password)) {
-                boxes.IconMessageBox(QStringLiteral("密码长度过短，请输入六位以上密码。"), kInfoTitle, MessageButtons::kOk,
-                                     MessageIcon::kNone);
+                boxes.IconMessageBox(QStringLiteral("密码长度过短，请输入六位以上密码。"), kInfoTitle,
+                                     MessageButtons::kOk, MessageIcon::kNone);
                 return;
             }
             // An account that could not be created is said so, rather than closing as if it had been.
             if (!accounts.Register(server, name, password, grant)) {
-                boxes.OwnerMessageBox(QStringLiteral("注册失败，请检查网络后重试。"), MessageButtons::kOk, QStringLiteral("提示"));
+                boxes.OwnerMessageBox(QStringLiteral("注册失败，请检查网络后重试。"), MessageButtons::kOk,
+                                      QStringLiteral("提示"));
                 return;
             }
             break;
@@ -261,11 +274,12 @@ void AuthFlowWindow::Save() {
             break;
         case Kind::kRecovery:
             if (!accounts.Recover(server, name, password_repeat_->text(), grant)) {
-                boxes.OwnerMessageBox(QStringLiteral("密码修改失败，请稍后重试。"), MessageButtons::kOk, QStringLiteral("提示"));
+                boxes.OwnerMessageBox(QStringLiteral("密码修改失败，请稍后重试。"), MessageButtons::kOk,
+                                      QStringLiteral("提示"));
                 return;
             }
-            boxes.IconMessageBox(QStringLiteral("密码修改成功，下次请输入新的密码登录软件。"), kInfoTitle, MessageButtons::kOk,
-                                 MessageIcon::kNone);
+            boxes.IconMessageBox(QStringLiteral("密码修改成功，下次请输入新的密码登录软件。"), kInfoTitle,
+                                 MessageButtons::kOk, MessageIcon::kNone);
             break;
     }
     session_.Tokens().SaveAuthorisationRecord(name, grant);

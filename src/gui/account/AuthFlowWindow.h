@@ -17,7 +17,7 @@ struct TokenGrant;
 // the code exchange, the read-only result boxes, and a saving button.
 class AuthFlowWindow : public QDialog {
     Q_OBJECT
-public:
+  public:
     enum class Kind { kRegistration, kReauthorisation, kRecovery };
 
     AuthFlowWindow(AppSession& session, Kind kind, const QString& account_name, QWidget* parent = nullptr);
@@ -25,7 +25,7 @@ public:
     // The address the authorisation browser opens with; tests may drive the browser themselves.
     QString AuthorizationUrl() const;
 
-private:
+  private:
     void Build(const QString& account_name);
     QLineEdit* AddResultBox(const QString& name);
     void CheckName();

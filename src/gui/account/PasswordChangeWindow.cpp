@@ -44,7 +44,8 @@ PasswordChangeWindow::PasswordChangeWindow(AppSession& session, QWidget* parent)
     connect(change, &QPushButton::clicked, this, &PasswordChangeWindow::Change);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    if (const std::optional<ServerProfile> profile = ServerProfiles(session_.run_dir.ServerIni()).StartupProfile()) {
+    if (const std::optional<ServerProfile> profile =
+            ServerProfiles(session_.run_dir.ServerIni()).StartupProfile()) {
         QString error;
         server_ = AccountServer::Connect(*profile, &error);
     }
@@ -58,23 +59,30 @@ void PasswordChangeWindow::Change() {
     auto stop = [&boxes, &info](const QString& text) {
         boxes.IconMessageBox(text, info, MessageButtons::kOk, MessageIcon::kCritical);
     };
-    switch (session_.Accounts().ChangePassword(server_.get(), &session_.user, old_edit_->text(), new_edit_->text(),
-                                               repeat_edit_->text())) {
+    switch (session_.Accounts().ChangePassword(server_.get(), &session_.user, old_edit_->text(),
+                                               new_edit_->text(), repeat_edit_->text())) {
         case AccountService::ChangeResult::kWrongOldPassword:
             stop(QStringLiteral("原密码错误，请重新输入！"));
             old_edit_->setFocus();
             old_edit_->selectAll();
             return;
-        case AccountService::ChangeResult::kMismatch: stop(QStringLiteral("两次输入的新密码不一致，请重新输入！")); return;
-        case AccountService::ChangeResult::kEmpty: stop(QStringLiteral("密码不能为空")); return;
-        case AccountService::ChangeResult::kTooShort: stop(QStringLiteral("密码长度过短，请输入六位以上密码。")); return;
+        case AccountService::ChangeResult::kMismatch:
+            stop(QStringLiteral("两次输入的新密码不一致，请重新输入！"));
+            return;
+        case AccountService::ChangeResult::kEmpty:
+            stop(QStringLiteral("密码不能为空"));
+            return;
+        case AccountService::ChangeResult::kTooShort:
+            stop(QStringLiteral("密码长度过短，请输入六位以上密码。"));
+            return;
         case AccountService::ChangeResult::kFailed:
             boxes.IconMessageBox(QStringLiteral("修改失败"), info, MessageButtons::kOk, MessageIcon::kNone);
             return;
-        case AccountService::ChangeResult::kChanged: break;
+        case AccountService::ChangeResult::kChanged:
+            break;
     }
-    boxes.IconMessageBox(QStringLiteral("密码修改成功，下次请输入新的密码登录软件。"), info, MessageButtons::kOk,
-                         MessageIcon::kNone);
+    boxes.IconMessageBox(QStringLiteral("密码修改成功，下次请输入新的密码登录软件。"), info,
+                         MessageButtons::kOk, MessageIcon::kNone);
     accept();
 }
 

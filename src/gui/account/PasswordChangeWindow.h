@@ -14,11 +14,11 @@ class AppSession;
 // account server of its own while it is open.
 class PasswordChangeWindow : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit PasswordChangeWindow(AppSession& session, QWidget* parent = nullptr);
     ~PasswordChangeWindow() override;
 
-private:
+  private:
     void Change();
 
     AppSession& session_;

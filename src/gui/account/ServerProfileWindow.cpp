@@ -95,29 +95,34 @@ void ServerProfileWindow::NewProfile() {
 }
 
 void ServerProfileWindow::SaveProfile() {
-    ServerProfile profile{names_->currentText(), host_->text(), port_->text(), user_->text(), password_->text(),
-                          database_->text(), false};
+    ServerProfile profile{names_->currentText(), host_->text(),     port_->text(), user_->text(),
+                          password_->text(),     database_->text(), false};
     const ServerProfiles::SaveResult result = ServerProfiles(session_.run_dir.ServerIni()).Save(&profile);
     const QString info = QStringLiteral("信息：");
     switch (result) {
         case ServerProfiles::SaveResult::kNoName:
-            session_.message_boxes.IconMessageBox(QStringLiteral("请输入服务器名称."), info, MessageButtons::kOk, MessageIcon::kNone);
+            session_.message_boxes.IconMessageBox(QStringLiteral("请输入服务器名称."), info,
+                                                  MessageButtons::kOk, MessageIcon::kNone);
             return;
         case ServerProfiles::SaveResult::kNoHost:
-            session_.message_boxes.IconMessageBox(QStringLiteral("请输入服务器IP!"), info, MessageButtons::kOk, MessageIcon::kNone);
+            session_.message_boxes.IconMessageBox(QStringLiteral("请输入服务器IP!"), info,
+                                                  MessageButtons::kOk, MessageIcon::kNone);
             return;
         case ServerProfiles::SaveResult::kNoUser:
-            session_.message_boxes.IconMessageBox(QStringLiteral("请输入用户名"), info, MessageButtons::kOk, MessageIcon::kNone);
+            session_.message_boxes.IconMessageBox(QStringLiteral("请输入用户名"), info, MessageButtons::kOk,
+                                                  MessageIcon::kNone);
             return;
-        case ServerProfiles::SaveResult::kSaved: break;
+        case ServerProfiles::SaveResult::kSaved:
+            break;
     }
     port_->setText(profile.port);
     FillProfiles();
 }
 
 void ServerProfileWindow::DeleteProfile() {
-    const int answer = session_.message_boxes.IconMessageBox(QStringLiteral("你要删除该服务器?"), QStringLiteral("信息："),
-                                                             MessageButtons::kYesNo, MessageIcon::kQuestion);
+    const int answer =
+        session_.message_boxes.IconMessageBox(QStringLiteral("你要删除该服务器?"), QStringLiteral("信息："),
+                                              MessageButtons::kYesNo, MessageIcon::kQuestion);
     if (answer == 0) ServerProfiles(session_.run_dir.ServerIni()).Remove(names_->currentText());
     FillProfiles();
 }
@@ -125,14 +130,19 @@ void ServerProfileWindow::DeleteProfile() {
 void ServerProfileWindow::Confirm() {
     ServerProfiles(session_.run_dir.ServerIni()).SetDefaultName(names_->currentText());
     const ServerProfiles profiles(session_.run_dir.ServerIni());
-    const ServerProfile profile{names_->currentText(), host_->text(), port_->text(), user_->text(), password_->text(),
-                                database_->text(), profiles.Read(names_->currentText()).tls};
+    const ServerProfile profile{names_->currentText(),
+                                host_->text(),
+                                port_->text(),
+                                user_->text(),
+                                password_->text(),
+                                database_->text(),
+                                profiles.Read(names_->currentText()).tls};
     QString error;
     std::unique_ptr<AccountServer> server = AccountServer::Connect(profile, &error);
     if (!server) {
         session_.message_boxes.IconMessageBox(
-            QStringLiteral("连接服务器错误!\r\n请确认该服务器运行中并且你有连接该服务器的权限!"), QStringLiteral("连接服务器失败!"),
-            MessageButtons::kOk, MessageIcon::kCritical);
+            QStringLiteral("连接服务器错误!\r\n请确认该服务器运行中并且你有连接该服务器的权限!"),
+            QStringLiteral("连接服务器失败!"), MessageButtons::kOk, MessageIcon::kCritical);
         return;
     }
     session_.account_server = std::move(server);

@@ -12,10 +12,10 @@ class AppSession;
 // "网络设置": named account-server profiles; "确定" connects the application to the chosen one.
 class ServerProfileWindow : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit ServerProfileWindow(AppSession& session, QWidget* parent = nullptr);
 
-private:
+  private:
     void FillProfiles();
     void ShowProfile(const QString& name);
     void NewProfile();

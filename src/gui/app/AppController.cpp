@@ -2,11 +2,11 @@
 
 #include <QTimer>
 
-#include "gui/app/LoginWindow.h"
 #include "account/AccountServer.h"
+#include "gui/app/LoginWindow.h"
 #include "gui/app/MainWindow.h"
-#include "platform/TokenService.h"
 #include "platform/PublicIp.h"
+#include "platform/TokenService.h"
 
 namespace oa {
 

@@ -42,9 +42,12 @@ DetailPanel::DetailPanel(QWidget* parent) : QTabWidget(parent) {
     setObjectName(QStringLiteral("选择夹"));
     addTab(BuildOrderPage(), QStringLiteral("订单详细信息"));
     addTab(BuildLogisticsPage(), QStringLiteral("物流详细信息"));
-    connect(findChild<QPushButton*>(QStringLiteral("修改按钮")), &QPushButton::clicked, this, &DetailPanel::saveRequested);
-    connect(findChild<QPushButton*>(QStringLiteral("上传按钮")), &QPushButton::clicked, this, &DetailPanel::uploadRequested);
-    connect(findChild<QPushButton*>(QStringLiteral("重新下载按钮")), &QPushButton::clicked, this, &DetailPanel::reloadRequested);
+    connect(findChild<QPushButton*>(QStringLiteral("修改按钮")), &QPushButton::clicked, this,
+            &DetailPanel::saveRequested);
+    connect(findChild<QPushButton*>(QStringLiteral("上传按钮")), &QPushButton::clicked, this,
+            &DetailPanel::uploadRequested);
+    connect(findChild<QPushButton*>(QStringLiteral("重新下载按钮")), &QPushButton::clicked, this,
+            &DetailPanel::reloadRequested);
     connect(line_list_, &QTableView::doubleClicked, this, &DetailPanel::lineDoubleClicked);
 }
 
@@ -53,14 +56,17 @@ namespace {
 // The boxes the fill writes, with the list column each one shows (-1: filled otherwise).
 const QList<QPair<QString, int>>& FilledBoxes() {
     static const QList<QPair<QString, int>> boxes = {
-        {QStringLiteral("会员名编辑框"), 3},   {QStringLiteral("订单号编辑框"), 17},   {QStringLiteral("买家电话编辑框"), 26},
-        {QStringLiteral("支付宝编辑框"), 28},  {QStringLiteral("商品总价编辑框"), 9},  {QStringLiteral("买家手机编辑框"), 27},
-        {QStringLiteral("成交时间编辑框"), 5}, {QStringLiteral("运费编辑框"), 10},     {QStringLiteral("运单号编辑框"), 14},
-        {QStringLiteral("自定义1编辑框"), 22}, {QStringLiteral("自定义2编辑框"), 23},  {QStringLiteral("自定义3编辑框"), 24},
-        {QStringLiteral("买家留言编辑框"), 15}, {QStringLiteral("卖家备注编辑框"), 16}, {QStringLiteral("姓名编辑框"), -1},
-        {QStringLiteral("收件人电话编辑框"), -1}, {QStringLiteral("收件人手机编辑框"), -1}, {QStringLiteral("省编辑框"), -1},
-        {QStringLiteral("市编辑框"), -1},       {QStringLiteral("县区编辑框"), -1},     {QStringLiteral("街道编辑框"), -1},
-        {QStringLiteral("邮编编辑框"), -1}};
+        {QStringLiteral("会员名编辑框"), 3},      {QStringLiteral("订单号编辑框"), 17},
+        {QStringLiteral("买家电话编辑框"), 26},   {QStringLiteral("支付宝编辑框"), 28},
+        {QStringLiteral("商品总价编辑框"), 9},    {QStringLiteral("买家手机编辑框"), 27},
+        {QStringLiteral("成交时间编辑框"), 5},    {QStringLiteral("运费编辑框"), 10},
+        {QStringLiteral("运单号编辑框"), 14},     {QStringLiteral("自定义1编辑框"), 22},
+        {QStringLiteral("自定义2编辑框"), 23},    {QStringLiteral("自定义3编辑框"), 24},
+        {QStringLiteral("买家留言编辑框"), 15},   {QStringLiteral("卖家备注编辑框"), 16},
+        {QStringLiteral("姓名编辑框"), -1},       {QStringLiteral("收件人电话编辑框"), -1},
+        {QStringLiteral("收件人手机编辑框"), -1}, {QStringLiteral("省编辑框"), -1},
+        {QStringLiteral("市编辑框"), -1},         {QStringLiteral("县区编辑框"), -1},
+        {QStringLiteral("街道编辑框"), -1},       {QStringLiteral("邮编编辑框"), -1}};
     return boxes;
 }
 
@@ -76,7 +82,8 @@ void DetailPanel::SetText(const QString& box, const QString& text) {
 }
 
 void DetailPanel::SetButtonsEnabled(bool enabled) {
-    for (const QString& name : {QStringLiteral("修改按钮"), QStringLiteral("上传按钮"), QStringLiteral("重新下载按钮")})
+    for (const QString& name :
+         {QStringLiteral("修改按钮"), QStringLiteral("上传按钮"), QStringLiteral("重新下载按钮")})
         findChild<QPushButton*>(name)->setEnabled(enabled);
 }
 
@@ -94,24 +101,26 @@ void DetailPanel::Fill(const OrderListModel& list, int row, const QList<OrderLin
         return;
     }
     const ReceiverInfo receiver = ReceiverInfoParse(list.Cell(row, static_cast<int>(OrderColumn::kReceiver)));
-    const QStringList parts = {receiver.name,     receiver.phone,    receiver.mobile, receiver.province,
-                               receiver.city,     receiver.district, receiver.street, receiver.postcode};
-    const QStringList receiver_boxes = {QStringLiteral("姓名编辑框"), QStringLiteral("收件人电话编辑框"),
-                                        QStringLiteral("收件人手机编辑框"), QStringLiteral("省编辑框"),
-                                        QStringLiteral("市编辑框"), QStringLiteral("县区编辑框"),
-                                        QStringLiteral("街道编辑框"), QStringLiteral("邮编编辑框")};
+    const QStringList parts = {receiver.name, receiver.phone,    receiver.mobile, receiver.province,
+                               receiver.city, receiver.district, receiver.street, receiver.postcode};
+    const QStringList receiver_boxes = {
+        QStringLiteral("姓名编辑框"), QStringLiteral("收件人电话编辑框"), QStringLiteral("收件人手机编辑框"),
+        QStringLiteral("省编辑框"),   QStringLiteral("市编辑框"),         QStringLiteral("县区编辑框"),
+        QStringLiteral("街道编辑框"), QStringLiteral("邮编编辑框")};
     for (qsizetype i = 0; i < receiver_boxes.size(); ++i) SetText(receiver_boxes[i], parts[i]);
     for (const auto& [box, column] : FilledBoxes()) {
         if (column >= 0) SetText(box, list.Cell(row, column));
     }
     const QString carrier = list.Cell(row, static_cast<int>(OrderColumn::kCarrier));
     for (int i = 0; i < carrier_box_->count(); ++i) {
-        if (carrier_box_->itemText(i) == carrier) carrier_box_->setCurrentIndex(i);  // the last equal item wins
+        if (carrier_box_->itemText(i) == carrier)
+            carrier_box_->setCurrentIndex(i);  // the last equal item wins
     }
     line_model_->removeRows(0, line_model_->rowCount());
     for (const OrderLine& line : lines) {
         QList<QStandardItem*> cells;
-        for (const QString& text : {line.name, line.short_name, line.attribute, line.price, line.quantity, line.discount, line.line_id})
+        for (const QString& text : {line.name, line.short_name, line.attribute, line.price, line.quantity,
+                                    line.discount, line.line_id})
             cells.append(new QStandardItem(text));
         line_model_->appendRow(cells);
     }

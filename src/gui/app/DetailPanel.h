@@ -17,7 +17,7 @@ struct OrderLine;
 // "选择夹": the order shown in detail, on the pages "订单详细信息" and "物流详细信息".
 class DetailPanel : public QTabWidget {
     Q_OBJECT
-public:
+  public:
     explicit DetailPanel(QWidget* parent = nullptr);
 
     QComboBox* CarrierBox() const { return carrier_box_; }
@@ -35,13 +35,13 @@ public:
     QString MemoFlag() const;
     void SetButtonsEnabled(bool enabled);
 
-signals:
+  signals:
     void saveRequested();
     void uploadRequested();
     void reloadRequested();
     void lineDoubleClicked(const QModelIndex& index);
 
-private:
+  private:
     QWidget* BuildOrderPage();
     QWidget* BuildLogisticsPage();
 

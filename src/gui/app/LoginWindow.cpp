@@ -33,7 +33,8 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, con
     return label;
 }
 
-QToolButton* MakeToolButton(QWidget* parent, const QString& name, const QString& text, const QRect& geometry) {
+QToolButton* MakeToolButton(QWidget* parent, const QString& name, const QString& text,
+                            const QRect& geometry) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setText(text);
@@ -64,7 +65,8 @@ void LoginWindow::BuildControls() {
     user_edit_->setGeometry(110, 80, 200, 26);
     user_edit_->installEventFilter(this);
     connect(user_edit_, &QLineEdit::textChanged, this, &LoginWindow::AccountNameChanged);
-    list_button_ = MakeToolButton(this, QStringLiteral("图形按钮4"), QStringLiteral("▼"), QRect(310, 80, 26, 26));
+    list_button_ =
+        MakeToolButton(this, QStringLiteral("图形按钮4"), QStringLiteral("▼"), QRect(310, 80, 26, 26));
     connect(list_button_, &QToolButton::clicked, this, &LoginWindow::ToggleUserList);
 
     MakeLabel(this, QStringLiteral("密码标签"), QStringLiteral("密码："), QRect(60, 120, 50, 26));
@@ -75,7 +77,8 @@ void LoginWindow::BuildControls() {
     connect(password_edit_, &QLineEdit::returnPressed, this, &LoginWindow::Login);
 
     remember_picture_ = MakeLabel(this, QStringLiteral("图片框1"), QString(), QRect(110, 158, 16, 16));
-    remember_label_ = MakeLabel(this, QStringLiteral("透明标签5"), QStringLiteral("   记住密码"), QRect(126, 154, 90, 24));
+    remember_label_ =
+        MakeLabel(this, QStringLiteral("透明标签5"), QStringLiteral("   记住密码"), QRect(126, 154, 90, 24));
     for (QLabel* label : {remember_picture_, remember_label_}) {
         label->setCursor(Qt::PointingHandCursor);
         label->installEventFilter(this);
@@ -106,9 +109,11 @@ void LoginWindow::BuildControls() {
         left += 77;
     }
 
-    QToolButton* minimise = MakeToolButton(this, QStringLiteral("图形按钮3"), QStringLiteral("—"), QRect(340, 6, 24, 24));
+    QToolButton* minimise =
+        MakeToolButton(this, QStringLiteral("图形按钮3"), QStringLiteral("—"), QRect(340, 6, 24, 24));
     connect(minimise, &QToolButton::clicked, this, &QWidget::showMinimized);
-    QToolButton* close_button = MakeToolButton(this, QStringLiteral("图形按钮1"), QStringLiteral("✕"), QRect(368, 6, 24, 24));
+    QToolButton* close_button =
+        MakeToolButton(this, QStringLiteral("图形按钮1"), QStringLiteral("✕"), QRect(368, 6, 24, 24));
     connect(close_button, &QToolButton::clicked, this, &QWidget::close);
     MakeToolButton(this, QStringLiteral("图形按钮2"), QString(), QRect(312, 6, 24, 24));
     MakeToolButton(this, QStringLiteral("网络设置按钮"), QStringLiteral("⚙"), QRect(6, 270, 24, 24));
@@ -128,7 +133,8 @@ void LoginWindow::BuildControls() {
 void LoginWindow::ConnectAccountServer() {
     // A server that cannot be reached shows nothing now; the login says so.
     session_.account_server.reset();
-    if (const std::optional<ServerProfile> profile = ServerProfiles(session_.run_dir.ServerIni()).StartupProfile()) {
+    if (const std::optional<ServerProfile> profile =
+            ServerProfiles(session_.run_dir.ServerIni()).StartupProfile()) {
         QString error;
         session_.account_server = AccountServer::Connect(*profile, &error);
     }
@@ -143,7 +149,9 @@ void LoginWindow::ListRememberedUsers() {
     user_list_->addItems(IniSectionNames(session_.run_dir.AccountsIni()));
 }
 
-void LoginWindow::EnableLogin() { login_button_->setEnabled(true); }
+void LoginWindow::EnableLogin() {
+    login_button_->setEnabled(true);
+}
 
 void LoginWindow::ShowRemembered(bool checked) {
     remember_picture_->setText(checked ? QStringLiteral("☑") : QStringLiteral("☐"));
@@ -180,28 +188,31 @@ void LoginWindow::Login() {
     const QString name = user_edit_->text();
     const QString password = password_edit_->text();
     AccountService& accounts = session_.Accounts();
-    const AccountService::LoginOutcome outcome =
-        accounts.Login(session_.account_server.get(), name, password, remember_box_->isChecked(), &session_.user);
+    const AccountService::LoginOutcome outcome = accounts.Login(session_.account_server.get(), name, password,
+                                                                remember_box_->isChecked(), &session_.user);
     MessageBoxes& boxes = session_.message_boxes;
     switch (outcome.result) {
-        case AccountService::LoginResult::kIgnored: return;
+        case AccountService::LoginResult::kIgnored:
+            return;
         case AccountService::LoginResult::kNoConnection:
-            boxes.OwnerMessageBox(QStringLiteral("连接失败，请检查网络或者与服务器供应商联系。"), MessageButtons::kOk,
-                                  QStringLiteral("提示"));
+            boxes.OwnerMessageBox(QStringLiteral("连接失败，请检查网络或者与服务器供应商联系。"),
+                                  MessageButtons::kOk, QStringLiteral("提示"));
             return;
         case AccountService::LoginResult::kUnknownUser:
-            boxes.IconMessageBox(QStringLiteral("用户不存在，请注册后使用。"), kInfoTitle, MessageButtons::kOk, MessageIcon::kNone);
+            boxes.IconMessageBox(QStringLiteral("用户不存在，请注册后使用。"), kInfoTitle,
+                                 MessageButtons::kOk, MessageIcon::kNone);
             return;
         case AccountService::LoginResult::kWrongPassword:
-            boxes.IconMessageBox(QStringLiteral("登陆密码错误，请重新输入！"), QStringLiteral("密码错误"), MessageButtons::kOk,
-                                 MessageIcon::kCritical);
+            boxes.IconMessageBox(QStringLiteral("登陆密码错误，请重新输入！"), QStringLiteral("密码错误"),
+                                 MessageButtons::kOk, MessageIcon::kCritical);
             password_edit_->selectAll();
             return;
-        case AccountService::LoginResult::kAccepted: break;
+        case AccountService::LoginResult::kAccepted:
+            break;
     }
     if (outcome.weak)
-        boxes.IconMessageBox(QStringLiteral("密码过于简单，请在我的助理--修改密码中修改！"), kInfoTitle, MessageButtons::kOk,
-                             MessageIcon::kNone);
+        boxes.IconMessageBox(QStringLiteral("密码过于简单，请在我的助理--修改密码中修改！"), kInfoTitle,
+                             MessageButtons::kOk, MessageIcon::kNone);
     login_button_->setEnabled(false);
     emit loginAccepted(name);
 }

@@ -19,7 +19,7 @@ class AppSession;
 // remembered on this computer.
 class LoginWindow : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit LoginWindow(AppSession& session, QWidget* parent = nullptr);
 
     // The remembered users again (after a registration or recovery).
@@ -27,16 +27,16 @@ public:
     // After a failed token renewal the user may try again.
     void EnableLogin();
 
-signals:
+  signals:
     void loginAccepted(const QString& user);
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void BuildControls();
     void ConnectAccountServer();
     void AccountNameChanged(const QString& name);

@@ -5,10 +5,10 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNetworkReply>
 #include <QScreen>
@@ -22,9 +22,9 @@
 #include "app/ColumnWidths.h"
 #include "app/MainLayout.h"
 #include "config/IniFile.h"
-#include "gui/app/AppSession.h"
 #include "gui/account/PasswordChangeWindow.h"
 #include "gui/account/ServerProfileWindow.h"
+#include "gui/app/AppSession.h"
 #include "gui/app/DetailPanel.h"
 #include "orders/OrderColumns.h"
 #include "orders/OrderLists.h"

@@ -2,11 +2,11 @@
 // shortcuts and context menu, the dispatcher, and the detail panel's edits.
 #include <QAction>
 #include <QComboBox>
-#include <QPushButton>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -27,18 +27,24 @@
 namespace oa {
 namespace {
 
-constexpr int kCol(OrderColumn column) { return static_cast<int>(column); }
+constexpr int kCol(OrderColumn column) {
+    return static_cast<int>(column);
+}
 
 // The sort kind of each order-list column: date-times, integers, decimals, text.
 int SortKind(int column) {
     switch (static_cast<OrderColumn>(column)) {
         case OrderColumn::kPaidTime:
-        case OrderColumn::kShippedTime: return 2;
+        case OrderColumn::kShippedTime:
+            return 2;
         case OrderColumn::kQuantity:
-        case OrderColumn::kLineCount: return 3;
+        case OrderColumn::kLineCount:
+            return 3;
         case OrderColumn::kTotal:
-        case OrderColumn::kFreight: return 4;
-        default: return 1;
+        case OrderColumn::kFreight:
+            return 4;
+        default:
+            return 1;
     }
 }
 
@@ -48,21 +54,27 @@ struct StatusEntry {
 };
 
 const QList<StatusEntry>& StatusEntries() {
-    static const QList<StatusEntry> entries = {{QStringLiteral("标注为已发货"), QStringLiteral("waitbuyerreceive")},
-                                               {QStringLiteral("标注为部分已发货"), QStringLiteral("部分已发货")},
-                                               {QStringLiteral("标注暂时不发货"), QStringLiteral("暂不发货")},
-                                               {QStringLiteral("恢复待发货状态"), QStringLiteral("waitsellersend")}};
+    static const QList<StatusEntry> entries = {
+        {QStringLiteral("标注为已发货"), QStringLiteral("waitbuyerreceive")},
+        {QStringLiteral("标注为部分已发货"), QStringLiteral("部分已发货")},
+        {QStringLiteral("标注暂时不发货"), QStringLiteral("暂不发货")},
+        {QStringLiteral("恢复待发货状态"), QStringLiteral("waitsellersend")}};
     return entries;
 }
 
 }  // namespace
 
-OrderListModel& MainWindow::CurrentModel() const { return lists_->List(current_list_); }
+OrderListModel& MainWindow::CurrentModel() const {
+    return lists_->List(current_list_);
+}
 
-void MainWindow::SetCurrentOrderList(OrderListId list) { current_list_ = list; }
+void MainWindow::SetCurrentOrderList(OrderListId list) {
+    current_list_ = list;
+}
 
 void MainWindow::UpdateCaptions() {
-    for (int i = 0; i < kOrderListCount; ++i) order_tabs_->setTabText(i, lists_->Caption(static_cast<OrderListId>(i)));
+    for (int i = 0; i < kOrderListCount; ++i)
+        order_tabs_->setTabText(i, lists_->Caption(static_cast<OrderListId>(i)));
     ShowDetail(detail_list_);
 }
 
@@ -89,27 +101,29 @@ void MainWindow::ConnectList(OrderListId id, QTableView* view) {
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
-    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this, id] { ShowDetail(id); });
+    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this, id] { ShowDetail(id); });
     connect(view, &QTableView::pressed, this, [this, id] {
         SetCurrentOrderList(id);
         ShowDetail(id);
     });
-    connect(view, &QWidget::customContextMenuRequested, this, [this, id, view](const QPoint& at) {
-        ShowStatusMenu(id, view->viewport()->mapToGlobal(at));
-    });
+    connect(view, &QWidget::customContextMenuRequested, this,
+            [this, id, view](const QPoint& at) { ShowStatusMenu(id, view->viewport()->mapToGlobal(at)); });
     view->horizontalHeader()->setSectionsClickable(true);
     connect(view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, id, view](int column) {
         OrderListModel& model = lists_->List(id);
         model.SortByColumn(column, SortKind(column));
         const SortState& sort = lists_->Sort();
         view->horizontalHeader()->setSortIndicatorShown(true);
-        view->horizontalHeader()->setSortIndicator(sort.last_column, sort.arrow == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+        view->horizontalHeader()->setSortIndicator(
+            sort.last_column, sort.arrow == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
     });
     connect(view, &QTableView::doubleClicked, this, [this, id](const QModelIndex& index) {
         if (!index.isValid()) return;
         const QString order = lists_->List(id).Cell(index.row(), kCol(OrderColumn::kOrderNumber));
         if (session_.open_url)
-            session_.open_url(QUrl(session_.endpoints.trade_web + QStringLiteral("/order/unify_seller_detail.htm?orderId=") + order));
+            session_.open_url(QUrl(session_.endpoints.trade_web +
+                                   QStringLiteral("/order/unify_seller_detail.htm?orderId=") + order));
     });
 }
 
@@ -136,8 +150,10 @@ void MainWindow::BuildStatusMenu() {
     }
     status_menu_->addSeparator();
     // The download windows come with the order synchronisation.
-    add(status_menu_, QStringLiteral("强制下载待发货订单"), [] {}, false);
-    add(status_menu_, QStringLiteral("下载所有退货订单"), [] {}, false);
+    add(
+        status_menu_, QStringLiteral("强制下载待发货订单"), [] {}, false);
+    add(
+        status_menu_, QStringLiteral("下载所有退货订单"), [] {}, false);
     status_menu_->addSeparator();
     QMenu* flags = status_menu_->addMenu(QStringLiteral("设置订单状态"));
     flags->setObjectName(QStringLiteral("设置订单状态"));
@@ -146,12 +162,16 @@ void MainWindow::BuildStatusMenu() {
     add(flags, QStringLiteral("发货单已打印"), [this] { SetHighlightedFlag(false, true); });
     add(flags, QStringLiteral("发货单未打印"), [this] { SetHighlightedFlag(false, false); });
     // The printing and shipping windows come with their own subsystems.
-    add(status_menu_, QStringLiteral("打印快递单"), [] {}, false);
-    add(status_menu_, QStringLiteral("打印发货单"), [] {}, false);
-    add(status_menu_, QStringLiteral("批量发货"), [] {}, false);
+    add(
+        status_menu_, QStringLiteral("打印快递单"), [] {}, false);
+    add(
+        status_menu_, QStringLiteral("打印发货单"), [] {}, false);
+    add(
+        status_menu_, QStringLiteral("批量发货"), [] {}, false);
     QMenu* batch = status_menu_->addMenu(QStringLiteral("批量修改订单信息"));
     batch->setObjectName(QStringLiteral("批量修改订单信息"));
-    add(batch, QStringLiteral("物流公司和订单号"), [] {}, false);
+    add(
+        batch, QStringLiteral("物流公司和订单号"), [] {}, false);
     add(batch, QStringLiteral("批量修改备注"), [this] { RunDispatcher(Command::kBatchMemo); });
     add(status_menu_, QStringLiteral("删除选中交易"), [this] { RunDispatcher(Command::kDelete); });
 }
@@ -159,9 +179,9 @@ void MainWindow::BuildStatusMenu() {
 void MainWindow::ShowStatusMenu(OrderListId id, const QPoint& at) {
     SetCurrentOrderList(id);
     // Which status entries make sense on which page: shipped, held back, back to waiting.
-    static const bool enabled[kOrderListCount][3] = {{true, true, false},  {true, false, false}, {false, true, false},
-                                                     {true, false, true},  {false, false, false}, {true, false, true},
-                                                     {true, false, true}};
+    static const bool enabled[kOrderListCount][3] = {
+        {true, true, false},   {true, false, false}, {false, true, false}, {true, false, true},
+        {false, false, false}, {true, false, true},  {true, false, true}};
     const auto& row = enabled[static_cast<int>(id)];
     status_menu_->findChild<QAction*>(QStringLiteral("标注为已发货"))->setEnabled(row[0]);
     status_menu_->findChild<QAction*>(QStringLiteral("标注暂时不发货"))->setEnabled(row[1]);
@@ -178,39 +198,48 @@ QList<int> MainWindow::HighlightedRows() const {
 }
 
 bool MainWindow::HandleListKey(QKeyEvent* event) {
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
     if (event->key() == Qt::Key_Space) {
         for (int row : HighlightedRows()) CurrentModel().SetChecked(row, !CurrentModel().IsChecked(row));
         return true;
     }
     if (modifiers != Qt::ControlModifier) return false;
     switch (event->key()) {
-        case Qt::Key_A: OrderList(current_list_)->selectAll(); return true;
+        case Qt::Key_A:
+            OrderList(current_list_)->selectAll();
+            return true;
         case Qt::Key_O:
             for (int row : HighlightedRows()) CurrentModel().SetChecked(row, true);
             return true;
         case Qt::Key_U:
             for (int row : HighlightedRows()) CurrentModel().SetChecked(row, false);
             return true;
-        case Qt::Key_D: RunDispatcher(Command::kPrintWaybills); return true;
-        default: return false;
+        case Qt::Key_D:
+            RunDispatcher(Command::kPrintWaybills);
+            return true;
+        default:
+            return false;
     }
 }
 
 void MainWindow::RunDispatcher(Command command) {
     selected_.Clear();
-    if (command == Command::kShortNames || command == Command::kSuppliers || command == Command::kBatchMemo) return;
+    if (command == Command::kShortNames || command == Command::kSuppliers || command == Command::kBatchMemo)
+        return;
     selected_ = CollectOrders(command, CurrentModel(), [this](const QString& text) {
-        return session_.message_boxes.IconMessageBox(text, QStringLiteral("重复打印提示"), MessageButtons::kYesNoCancel,
-                                                     MessageIcon::kQuestion);
+        return session_.message_boxes.IconMessageBox(text, QStringLiteral("重复打印提示"),
+                                                     MessageButtons::kYesNoCancel, MessageIcon::kQuestion);
     });
     if (selected_.IsEmpty()) {
-        session_.message_boxes.OwnerMessageBox(NothingSelectedMessage(command), MessageButtons::kOkCancel, QStringLiteral("提示"));
+        session_.message_boxes.OwnerMessageBox(NothingSelectedMessage(command), MessageButtons::kOkCancel,
+                                               QStringLiteral("提示"));
         return;
     }
     if (command != Command::kDelete || !store_) return;
-    const int answer = session_.message_boxes.IconMessageBox(QStringLiteral("确定要删除这条信息？"), QStringLiteral("删除信息"),
-                                                             MessageButtons::kYesNo, MessageIcon::kQuestion, 1);
+    const int answer = session_.message_boxes.IconMessageBox(
+        QStringLiteral("确定要删除这条信息？"), QStringLiteral("删除信息"), MessageButtons::kYesNo,
+        MessageIcon::kQuestion, 1);
     if (answer != 0) return;
     DeleteOrders(*store_, selected_.order_numbers);
     ApplyTimeFilter();
@@ -229,9 +258,13 @@ void MainWindow::SetHighlightedFlag(bool waybill, bool printed) {
     OrderListModel& model = CurrentModel();
     for (int row : HighlightedRows()) {
         const QDateTime now = session_.clock->Now();
-        const QString text = !printed ? kNotPrinted : waybill ? PrintedWaybillText(now) : PrintedDeliveryNoteText(now);
+        const QString text = !printed  ? kNotPrinted
+                             : waybill ? PrintedWaybillText(now)
+                                       : PrintedDeliveryNoteText(now);
         const QString order = model.Cell(row, kCol(OrderColumn::kOrderNumber));
-        model.SetCell(row, kCol(waybill ? OrderColumn::kWaybillPrintState : OrderColumn::kDeliveryNotePrintState), text);
+        model.SetCell(row,
+                      kCol(waybill ? OrderColumn::kWaybillPrintState : OrderColumn::kDeliveryNotePrintState),
+                      text);
         if (waybill) {
             SetWaybillFlag(*store_, order, text);
         } else {
@@ -251,8 +284,9 @@ void MainWindow::ShowDetail(OrderListId id) {
     const IniDocument short_names = IniDocument::Load(session_.run_dir.ShortNameIni(session_.user.user_name));
     const QList<OrderLine> lines = SplitOrderLines(
         model.Cell(row, kCol(OrderColumn::kProductName)), model.Cell(row, kCol(OrderColumn::kLinePrices)),
-        model.Cell(row, kCol(OrderColumn::kLineQuantities)), model.Cell(row, kCol(OrderColumn::kLineDiscounts)),
-        model.Cell(row, kCol(OrderColumn::kAttributes)), model.Cell(row, kCol(OrderColumn::kLineIds)),
+        model.Cell(row, kCol(OrderColumn::kLineQuantities)),
+        model.Cell(row, kCol(OrderColumn::kLineDiscounts)), model.Cell(row, kCol(OrderColumn::kAttributes)),
+        model.Cell(row, kCol(OrderColumn::kLineIds)),
         [&short_names](const QString& name) { return short_names.Value(QStringLiteral("宝贝简称"), name); });
     detail_panel_->Fill(model, row, lines);
 }
@@ -272,22 +306,24 @@ void MainWindow::SaveDetail() {
     model.SetCell(row, kCol(OrderColumn::kCustom3), edit.custom3);
     // A failed save is said, not passed over.
     if (!SaveOrderEdit(*store_, model.RowId(row), edit))
-        session_.message_boxes.OwnerMessageBox(QStringLiteral("保存失败"), MessageButtons::kOk, QStringLiteral("提示"));
+        session_.message_boxes.OwnerMessageBox(QStringLiteral("保存失败"), MessageButtons::kOk,
+                                               QStringLiteral("提示"));
 }
 
 void MainWindow::UploadMemo() {
     const int row = OrderList(current_list_)->currentIndex().row();
     if (row < 0) return;
     MessageBoxes& boxes = session_.message_boxes;
-    if (boxes.OwnerMessageBox(QStringLiteral("注意！即将上传修改卖家备注！确定键继续..."), MessageButtons::kOkCancel,
-                              QStringLiteral("提示")) != 0)
+    if (boxes.OwnerMessageBox(QStringLiteral("注意！即将上传修改卖家备注！确定键继续..."),
+                              MessageButtons::kOkCancel, QStringLiteral("提示")) != 0)
         return;
     const QString memo = detail_panel_->Text(QStringLiteral("卖家备注编辑框"));
     SellerMemoClient client(session_.Http(), session_.endpoints);
-    const QString answer =
-        client.PlatformMemoUpdate(detail_panel_->Text(QStringLiteral("订单号编辑框")), detail_panel_->MemoFlag(), memo);
+    const QString answer = client.PlatformMemoUpdate(detail_panel_->Text(QStringLiteral("订单号编辑框")),
+                                                     detail_panel_->MemoFlag(), memo);
     if (answer.contains(QLatin1String("true"))) {
-        boxes.OwnerMessageBox(QStringLiteral("修改卖家备注成功！"), MessageButtons::kOk, QStringLiteral("提示："));
+        boxes.OwnerMessageBox(QStringLiteral("修改卖家备注成功！"), MessageButtons::kOk,
+                              QStringLiteral("提示："));
     } else if (answer.contains(QLatin1String("false"))) {
         boxes.OwnerMessageBox(kMemoLoginNeededText, MessageButtons::kOk, QStringLiteral("提示："));
         session_.ShowPlatformLogin();
@@ -301,8 +337,8 @@ void MainWindow::ReloadRemarks() {
     if (!store_ || row < 0) return;
     detail_panel_->findChild<QPushButton*>(QStringLiteral("重新下载按钮"))->setEnabled(false);
     OpenApiClient api(session_.Http(), session_.endpoints);
-    const OrderDetail detail =
-        FetchOrderDetail(api, session_.Tokens(), session_.user, detail_panel_->Text(QStringLiteral("订单号编辑框")));
+    const OrderDetail detail = FetchOrderDetail(api, session_.Tokens(), session_.user,
+                                                detail_panel_->Text(QStringLiteral("订单号编辑框")));
     OrderListModel& model = CurrentModel();
     const qint64 id = model.RowId(row);
     const ReloadOutcome outcome = ApplyReloadedRemarks(*store_, id, detail);
@@ -316,7 +352,8 @@ void MainWindow::ReloadRemarks() {
     QString title;
     const QString message = ReloadOutcomeMessage(outcome, &title);
     if (!message.isEmpty()) session_.message_boxes.OwnerMessageBox(message, MessageButtons::kOk, title);
-    if (QPushButton* button = detail_panel_->findChild<QPushButton*>(QStringLiteral("重新下载按钮"))) button->setEnabled(true);
+    if (QPushButton* button = detail_panel_->findChild<QPushButton*>(QStringLiteral("重新下载按钮")))
+        button->setEnabled(true);
 }
 
 void MainWindow::OpenLineEditor(const QModelIndex& index) {

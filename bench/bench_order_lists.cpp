@@ -1,0 +1,199 @@
+// Filling the seven order lists from 50,000 orders, against the bare SQLite read (the floor) and a
+// QTableWidget filled one item per cell at the top (the naive form); the keyword search over 200,000
+// orders against the plain LIKE scan of the eleven fields; the memory with 50,000 orders shown.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include "orders/OrderColumns.h"
+#include "orders/OrderListModel.h"
+#include "orders/OrderLists.h"
+#include "store/OrderStore.h"
+
+using namespace oa;
+
+namespace {
+
+const QDateTime kNow = QDateTime::currentDateTime();
+
+double MedianMs(int runs, const std::function<void()>& work) {
+    work();  // warm-up
+    QList<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.append(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void Figure(const char* name, double value, const char* unit) {
+    std::printf("figure %s %.2f %s\n", name, value, unit);
+}
+void Ratio(const char* name, double value) {
+    std::printf("ratio %s %.2f\n", name, value);
+}
+
+std::unique_ptr<OrderStore> MakeStore(const QString& path, int orders, int spread_days) {
+    QString error;
+    auto store = OrderStore::Open(path, &error);
+    static const QStringList statuses = {QStringLiteral("waitsellersend"), QStringLiteral("waitbuyerreceive"),
+                                         QStringLiteral("success"), QStringLiteral("waitselleragree"),
+                                         QStringLiteral("cancel")};
+    OrderStore::Transaction transaction(*store);
+    for (int i = 0; i < orders; ++i) {
+        const QString n = QString::number(i);
+        store->Append(
+            QStringLiteral("订单详表"),
+            {{QStringLiteral("订单号"), QString(QStringLiteral("23010000") + n)},
+             {QStringLiteral("订单状态"), statuses[i % statuses.size()]},
+             {QStringLiteral("付款时间"),
+              kNow.addSecs(-(static_cast<qint64>(i) * spread_days * 86400) / orders - 60)},
+             {QStringLiteral("宝贝名称"),
+              QString(QStringLiteral("A12") + n.right(2) +
+                      QStringLiteral(" 韩版宽松圆领毛衣女 + B2210 高腰阔腿牛仔裤"))},
+             {QStringLiteral("宝贝属性"), QStringLiteral("米白| + M|")},
+             {QStringLiteral("子单价"), QStringLiteral("58 + 69")},
+             {QStringLiteral("子数量"), QStringLiteral("1 + 2")},
+             {QStringLiteral("子订单号"), QString(n + QStringLiteral("1;") + n + QStringLiteral("2"))},
+             {QStringLiteral("数量"), 3},
+             {QStringLiteral("交易笔数"), 2},
+             {QStringLiteral("商品总价"), 196.0},
+             {QStringLiteral("邮费"), 8.0},
+             {QStringLiteral("买家会员名"), QString(QStringLiteral("buyer") + n)},
+             {QStringLiteral("收货人信息"),
+              QString(QStringLiteral("张三, 138") + n + QStringLiteral(", , 浙江省 杭州市 西湖区 文三路") +
+                      n + QStringLiteral("号(310012)"))},
+             {QStringLiteral("买家留言"), i % 7 == 0 ? QStringLiteral("请尽快发货，谢谢！") : QString()},
+             {QStringLiteral("快递单打印状态"), QStringLiteral("未打印")},
+             {QStringLiteral("发货单打印状态"), QStringLiteral("未打印")},
+             {QStringLiteral("运单号"), QString(QStringLiteral("YT9") + n)}});
+    }
+    transaction.Commit();
+    return store;
+}
+
+long ResidentKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toLong();
+    }
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QTemporaryDir dir;
+
+    // 50,000 orders, all paid within the filter.
+    auto store = MakeStore(dir.filePath(QStringLiteral("fill.db")), 50000, 2);
+    const QString sql = PaidSinceSql();
+    const QVariantList values = PaidSinceValues(kNow, 3);
+    // The floor: SQLite stepping through the rows and handing out each column's text, nothing kept.
+    const QStringList all_columns = OrderListFields();
+    const double floor_ms = MedianMs(5, [&] {
+        qint64 bytes = 0;
+        store->ReadRawRows(sql, values, all_columns, [&bytes](const QList<QByteArrayView>& texts) {
+            for (const QByteArrayView& text : texts) bytes += text.size();
+        });
+        if (bytes == 0) std::printf("no rows\n");
+    });
+    // For comparison: the same rows through Qt's SQL layer, one QVariant per value.
+    const double qt_read_ms = MedianMs(5, [&] {
+        QSqlQuery query(store->Database());
+        query.setForwardOnly(true);
+        query.prepare(sql);
+        query.addBindValue(values.front());
+        query.exec();
+        const int columns = query.record().count();
+        qint64 touched = 0;
+        while (query.next()) {
+            for (int c = 0; c < columns; ++c) touched += query.value(c).isValid();
+        }
+        if (touched == 0) std::printf("no rows\n");
+    });
+    OrderLists lists;
+    const double fill_ms = MedianMs(5, [&] { lists.Fill(*store, sql, values); });
+    const long rss_kb = ResidentKb();
+    const double naive_ms = MedianMs(1, [&] {
+        QTableWidget widget(0, kOrderColumnCount);
+        QSqlQuery query(store->Database());
+        query.setForwardOnly(true);
+        query.prepare(sql);
+        query.addBindValue(values.front());
+        query.exec();
+        const QSqlRecord record = query.record();
+        while (query.next()) {
+            widget.insertRow(0);
+            for (int c = 0; c < kOrderColumnCount; ++c) {
+                const int field = record.indexOf(OrderColumnAt(c).header);
+                widget.setItem(
+                    0, c,
+                    new QTableWidgetItem(field < 0 ? QString()
+                                                   : OrderListModel::FormatCell(c, query.value(field))));
+            }
+        }
+    });
+    Figure("sqlite_floor_50k", floor_ms, "ms");
+    Figure("qsqlquery_read_50k", qt_read_ms, "ms");
+    Figure("fill_50k", fill_ms, "ms");
+    Figure("naive_widget_50k", naive_ms, "ms");
+    Ratio("fill_vs_sqlite_floor", fill_ms / floor_ms);
+    Ratio("naive_widget_vs_fill", naive_ms / fill_ms);
+    Figure("rss_50k_shown", static_cast<double>(rss_kb) / 1024.0, "MiB");
+
+    // 200,000 stored orders over 60 days; both searches over the whole window.
+    auto big = MakeStore(dir.filePath(QStringLiteral("search.db")), 200000, 59);
+    auto count = [&big](const QString& query_sql, const QVariantList& query_values) {
+        RecordCursor cursor = big->Query(query_sql, query_values);
+        int rows = 0;
+        while (cursor.Next()) ++rows;
+        return rows;
+    };
+    auto like_scan = [](const QString& keyword, QString* scan_sql, QVariantList* scan_values) {
+        const QStringList fields = {
+            QStringLiteral("宝贝名称"),    QStringLiteral("买家会员名"), QStringLiteral("收货人信息"),
+            QStringLiteral("物流公司"),    QStringLiteral("运单号"),     QStringLiteral("买家留言"),
+            QStringLiteral("卖家备注"),    QStringLiteral("订单号"),     QStringLiteral("卖家自定义1"),
+            QStringLiteral("卖家自定义2"), QStringLiteral("卖家自定义3")};
+        QStringList conditions;
+        scan_values->clear();
+        for (const QString& field : fields) {
+            conditions.append(field + QStringLiteral(" LIKE ?"));
+            scan_values->append(QString(QLatin1Char('%') + keyword + QLatin1Char('%')));
+        }
+        scan_values->append(PaidSinceValues(kNow, 60).front());
+        *scan_sql = QStringLiteral("SELECT * FROM [订单详表] WHERE (") +
+                    conditions.join(QStringLiteral(" OR ")) +
+                    QStringLiteral(") AND 付款时间 > ? ORDER BY 付款时间 DESC");
+    };
+    for (const auto& [label, keyword] : QList<QPair<QByteArray, QString>>{
+             {"4_letters", QStringLiteral("r123")}, {"2_chinese", QStringLiteral("张三")}}) {
+        QString ours_sql, scan_sql;
+        QVariantList ours_values, scan_values;
+        KeywordQuery(keyword, kNow, 60, &ours_sql, &ours_values);
+        like_scan(keyword, &scan_sql, &scan_values);
+        int ours_rows = 0, scan_rows = 0;
+        const double ours_ms = MedianMs(5, [&] { ours_rows = count(ours_sql, ours_values); });
+        const double scan_ms = MedianMs(5, [&] { scan_rows = count(scan_sql, scan_values); });
+        if (ours_rows != scan_rows)
+            std::printf("mismatch %s: %d vs %d rows\n", label.constData(), ours_rows, scan_rows);
+        Figure(QByteArray("search_" + label).constData(), ours_ms, "ms");
+        Figure(QByteArray("like_scan_" + label).constData(), scan_ms, "ms");
+        if (label == "4_letters") Ratio("like_scan_vs_search", scan_ms / ours_ms);
+    }
+    return 0;
+}
