@@ -1,3 +1,4 @@
+#include <QAbstractItemModelTester>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,6 +53,14 @@ class OrderViewsTest : public QObject {
         QCOMPARE(Column(lists.List(OrderListId::kShipped), OrderColumn::kOrderNumber),
                  (QStringList{QStringLiteral("102"), QStringLiteral("101")}));
         QCOMPARE(lists.List(OrderListId::kShipped).columnCount(), 35);
+        // The model keeps Qt's model rules through a refill, check changes, edits and removals.
+        OrderListModel& shipped = lists.List(OrderListId::kShipped);
+        QAbstractItemModelTester tester(&shipped, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        shipped.SetChecked(0, true);
+        shipped.SetCell(1, 16, QStringLiteral("memo"));
+        shipped.SortByColumn(17, 1);
+        shipped.RemoveRowAt(0);
+        QVERIFY(lists.Fill(*store, PaidSinceSql(), PaidSinceValues(kNow, 3)));
         QCOMPARE(lists.List(OrderListId::kWaiting).columnCount(), 33);
     }
 
