@@ -16,6 +16,7 @@
 #include "orders/OrderListModel.h"
 #include "orders/OrderLists.h"
 #include "store/OrderStore.h"
+#include "store/Schema.h"
 
 using namespace oa;
 
@@ -164,14 +165,9 @@ int main(int argc, char* argv[]) {
         return rows;
     };
     auto like_scan = [](const QString& keyword, QString* scan_sql, QVariantList* scan_values) {
-        const QStringList fields = {
-            QStringLiteral("宝贝名称"),    QStringLiteral("买家会员名"), QStringLiteral("收货人信息"),
-            QStringLiteral("物流公司"),    QStringLiteral("运单号"),     QStringLiteral("买家留言"),
-            QStringLiteral("卖家备注"),    QStringLiteral("订单号"),     QStringLiteral("卖家自定义1"),
-            QStringLiteral("卖家自定义2"), QStringLiteral("卖家自定义3")};
         QStringList conditions;
         scan_values->clear();
-        for (const QString& field : fields) {
+        for (const QString& field : KeywordSearchFields()) {
             conditions.append(field + QStringLiteral(" LIKE ?"));
             scan_values->append(QString(QLatin1Char('%') + keyword + QLatin1Char('%')));
         }

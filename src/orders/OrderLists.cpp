@@ -5,6 +5,7 @@
 #include "common/DateTimeText.h"
 #include "common/TextCodec.h"
 #include "store/OrderStore.h"
+#include "store/Schema.h"
 
 namespace oa {
 namespace {
@@ -46,15 +47,6 @@ const std::array<QString, kShippedListColumnCount>& ColumnFields() {
                                                                         QStringLiteral("ID"),
                                                                         QStringLiteral("配货人"),
                                                                         QStringLiteral("核单人")};
-    return fields;
-}
-
-const QStringList& KeywordFields() {
-    static const QStringList fields = {
-        QStringLiteral("宝贝名称"),    QStringLiteral("买家会员名"), QStringLiteral("收货人信息"),
-        QStringLiteral("物流公司"),    QStringLiteral("运单号"),     QStringLiteral("买家留言"),
-        QStringLiteral("卖家备注"),    QStringLiteral("订单号"),     QStringLiteral("卖家自定义1"),
-        QStringLiteral("卖家自定义2"), QStringLiteral("卖家自定义3")};
     return fields;
 }
 
@@ -138,7 +130,7 @@ void KeywordQuery(const QString& keyword, const QDateTime& now, int days, QStrin
     pattern = QLatin1Char('%') + pattern + QLatin1Char('%');
     QStringList conditions;
     values->clear();
-    for (const QString& field : KeywordFields()) {
+    for (const QString& field : KeywordSearchFields()) {
         conditions.append(field + QStringLiteral(" LIKE ? ESCAPE '\\'"));
         values->append(pattern);
     }

@@ -74,7 +74,7 @@ const QString kPickingListView = QStringLiteral(
     "GROUP BY p.宝贝名称, p.宝贝简称, p.销售属性, IFNULL(d.供货商, ''), IFNULL(d.供货商货号, '')");
 
 // The keyword search reads these fields; a trigram index finds any three characters inside them.
-const QStringList& SearchedFields() {
+const QStringList& KeywordSearchFields() {
     static const QStringList fields = {
         QStringLiteral("宝贝名称"),    QStringLiteral("买家会员名"), QStringLiteral("收货人信息"),
         QStringLiteral("物流公司"),    QStringLiteral("运单号"),     QStringLiteral("买家留言"),
@@ -84,10 +84,10 @@ const QStringList& SearchedFields() {
 }
 
 QStringList KeywordIndexStatements() {
-    const QString fields = SearchedFields().join(QStringLiteral(", "));
+    const QString fields = KeywordSearchFields().join(QStringLiteral(", "));
     auto prefixed = [](const QString& prefix) {
         QStringList names;
-        for (const QString& field : SearchedFields()) names.append(prefix + field);
+        for (const QString& field : KeywordSearchFields()) names.append(prefix + field);
         return names.join(QStringLiteral(", "));
     };
     const QString insert_new = QStringLiteral("INSERT INTO 订单检索(rowid, ") + fields +
@@ -156,6 +156,15 @@ bool TableDefinition::HasColumn(const QString& column) const {
         if (definition.name == column) return true;
     }
     return false;
+}
+
+const QStringList& KeywordSearchFields() {
+    static const QStringList fields = {
+        QStringLiteral("宝贝名称"),    QStringLiteral("买家会员名"), QStringLiteral("收货人信息"),
+        QStringLiteral("物流公司"),    QStringLiteral("运单号"),     QStringLiteral("买家留言"),
+        QStringLiteral("卖家备注"),    QStringLiteral("订单号"),     QStringLiteral("卖家自定义1"),
+        QStringLiteral("卖家自定义2"), QStringLiteral("卖家自定义3")};
+    return fields;
 }
 
 const QList<TableDefinition>& StoreTables() {

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 namespace oa {
 
@@ -22,6 +23,8 @@ struct TableDefinition {
 inline constexpr int kSchemaVersion = 2;
 
 const QList<TableDefinition>& StoreTables();
+// The order fields the keyword search looks in, in the order the search names them.
+const QStringList& KeywordSearchFields();
 const TableDefinition* FindTable(const QString& name);
 
 // Brings the file to kSchemaVersion: creates missing tables, adds missing columns to tables of an older

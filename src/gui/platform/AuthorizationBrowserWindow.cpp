@@ -1,9 +1,8 @@
 #include "gui/platform/AuthorizationBrowserWindow.h"
 
-#include <QVBoxLayout>
-#include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include "gui/platform/PlatformLoginWindow.h"
 #include "platform/TokenService.h"
 
 namespace oa {
@@ -14,11 +13,7 @@ AuthorizationBrowserWindow::AuthorizationBrowserWindow(QWebEngineProfile& profil
     : QDialog(parent), redirect_url_(redirect_url), browser_(new QWebEngineView(this)) {
     setWindowTitle(QStringLiteral("网络授权"));
     resize(900, 600);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    browser_->setObjectName(QStringLiteral("超文本浏览框1"));
-    browser_->setPage(new QWebEnginePage(&profile, browser_));
-    layout->addWidget(browser_);
+    FillWithBrowser(this, browser_, profile);
     connect(browser_, &QWebEngineView::urlChanged, this, &AuthorizationBrowserWindow::Watch);
     browser_->load(QUrl(authorization_url));
 }

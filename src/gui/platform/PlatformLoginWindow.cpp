@@ -6,16 +6,20 @@
 
 namespace oa {
 
+void FillWithBrowser(QWidget* window, QWebEngineView* browser, QWebEngineProfile& profile) {
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    browser->setObjectName(QStringLiteral("超文本浏览框1"));
+    browser->setPage(new QWebEnginePage(&profile, browser));
+    layout->addWidget(browser);
+}
+
 PlatformLoginWindow::PlatformLoginWindow(QWebEngineProfile& profile, const QString& work_bench_url,
                                          QWidget* parent)
     : QWidget(parent, Qt::Window), browser_(new QWebEngineView(this)) {
     setWindowTitle(QStringLiteral("登陆成功后请关闭此窗口！如果两次提示修改失败，登陆后请将窗口最小化。"));
     resize(1010, 600);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    browser_->setObjectName(QStringLiteral("超文本浏览框1"));
-    browser_->setPage(new QWebEnginePage(&profile, browser_));
-    layout->addWidget(browser_);
+    FillWithBrowser(this, browser_, profile);
     browser_->load(QUrl(work_bench_url));
 }
 
