@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -13,9 +14,12 @@
 #include "gui/app/AppSession.h"
 #include "gui/app/DetailPanel.h"
 #include "gui/app/MainWindow.h"
+#include "gui/platform/PlatformLoginWindow.h"
 #include "orders/OrderLists.h"
+#include "printing/SellerMemo.h"
 #include "store/OrderStore.h"
 #include "support/OrderFixtures.h"
+#include "support/PlatformSim.h"
 
 using namespace oa;
 
@@ -243,6 +247,45 @@ class OrderWindowTest : public QObject {
         QCOMPARE(f.Captions(main)[0], QStringLiteral("待发货(1)"));
     }
 
+    void memoUploadSendsTheChosenFlag() {
+        PlatformSim sim;
+        Fixture f;
+        f.session.endpoints.trade_web = sim.Base();
+        f.session.endpoints.work_bench = sim.Base() + QStringLiteral("/");
+        MainWindow main(f.session);
+        QTableView* waiting = List(main, 1);
+        QTest::mouseClick(waiting->viewport(), Qt::LeftButton, {},
+                          waiting->visualRect(waiting->model()->index(0, 3)).center());
+        auto* detail = main.findChild<DetailPanel*>(QStringLiteral("选择夹"));
+        detail->findChild<QRadioButton*>(QStringLiteral("单选框2"))->setChecked(true);
+        detail->SetText(QStringLiteral("卖家备注编辑框"), QStringLiteral("先发圆通"));
+        f.answers = {1};  // Cancel: nothing is sent
+        QTest::mouseClick(detail->findChild<QPushButton*>(QStringLiteral("上传按钮")), Qt::LeftButton);
+        QVERIFY(sim.RequestsTo(QStringLiteral("/order/ajax_order_memo.do")).isEmpty());
+        f.messages.clear();
+        QTest::mouseClick(detail->findChild<QPushButton*>(QStringLiteral("上传按钮")), Qt::LeftButton);
+        const QJsonArray posts = sim.RequestsTo(QStringLiteral("/order/ajax_order_memo.do"));
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts[0][QStringLiteral("params")][QStringLiteral("remarkIcon")].toString(),
+                 QStringLiteral("2"));
+        QCOMPARE(posts[0][QStringLiteral("params")][QStringLiteral("tradeId")].toString(),
+                 QStringLiteral("w0"));
+        // Not logged in on the platform: the message, and the login window comes up.
+        QCOMPARE(f.messages.last().text, kMemoLoginNeededText);
+        auto login_window_shown = [] {
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            return std::any_of(windows.cbegin(), windows.cend(), [](QWidget* w) {
+                return qobject_cast<PlatformLoginWindow*>(w) && w->isVisible();
+            });
+        };
+        QTRY_VERIFY(login_window_shown());
+        // The memo is kept locally whatever the platform said.
+        RecordCursor stored =
+            main.Store()->Query(QStringLiteral("SELECT 卖家备注 FROM 订单详表 WHERE 订单号='w0'"));
+        QVERIFY(stored.Next());
+        QCOMPARE(stored.Text(QStringLiteral("卖家备注")), QStringLiteral("先发圆通"));
+    }
+
     void doubleClickOpensTheOrderPage() {
         Fixture f;
         MainWindow main(f.session);
@@ -259,6 +302,7 @@ class OrderWindowTest : public QObject {
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     OrderWindowTest test;
     return QTest::qExec(&test, argc, argv);

@@ -67,10 +67,12 @@ class PlatformBrowserTest : public QObject {
                                      window->Browser()->page()->title() == QStringLiteral("工作台"),
                                  20000);
         // The browser's session cookie crossed into the transports' jar.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            std::any_of(session.CookieJar().AllCookies().cbegin(), session.CookieJar().AllCookies().cend(),
-                        [](const QNetworkCookie& cookie) { return cookie.name() == "sim_session"; }),
-            10000);
+        auto has_session_cookie = [&session] {
+            const QList<QNetworkCookie> cookies = session.CookieJar().AllCookies();
+            return std::any_of(cookies.cbegin(), cookies.cend(),
+                               [](const QNetworkCookie& cookie) { return cookie.name() == "sim_session"; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(has_session_cookie(), 10000);
         QCOMPARE(ClassifyMemoAnswer(memo.PlatformMemoUpdate(QStringLiteral("77001"), QStringLiteral("1"),
                                                             QStringLiteral("先发"))),
                  MemoAnswer::kDone);

@@ -8,6 +8,7 @@
 #include "orders/ReceiverInfo.h"
 #include "store/OrderStore.h"
 #include "support/OrderFixtures.h"
+#include "sync/OrderDetail.h"
 
 using namespace oa;
 
@@ -327,6 +328,40 @@ class OrderViewsTest : public QObject {
                  QStringLiteral("已打印 2013-03-05 09:05:00"));
         QCOMPARE(PrintedDeliveryNoteText(QDateTime(QDate(2013, 3, 5), QTime(9, 5, 0))),
                  QStringLiteral("已打印2013年3月5日"));
+    }
+
+    void reloadedRemarks() {
+        auto store = Store(QStringLiteral("reload.db"));
+        QVERIFY(AddOrder(*store, QStringLiteral("r1"), QStringLiteral("waitsellersend"), kNow,
+                         {{QStringLiteral("买家留言"), QStringLiteral("old message")},
+                          {QStringLiteral("卖家备注"), QStringLiteral("old memo")}}));
+        auto id_of = [&store] {
+            RecordCursor cursor = store->Query(QStringLiteral("SELECT ID FROM 订单详表 WHERE 订单号='r1'"));
+            return cursor.Next() ? cursor.Integer(QStringLiteral("ID")) : qint64(-1);
+        };
+        auto stored = [&store](const QString& column) {
+            RecordCursor cursor = store->Query(QStringLiteral("SELECT * FROM 订单详表 WHERE 订单号='r1'"));
+            return cursor.Next() ? cursor.Text(column) : QString();
+        };
+        const qint64 id = id_of();
+        // A detail that could not be fetched changes nothing.
+        QCOMPARE(ApplyReloadedRemarks(*store, id, OrderDetail{}), ReloadOutcome::kNotFetched);
+        QCOMPARE(stored(QStringLiteral("买家留言")), QStringLiteral("old message"));
+        QCOMPARE(stored(QStringLiteral("订单状态")), QStringLiteral("waitsellersend"));
+        const OrderDetail refund{QStringLiteral("it's new"), QStringLiteral("新备注"), QString(), QString(),
+                                 QStringLiteral("waitselleragree")};
+        QCOMPARE(ApplyReloadedRemarks(*store, id, refund), ReloadOutcome::kUpdated);
+        QCOMPARE(stored(QStringLiteral("买家留言")), QStringLiteral("it's new"));
+        QCOMPARE(stored(QStringLiteral("卖家备注")), QStringLiteral("新备注"));
+        QCOMPARE(stored(QStringLiteral("订单状态")), QStringLiteral("waitselleragree"));
+        QString title;
+        QCOMPARE(ReloadOutcomeMessage(ReloadOutcome::kUpdated, &title),
+                 QStringLiteral("重新下载订单备注--成功"));
+        QCOMPARE(title, QStringLiteral("成功"));
+        // A finished order leaves the store.
+        const OrderDetail done{QString(), QString(), QString(), QString(), QStringLiteral("success")};
+        QCOMPARE(ApplyReloadedRemarks(*store, id, done), ReloadOutcome::kDeleted);
+        QCOMPARE(id_of(), qint64(-1));
     }
 
     void hostileTextsAreSavedExactly_data() {
