@@ -1,0 +1,81 @@
+#include "sync/OrderPageStore.h"
+
+#include "orders/OrderEdits.h"
+#include "store/OrderStore.h"
+
+namespace oa {
+namespace {
+
+// The receiver fields are stored only when the platform gave them.
+QVariant Given(const QString& value) {
+    return value == QLatin1String("0") ? QVariant(QString()) : QVariant(value);
+}
+
+// Columns the platform owns are refreshed; those the user may have set are not named here, so they stay.
+// A local status survives too, and a detail that was not read leaves status, message, memo and phones.
+const QString kUpsert = QStringLiteral(
+    "INSERT INTO [订单详表] (订单号, 子订单号, 订单状态, 宝贝名称, 宝贝属性, 宝贝图片, 子单价, 子数量, "
+    "子优惠, 数量, "
+    "交易笔数, 商品总价, 邮费, 付款时间, 买家会员名, 收货人信息, 收货人姓名, 收货人手机, 收货人电话, "
+    "收货人地址, 收货人邮编, "
+    "买家留言, 卖家备注, 买家手机, 买家电话, 快递单打印状态, 发货单打印状态) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+    "ON CONFLICT(订单号) DO UPDATE SET "
+    "子订单号=excluded.子订单号, 宝贝名称=excluded.宝贝名称, 宝贝属性=excluded.宝贝属性, "
+    "宝贝图片=excluded.宝贝图片, "
+    "子单价=excluded.子单价, 子优惠=excluded.子优惠, 交易笔数=excluded.交易笔数, 商品总价=excluded.商品总价, "
+    "邮费=excluded.邮费, 付款时间=excluded.付款时间, 买家会员名=excluded.买家会员名, "
+    "收货人姓名=excluded.收货人姓名, 收货人手机=excluded.收货人手机, 收货人电话=excluded.收货人电话, "
+    "收货人地址=excluded.收货人地址, 收货人邮编=excluded.收货人邮编, "
+    "订单状态=CASE WHEN ? = 0 OR 订单状态 IN ('暂不发货', '部分已发货') THEN 订单状态 ELSE excluded.订单状态 "
+    "END, "
+    "买家留言=CASE WHEN ? = 0 THEN 买家留言 ELSE excluded.买家留言 END, "
+    "卖家备注=CASE WHEN ? = 0 THEN 卖家备注 ELSE excluded.卖家备注 END, "
+    "买家手机=CASE WHEN ? = 0 THEN 买家手机 ELSE excluded.买家手机 END, "
+    "买家电话=CASE WHEN ? = 0 THEN 买家电话 ELSE excluded.买家电话 END");
+
+}  // namespace
+
+bool StoreOrderPage(OrderStore& store, const QList<FoldedOrder>& orders, const QString& fallback_status) {
+    OrderStore::Transaction transaction(store);
+    if (!transaction.Active()) return false;
+    for (const FoldedOrder& order : orders) {
+        const bool fetched = order.detail.Fetched();
+        const QVariantList values = {order.order_number,
+                                     order.line_ids,
+                                     fetched ? order.detail.status : fallback_status,
+                                     order.titles,
+                                     order.attributes,
+                                     order.pictures,
+                                     order.prices,
+                                     order.quantities,
+                                     order.discounts,
+                                     order.quantity,
+                                     order.line_count,
+                                     order.total,
+                                     order.freight,
+                                     order.paid,
+                                     order.buyer,
+                                     order.receiver,
+                                     Given(order.receiver_name),
+                                     Given(order.receiver_mobile),
+                                     Given(order.receiver_phone),
+                                     Given(order.receiver_area),
+                                     Given(order.receiver_post),
+                                     order.detail.message,
+                                     order.detail.memo,
+                                     order.detail.buyer_mobile,
+                                     order.detail.buyer_phone,
+                                     kNotPrinted,
+                                     kNotPrinted,
+                                     fetched ? 1 : 0,
+                                     fetched ? 1 : 0,
+                                     fetched ? 1 : 0,
+                                     fetched ? 1 : 0,
+                                     fetched ? 1 : 0};
+        if (!store.Execute(kUpsert, values)) return false;
+    }
+    return transaction.Commit();
+}
+
+}  // namespace oa

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "sync/OrderFolding.h"
+
+namespace oa {
+
+class OrderStore;
+
+// Writes a page of folded orders in one transaction: all of it is stored, or none. An order met again
+// updates its row rather than adding a second one, and keeps what the user set locally: print flags,
+// carrier, waybill number, custom fields, the ship date, an edited receiver or quantity, and a local status
+// ("暂不发货", "部分已发货"). A detail that could not be fetched changes no status, message or memo; a new
+// order without one is stored with fallback_status, the status it was listed under.
+bool StoreOrderPage(OrderStore& store, const QList<FoldedOrder>& orders, const QString& fallback_status);
+
+}  // namespace oa
