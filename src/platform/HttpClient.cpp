@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "common/Notifier.h"
@@ -81,6 +82,34 @@ QByteArray HttpClient::SimpleDownload(const QString& url) {
         !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
         return {};
     return reply->readAll();
+}
+
+QList<QByteArray> HttpClient::SimpleDownloadAll(const QStringList& urls, int parallelism) {
+    QList<QByteArray> bodies(urls.size());
+    qsizetype next = 0;
+    int running = 0;
+    QEventLoop loop;
+    std::function<void()> start_more = [&] {
+        while (running < std::max(1, parallelism) && next < urls.size()) {
+            const qsizetype index = next++;
+            const QUrl address(urls[index]);
+            if (!address.isValid() || address.scheme().isEmpty()) continue;
+            QNetworkReply* reply = network_.get(Request(address));
+            ++running;
+            QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply, index] {
+                if (reply->error() == QNetworkReply::NoError ||
+                    reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+                    bodies[index] = reply->readAll();
+                reply->deleteLater();
+                --running;
+                start_more();
+                if (running == 0 && next >= urls.size()) loop.quit();
+            });
+        }
+    };
+    start_more();
+    if (running > 0) loop.exec();
+    return bodies;
 }
 
 QString HttpClient::XmlHttpPost(const QString& url) {

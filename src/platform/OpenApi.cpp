@@ -52,4 +52,15 @@ QString OpenApiClient::CallOpenApi(const QString& api_name, const QString& app_k
         http_.SimpleDownload(RequestUrl(api_name, app_key, app_secret, params, name_space)));
 }
 
+QStringList OpenApiClient::CallOpenApiAll(const QString& api_name, const QString& app_key,
+                                          const QString& app_secret, const QList<ParamList>& params,
+                                          int parallelism) {
+    QStringList urls;
+    for (const ParamList& list : params) urls.append(RequestUrl(api_name, app_key, app_secret, list));
+    QStringList answers;
+    for (const QByteArray& body : http_.SimpleDownloadAll(urls, parallelism))
+        answers.append(QString::fromUtf8(body));
+    return answers;
+}
+
 }  // namespace oa

@@ -36,6 +36,10 @@ class OpenApiClient {
                         const ParamList& params,
                         const QString& name_space = QStringLiteral("cn.alibaba.open"));
 
+    // The same call for several parameter lists, at most `parallelism` at once; answers in list order.
+    QStringList CallOpenApiAll(const QString& api_name, const QString& app_key, const QString& app_secret,
+                               const QList<ParamList>& params, int parallelism);
+
   private:
     HttpClient& http_;
     const Endpoints& endpoints_;

@@ -67,6 +67,19 @@ OrderDetail FetchOrderDetail(OpenApiClient& api, TokenService& tokens, UserConte
     return ParseOrderDetail(answer, user.member_id);
 }
 
+QList<OrderDetail> FetchOrderDetails(OpenApiClient& api, TokenService& tokens, UserContext& user,
+                                     const QStringList& order_ids, int parallelism) {
+    const QString token = tokens.EnsureFreshToken(user, 10);
+    QList<ParamList> params;
+    for (const QString& id : order_ids)
+        params.append({{QStringLiteral("access_token"), token}, {QStringLiteral("orderId"), id}});
+    QList<OrderDetail> details;
+    for (const QString& answer : api.CallOpenApiAll(QStringLiteral("trade.order.orderDetail.get"),
+                                                    user.app_key, user.app_secret, params, parallelism))
+        details.append(ParseOrderDetail(answer, user.member_id));
+    return details;
+}
+
 ReloadOutcome ApplyReloadedRemarks(OrderStore& store, qint64 row_id, const OrderDetail& detail) {
     if (!detail.Fetched()) return ReloadOutcome::kNotFetched;
     const bool finished = detail.status == QLatin1String("refundsuccess") ||

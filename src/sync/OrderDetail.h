@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace oa {
 
@@ -30,6 +32,10 @@ OrderDetail ParseOrderDetail(const QString& answer, const QString& seller_member
 // FetchOrderDetail: the detail of one order, after making sure the token is fresh (10 hours).
 OrderDetail FetchOrderDetail(OpenApiClient& api, TokenService& tokens, UserContext& user,
                              const QString& order_id);
+
+// The details of several orders, at most `parallelism` calls at once; in the order of the numbers.
+QList<OrderDetail> FetchOrderDetails(OpenApiClient& api, TokenService& tokens, UserContext& user,
+                                     const QStringList& order_ids, int parallelism);
 
 // ReloadRemarks against the store: a finished order's row is deleted, another's message, memo and status
 // are updated. A detail that could not be fetched changes nothing.

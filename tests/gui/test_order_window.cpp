@@ -1,20 +1,27 @@
 // The main window's lists and commands, driven by control names.
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 
+#include "common/DateTimeText.h"
+#include "config/IniFile.h"
 #include "gui/app/AppSession.h"
 #include "gui/app/DetailPanel.h"
 #include "gui/app/MainWindow.h"
 #include "gui/platform/PlatformLoginWindow.h"
+#include "gui/sync/DownloadWindows.h"
 #include "orders/OrderLists.h"
 #include "printing/SellerMemo.h"
 #include "store/OrderStore.h"
@@ -284,6 +291,68 @@ class OrderWindowTest : public QObject {
             main.Store()->Query(QStringLiteral("SELECT 卖家备注 FROM 订单详表 WHERE 订单号='w0'"));
         QVERIFY(stored.Next());
         QCOMPARE(stored.Text(QStringLiteral("卖家备注")), QStringLiteral("先发圆通"));
+    }
+
+    void downloadWindowFillsTheLists() {
+        QJsonArray orders;
+        for (int i = 1; i <= 3; ++i) {
+            orders.append(QJsonObject{
+                {QStringLiteral("id"), 880000 + i},
+                {QStringLiteral("sellerMemberId"), QStringLiteral("b2b-111")},
+                {QStringLiteral("status"), QStringLiteral("waitsellersend")},
+                {QStringLiteral("buyerMemberId"), QStringLiteral("dl%1").arg(i)},
+                {QStringLiteral("gmtPayment"),
+                 kNow.addSecs(-30 + 5 * i).toString(QStringLiteral("yyyyMMddHHmmss000+0800"))},
+                {QStringLiteral("orderEntries"),
+                 QJsonArray{QJsonObject{{QStringLiteral("id"), i},
+                                        {QStringLiteral("entryStatus"), QStringLiteral("waitsellersend")},
+                                        {QStringLiteral("quantity"), 1},
+                                        {QStringLiteral("productName"), QStringLiteral("X")}}}}});
+        }
+        PlatformSim sim(PlatformSim::Seed(orders));
+        Fixture f;
+        f.session.endpoints.gateway = sim.Base();
+        f.session.user = {QStringLiteral("seller"),
+                          QStringLiteral("1000000"),
+                          QStringLiteral("test123"),
+                          QString(),
+                          QStringLiteral("b2b-111"),
+                          QStringLiteral("rt-seller1"),
+                          QStringLiteral("seller1"),
+                          QString(),
+                          QStringLiteral("at-seller1"),
+                          kNow,
+                          QString(),
+                          QString()};
+        WriteIni(f.session.run_dir.AccountsIni(), QStringLiteral("seller"), QStringLiteral("Accesstoken时间"),
+                 ChineseDateTimeText(QDateTime::currentDateTime()));
+        MainWindow main(f.session);
+        QCOMPARE(f.Captions(main)[0], QStringLiteral("待发货(3)"));
+        bool drove = false;
+        QTimer::singleShot(100, &main, [&drove] {
+            OrderDownloadWindow* window = nullptr;
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* found = qobject_cast<OrderDownloadWindow*>(widget)) window = found;
+            }
+            QVERIFY(window);
+            drove = true;
+            // Whatever the checks find, the modal window must close, or the test would wait for ever.
+            const auto close = qScopeGuard([window] { window->accept(); });
+            auto* button = window->findChild<QPushButton*>(QStringLiteral("按钮1"));
+            QCOMPARE(button->text(), QStringLiteral("开始下载"));
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCOMPARE(window->findChild<QLabel*>(QStringLiteral("透明标签2"))->text(),
+                     QStringLiteral("下载完成"));
+            QCOMPARE(window->findChild<QLabel*>(QStringLiteral("透明标签1"))->text(),
+                     QStringLiteral("共：3条，已下载：3条"));
+            QCOMPARE(window->findChild<QLabel*>(QStringLiteral("透明标签2"))->text(),
+                     QStringLiteral("下载完成"));
+            QCOMPARE(button->text(), QStringLiteral("确定"));
+            QTest::mouseClick(button, Qt::LeftButton);
+        });
+        main.findChild<QToolBar*>(QStringLiteral("工具条1"))->actions()[0]->trigger();
+        QVERIFY(drove);
+        QCOMPARE(f.Captions(main)[0], QStringLiteral("待发货(6)"));
     }
 
     void doubleClickOpensTheOrderPage() {

@@ -17,20 +17,13 @@
 #include "platform/SharedCookieJar.h"
 #include "platform/TokenService.h"
 #include "printing/SellerMemo.h"
+#include "support/PlatformClient.h"
 #include "support/PlatformSim.h"
 #include "sync/OrderDetail.h"
 
 using namespace oa;
 
 namespace {
-
-class RecordingNotifier : public Notifier {
-  public:
-    void Notify(const QString& text, const QString& title) override {
-        messages.append(title + QLatin1Char(':') + text);
-    }
-    QStringList messages;
-};
 
 QJsonObject WaitingOrder(qint64 id, int minutes_ago) {
     QJsonObject line{{QStringLiteral("id"), id + 500000},
@@ -51,66 +44,6 @@ QJsonObject WaitingOrder(qint64 id, int minutes_ago) {
              QJsonArray{QJsonObject{{QStringLiteral("remark"), QStringLiteral("老客户")},
                                     {QStringLiteral("memberId"), QStringLiteral("b2b-111")}}}}};
 }
-
-// One seller's client side against one simulator.
-struct Client {
-    QTemporaryDir dir;
-    RunDirectory run_dir{dir.path()};
-    Endpoints endpoints = Endpoints::Defaults();
-    ManualClock clock{QDateTime::currentDateTime()};
-    RecordingNotifier notifier;
-    QNetworkAccessManager network;
-    HttpClient http{network, notifier, 5000};
-    OpenApiClient api{http, endpoints};
-    TokenService tokens{http, endpoints, run_dir, clock, notifier};
-    UserContext user;
-
-    explicit Client(const PlatformSim& sim) {
-        network.setCookieJar(new SharedCookieJar);
-        endpoints.gateway = sim.Base();
-        endpoints.trade_web = sim.Base();
-        endpoints.ip_echo = sim.Base() + QStringLiteral("/ip");
-        user.user_name = QStringLiteral("seller1");
-        user.app_key = QStringLiteral("1000000");
-        user.app_secret = QStringLiteral("test123");
-        user.redirect_url = sim.Base() + QStringLiteral("/oauth");
-        user.member_id = QStringLiteral("b2b-111");
-        user.refresh_token = QStringLiteral("rt-seller1");
-        user.access_token = QStringLiteral("at-seller1");
-        SetTokenAge(60);
-    }
-    void SetTokenAge(qint64 seconds) {
-        WriteIni(run_dir.AccountsIni(), user.user_name, QStringLiteral("Accesstoken时间"),
-                 ChineseDateTimeText(clock.Now().addSecs(-seconds)));
-    }
-    QString OrderPage(int page) {
-        return api.CallOpenApi(QStringLiteral("trade.order.orderList.get"), user.app_key, user.app_secret,
-                               {{QStringLiteral("sellerMemberId"), user.member_id},
-                                {QStringLiteral("orderStatus"), QStringLiteral("waitsellersend")},
-                                {QStringLiteral("access_token"), tokens.EnsureFreshToken(user, 10)},
-                                {QStringLiteral("pageSize"), QStringLiteral("20")},
-                                {QStringLiteral("pageNO"), QString::number(page)},
-                                {QStringLiteral("payStartTime"), QStringLiteral("2000-01-01 00:00:00")}});
-    }
-    // Logs in on the authorisation form as a browser would and returns the code from the redirect.
-    QString GrantCode(const QString& login, const QString& password) {
-        QNetworkRequest request(QUrl(endpoints.gateway + QStringLiteral("/auth/grant")));
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QByteArrayLiteral("application/x-www-form-urlencoded"));
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        QUrlQuery form;
-        form.addQueryItem(QStringLiteral("loginId"), login);
-        form.addQueryItem(QStringLiteral("password"), password);
-        form.addQueryItem(QStringLiteral("client_id"), user.app_key);
-        form.addQueryItem(QStringLiteral("redirect_uri"), user.redirect_url);
-        std::unique_ptr<QNetworkReply> reply(
-            network.post(request, form.toString(QUrl::FullyEncoded).toUtf8()));
-        QSignalSpy done(reply.get(), &QNetworkReply::finished);
-        done.wait(5000);
-        const QString location = QString::fromUtf8(reply->rawHeader("Location"));
-        return TokenService::CodeFromAddress(location, user.redirect_url).value_or(QString());
-    }
-};
 
 QJsonArray Orders(int count) {
     QJsonArray orders;

@@ -44,7 +44,7 @@ class PlatformSim {
                 {QStringLiteral("products"), QJsonArray{}}};
     }
 
-    explicit PlatformSim(const QJsonObject& seed = Seed()) {
+    explicit PlatformSim(const QJsonObject& seed = Seed(), const QStringList& options = {}) {
         const QString seed_path = dir_.filePath(QStringLiteral("seed.json"));
         QFile file(seed_path);
         if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write the seed");
@@ -55,8 +55,9 @@ class PlatformSim {
         port_ = probe.serverPort();
         probe.close();
         process_.setProgram(qEnvironmentVariable("OA_PLATFORM_SIM"));
-        process_.setArguments(
-            {QStringLiteral("--port"), QString::number(port_), QStringLiteral("--seed"), seed_path});
+        process_.setArguments(QStringList{QStringLiteral("--port"), QString::number(port_),
+                                          QStringLiteral("--seed"), seed_path} +
+                              options);
         // A test that dies takes its simulator with it.
         process_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
         process_.start();
@@ -90,7 +91,6 @@ class PlatformSim {
         Control("GET", QStringLiteral("/__sim/fault?kind=%1&count=%2&ms=%3").arg(kind).arg(count).arg(ms));
     }
 
-  private:
     QByteArray Control(const QByteArray& verb, const QString& path) {
         QNetworkAccessManager network;
         QNetworkReply* reply = network.sendCustomRequest(QNetworkRequest(QUrl(Base() + path)), verb);
@@ -101,6 +101,7 @@ class PlatformSim {
         return body;
     }
 
+  private:
     QTemporaryDir dir_;
     QProcess process_;
     int port_ = 0;

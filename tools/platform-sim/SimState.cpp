@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
 #include <QString>
 #include <algorithm>
 #include <cctype>
@@ -503,9 +504,22 @@ void SimState::ArmFault(const Fault& fault) {
     faults_.push_back(fault);
 }
 
+void SimState::SetRandomFaults(int drop_percent, int error_percent, int malformed_percent) {
+    std::lock_guard lock(mutex_);
+    random_drop_ = drop_percent;
+    random_error_ = error_percent;
+    random_malformed_ = malformed_percent;
+}
+
 std::optional<Fault> SimState::TakeFault() {
     std::lock_guard lock(mutex_);
-    if (faults_.empty()) return std::nullopt;
+    if (faults_.empty()) {
+        const int roll = static_cast<int>(QRandomGenerator::global()->bounded(100));
+        if (roll < random_drop_) return Fault{"drop", 0, 1};
+        if (roll < random_drop_ + random_error_) return Fault{"error", 0, 1};
+        if (roll < random_drop_ + random_error_ + random_malformed_) return Fault{"malformed", 0, 1};
+        return std::nullopt;
+    }
     Fault fault = faults_.front();
     if (--faults_.front().count <= 0) faults_.erase(faults_.begin());
     return fault;

@@ -47,6 +47,8 @@ class SimState {
     std::string Requests();
     void ClearRequests();
     void ArmFault(const Fault& fault);
+    // Faults for the requests to come, drawn at random: percentages of dropped, error and malformed answers.
+    void SetRandomFaults(int drop_percent, int error_percent, int malformed_percent);
     std::optional<Fault> TakeFault();
     // Every access token expires now; with revoke, refresh tokens stop working too.
     void ExpireTokens(bool revoke);
@@ -86,6 +88,9 @@ class SimState {
     std::map<std::string, GrantRecord> codes_;
     std::map<std::string, std::string> sessions_;  // cookie value -> login id
     std::vector<Fault> faults_;
+    int random_drop_ = 0;
+    int random_error_ = 0;
+    int random_malformed_ = 0;
     JsonPtr requests_;
 };
 

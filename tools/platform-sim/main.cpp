@@ -1,4 +1,4 @@
-// platform-sim --port PORT [--seed FILE] [--token-ttl SECONDS]
+// platform-sim --port PORT [--seed FILE] [--token-ttl SECONDS] [--latency-ms MS]
 //
 // A stand-in for the trading platform, for tests and the demo: the signed open-API gateway, OAuth, the
 // seller web pages, an IP-echo page and the update folder. Prints "listening PORT" once it accepts
@@ -37,6 +37,7 @@ std::string FormatDigits(const QDateTime& time) {
 int main(int argc, char* argv[]) {
     int port = 0;
     int token_ttl = 10 * 3600;
+    int latency_ms = 0;
     const char* seed_file = nullptr;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--port"))
@@ -47,7 +48,9 @@ int main(int argc, char* argv[]) {
             token_ttl = std::atoi(argv[i + 1]);
     }
     if (port <= 0) {
-        std::fprintf(stderr, "usage: platform-sim --port PORT [--seed FILE] [--token-ttl SECONDS]\n");
+        std::fprintf(
+            stderr,
+            "usage: platform-sim --port PORT [--seed FILE] [--token-ttl SECONDS] [--latency-ms MS]\n");
         return 2;
     }
     sim::JsonPtr seed(seed_file ? json_object_from_file(seed_file) : sim::MakeDemoSeed(port).release());
@@ -70,31 +73,35 @@ int main(int argc, char* argv[]) {
     sim::SimState state(std::move(seed), token_ttl);
     httplib::Server server;
 
-    server.set_pre_routing_handler([&state](const httplib::Request& request, httplib::Response& response) {
-        if (request.path.rfind("/openapi/", 0) != 0) return httplib::Server::HandlerResponse::Unhandled;
-        const std::optional<sim::Fault> fault = state.TakeFault();
-        if (!fault) return httplib::Server::HandlerResponse::Unhandled;
-        if (fault->kind == "latency") {
-            std::this_thread::sleep_for(std::chrono::milliseconds(fault->ms));
-            return httplib::Server::HandlerResponse::Unhandled;
-        }
-        if (fault->kind == "error") {
-            Send(response, {500,
-                            "application/json;charset=UTF-8",
-                            "{\"error_code\":\"500\",\"error_message\":\"服务暂不可用\"}",
-                            {},
-                            false});
-        } else if (fault->kind == "malformed") {
-            Send(response, {200,
-                            "application/json;charset=UTF-8",
-                            "{\"result\":{\"success\":true,\"total\":",
-                            {},
-                            false});
-        } else {
-            Send(response, {200, "application/json;charset=UTF-8", std::string(), {}, true});
-        }
-        return httplib::Server::HandlerResponse::Handled;
-    });
+    server.set_pre_routing_handler(
+        [&state, latency_ms](const httplib::Request& request, httplib::Response& response) {
+            // Every gateway call takes at least this long, as over a real network.
+            if (latency_ms > 0 && request.path.rfind("/openapi/", 0) == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(latency_ms));
+            if (request.path.rfind("/openapi/", 0) != 0) return httplib::Server::HandlerResponse::Unhandled;
+            const std::optional<sim::Fault> fault = state.TakeFault();
+            if (!fault) return httplib::Server::HandlerResponse::Unhandled;
+            if (fault->kind == "latency") {
+                std::this_thread::sleep_for(std::chrono::milliseconds(fault->ms));
+                return httplib::Server::HandlerResponse::Unhandled;
+            }
+            if (fault->kind == "error") {
+                Send(response, {500,
+                                "application/json;charset=UTF-8",
+                                "{\"error_code\":\"500\",\"error_message\":\"服务暂不可用\"}",
+                                {},
+                                false});
+            } else if (fault->kind == "malformed") {
+                Send(response, {200,
+                                "application/json;charset=UTF-8",
+                                "{\"result\":{\"success\":true,\"total\":",
+                                {},
+                                false});
+            } else {
+                Send(response, {200, "application/json;charset=UTF-8", std::string(), {}, true});
+            }
+            return httplib::Server::HandlerResponse::Handled;
+        });
 
     // Logged once the body has been read, which happens after pre-routing.
     server.set_post_routing_handler([&state](const httplib::Request& request, httplib::Response&) {
@@ -152,7 +159,11 @@ int main(int argc, char* argv[]) {
     });
     const auto arm_fault = [&state](const httplib::Request& request, httplib::Response& response) {
         const std::string kind = request.get_param_value("kind");
-        if (kind == "expire-tokens" || kind == "revoke-tokens") {
+        if (kind == "random") {
+            state.SetRandomFaults(std::atoi(request.get_param_value("drop").c_str()),
+                                  std::atoi(request.get_param_value("error").c_str()),
+                                  std::atoi(request.get_param_value("malformed").c_str()));
+        } else if (kind == "expire-tokens" || kind == "revoke-tokens") {
             state.ExpireTokens(kind == "revoke-tokens");
         } else {
             const int count =

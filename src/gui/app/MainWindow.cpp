@@ -61,6 +61,7 @@ const QList<ToolEntry>& ToolEntries() {
     return entries;
 }
 
+constexpr int kToolDownload = 0;
 constexpr int kToolAssistant = 7;
 constexpr int kToolSwitchUser = 8;
 constexpr int kToolExit = 9;
@@ -123,13 +124,16 @@ void MainWindow::BuildToolBar(QWidget* central) {
         action->setObjectName(entries[i].text);
         action->setToolTip(entries[i].tip);
         action->setData(i);
-        // The windows behind the first six buttons come with their own subsystems.
-        action->setEnabled(i >= kToolAssistant);
+        // The windows behind buttons 1 to 5 come with their own subsystems.
+        action->setEnabled(i == kToolDownload || i >= kToolAssistant);
         if (i == kToolHidden) action->setVisible(false);
     }
     connect(tool_bar_, &QToolBar::actionTriggered, this, [this](QAction* action) {
         SetCurrentOrderList(static_cast<OrderListId>(order_tabs_->currentIndex()));
         switch (action->data().toInt()) {
+            case kToolDownload:
+                OpenOrderDownload(false);
+                break;
             case kToolAssistant:
                 menu_->popup(QPoint(x() + 400, y() + 80));
                 break;

@@ -55,6 +55,9 @@ class MainWindow : public QMainWindow {
     void MarkHighlighted(const QString& status);
     void SetHighlightedFlag(bool waybill, bool printed);
     QMenu* StatusMenu() const { return status_menu_; }
+    // The two download windows; the lists are reloaded after them.
+    void OpenOrderDownload(bool forced);
+    void OpenRefundDownload();
     QMenu* AssistantMenu() const { return menu_; }
     const BannerRotation& Banner() const { return banner_; }
     // The banner timer's tick, public so the rotation can be driven without waiting a minute.

@@ -15,6 +15,7 @@
 #include "gui/app/AppSession.h"
 #include "gui/app/DetailPanel.h"
 #include "gui/app/MainWindow.h"
+#include "gui/sync/DownloadWindows.h"
 #include "orders/OrderEdits.h"
 #include "orders/OrderLists.h"
 #include "platform/HttpClient.h"
@@ -174,6 +175,29 @@ void MainWindow::BuildStatusMenu() {
         batch, QStringLiteral("物流公司和订单号"), [] {}, false);
     add(batch, QStringLiteral("批量修改备注"), [this] { RunDispatcher(Command::kBatchMemo); });
     add(status_menu_, QStringLiteral("删除选中交易"), [this] { RunDispatcher(Command::kDelete); });
+}
+
+void MainWindow::OpenOrderDownload(bool forced) {
+    OrderDownloadWindow window(session_, forced, this);
+    window.exec();
+    // A forced run shows the last three days; a normal one the period chosen in the filter.
+    if (forced) {
+        LoadPaidSince(3);
+    } else {
+        ApplyTimeFilter();
+    }
+}
+
+void MainWindow::OpenRefundDownload() {
+    if (!store_) return;
+    const OrderListModel& refunds = lists_->List(OrderListId::kRefunding);
+    QList<RefundDownloader::Row> rows;
+    for (int row = 0; row < refunds.rowCount(); ++row)
+        rows.append({refunds.RowId(row), refunds.Cell(row, kCol(OrderColumn::kOrderNumber))});
+    RefundDownloadWindow window(session_, *store_, rows, this);
+    window.exec();
+    for (int row : window.RemovedRows()) lists_->List(OrderListId::kRefunding).RemoveRowAt(row);
+    ApplyTimeFilter();
 }
 
 void MainWindow::ShowStatusMenu(OrderListId id, const QPoint& at) {

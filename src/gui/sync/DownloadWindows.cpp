@@ -1,0 +1,173 @@
+#include "gui/sync/DownloadWindows.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "config/IniFile.h"
+#include "gui/app/AppSession.h"
+#include "platform/HttpClient.h"
+#include "platform/OpenApi.h"
+#include "platform/TokenService.h"
+#include "store/OrderStore.h"
+
+namespace oa {
+namespace {
+
+QLabel* NamedLabel(const QString& name, const QString& text) {
+    auto* label = new QLabel(text);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    return label;
+}
+
+QProgressBar* NamedProgress() {
+    auto* bar = new QProgressBar;
+    bar->setObjectName(QStringLiteral("进度条1"));
+    bar->setRange(0, 100);
+    return bar;
+}
+
+}  // namespace
+
+int DownloadParallelism(const AppSession& session) {
+    const int value =
+        ReadIni(session.run_dir.GlobalSettingsIni(), QStringLiteral("订单下载"), QStringLiteral("并发"))
+            .toInt();
+    return value >= 1 ? std::min(value, 16) : 4;
+}
+
+OrderDownloadWindow::OrderDownloadWindow(AppSession& session, bool forced, QWidget* parent)
+    : QDialog(parent),
+      session_(session),
+      forced_(forced),
+      phase_(
+          NamedLabel(QStringLiteral("透明标签2"),
+                     QStringLiteral("ESC退出订单下载，点击按钮开始下载订单, 下载过程中，不能关闭此窗口。"))),
+      counter_(NamedLabel(QStringLiteral("透明标签1"), QString())),
+      progress_(NamedProgress()),
+      button_(new QPushButton(forced ? QStringLiteral("强制下载") : QStringLiteral("开始下载"))) {
+    setWindowTitle(QStringLiteral("订单下载"));
+    button_->setObjectName(QStringLiteral("按钮1"));
+    auto* layout = new QVBoxLayout(this);
+    for (QWidget* widget : {static_cast<QWidget*>(phase_), static_cast<QWidget*>(counter_),
+                            static_cast<QWidget*>(progress_), static_cast<QWidget*>(button_)})
+        layout->addWidget(widget);
+    resize(420, 180);
+    // A connection of its own on the user's file, beside the main window's.
+    QString error;
+    store_ = OrderStore::Open(session_.run_dir.UserDatabase(session_.user.user_name), &error);
+    api_ = std::make_unique<OpenApiClient>(session_.Http(), session_.endpoints);
+    connect(button_, &QPushButton::clicked, this, [this] {
+        const QString caption = button_->text();
+        if (caption == QLatin1String("确定") || caption == QStringLiteral("正在下载...")) {
+            accept();
+        } else if (caption == QStringLiteral("开始下载") || caption == QStringLiteral("强制下载")) {
+            Start();
+        }
+    });
+}
+
+OrderDownloadWindow::~OrderDownloadWindow() = default;
+
+void OrderDownloadWindow::reject() {
+    if (!running_) QDialog::reject();  // Esc and the close box do nothing while the download runs
+}
+
+void OrderDownloadWindow::Start() {
+    if (!store_ || running_) return;
+    running_ = true;
+    button_->setText(QStringLiteral("正在下载..."));
+    button_->setEnabled(false);
+    OrderDownloader downloader({*store_, *api_, session_.Tokens(), session_.user, session_.run_dir,
+                                session_.clock->Now(), DownloadParallelism(session_)});
+    DownloadProgress progress{[this](const QString& text) { phase_->setText(text); },
+                              [this](const QString& text) { counter_->setText(text); },
+                              [this](int percent) {
+                                  progress_->setValue(percent);
+                                  QApplication::processEvents();
+                              }};
+    const OrderDownloader::Result result = downloader.Run(forced_, progress);
+    running_ = false;
+    if (result == OrderDownloader::Result::kFirstPageFailed) {
+        session_.message_boxes.OwnerMessageBox(
+            QStringLiteral("下载订单失败，程序将自动获取新的授权，稍后重新下载。"), MessageButtons::kOk,
+            QStringLiteral("提示！"));
+        session_.Tokens().RefreshAccessToken(session_.user);
+        accept();
+        return;
+    }
+    button_->setText(QStringLiteral("确定"));
+    button_->setEnabled(true);
+}
+
+RefundDownloadWindow::RefundDownloadWindow(AppSession& session, OrderStore& store,
+                                           QList<RefundDownloader::Row> refund_rows, QWidget* parent)
+    : QDialog(parent),
+      session_(session),
+      store_(store),
+      rows_(std::move(refund_rows)),
+      phase_(new QTextEdit),
+      counter_(NamedLabel(QStringLiteral("透明标签1"), QString())),
+      progress_(NamedProgress()),
+      button_(new QPushButton(QStringLiteral("开始下载"))) {
+    setWindowTitle(QStringLiteral("退货订单下载"));
+    phase_->setObjectName(QStringLiteral("编辑框1"));
+    phase_->setReadOnly(true);
+    button_->setObjectName(QStringLiteral("按钮1"));
+    progress_->setVisible(false);
+    auto* layout = new QVBoxLayout(this);
+    for (QWidget* widget : {static_cast<QWidget*>(phase_), static_cast<QWidget*>(counter_),
+                            static_cast<QWidget*>(progress_), static_cast<QWidget*>(button_)})
+        layout->addWidget(widget);
+    resize(420, 260);
+    api_ = std::make_unique<OpenApiClient>(session_.Http(), session_.endpoints);
+    connect(button_, &QPushButton::clicked, this, [this] {
+        const QString caption = button_->text();
+        if (caption == QLatin1String("确定") || caption == QStringLiteral("正在下载...")) {
+            accept();
+        } else if (caption == QStringLiteral("开始下载")) {
+            Start();
+        }
+    });
+}
+
+RefundDownloadWindow::~RefundDownloadWindow() = default;
+
+void RefundDownloadWindow::reject() {
+    if (!running_) QDialog::reject();
+}
+
+void RefundDownloadWindow::Start() {
+    if (running_) return;
+    running_ = true;
+    button_->setText(QStringLiteral("正在下载..."));
+    button_->setEnabled(false);
+    phase_->setPlainText(QStringLiteral("正在查找订单，请稍后...\r\n"));
+    progress_->setVisible(true);
+    RefundDownloader downloader({store_, *api_, session_.Tokens(), session_.user, session_.run_dir,
+                                 session_.clock->Now(), DownloadParallelism(session_)});
+    DownloadProgress progress{[this](const QString& text) { phase_->setPlainText(text); },
+                              [this](const QString& text) { counter_->setText(text); },
+                              [this](int percent) {
+                                  progress_->setValue(percent);
+                                  QApplication::processEvents();
+                              }};
+    removed_ = downloader.Recheck(rows_, progress);
+    progress_->setVisible(false);
+    const RefundDownloader::Result result = downloader.Download(progress);
+    running_ = false;
+    if (result == RefundDownloader::Result::kFirstCallFailed) {
+        // The window stays as it is and can only be closed by its title bar.
+        session_.message_boxes.OwnerMessageBox(QStringLiteral("下载订单失败"), MessageButtons::kOk,
+                                               QStringLiteral("失败"));
+        return;
+    }
+    button_->setText(QStringLiteral("确定"));
+    button_->setEnabled(true);
+}
+
+}  // namespace oa

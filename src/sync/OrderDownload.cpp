@@ -1,0 +1,147 @@
+#include "sync/OrderDownload.h"
+
+#include "app/UserContext.h"
+#include "common/DateTimeText.h"
+#include "config/IniFile.h"
+#include "config/RunDirectory.h"
+#include "platform/OpenApi.h"
+#include "platform/TokenService.h"
+#include "store/OrderStore.h"
+#include "sync/OrderPageStore.h"
+#include "sync/StyleNumber.h"
+
+namespace oa {
+namespace {
+
+constexpr int kPageSize = 20;
+const QString kWaiting = QStringLiteral("waitsellersend");
+
+qint64 PageCount(qint64 total) {
+    return total / kPageSize + (total % kPageSize ? 1 : 0);
+}
+
+}  // namespace
+
+QList<OrderDetail> OrderDownloader::Details(const QStringList& order_numbers) {
+    return FetchOrderDetails(c_.api, c_.tokens, c_.user, order_numbers, c_.parallelism);
+}
+
+void OrderDownloader::RefreshStored(const QString& status, const DownloadProgress& progress) {
+    QStringList numbers;
+    {
+        RecordCursor cursor =
+            c_.store.Query(QStringLiteral("SELECT 订单号 FROM [订单详表] WHERE 订单状态=?"), {status});
+        while (cursor.Next()) numbers.append(cursor.Text(QStringLiteral("订单号")));
+    }
+    for (qsizetype from = 0; from < numbers.size(); from += kPageSize) {
+        const QStringList batch = numbers.mid(from, kPageSize);
+        const QList<OrderDetail> details = Details(batch);
+        OrderStore::Transaction transaction(c_.store);
+        for (qsizetype i = 0; i < batch.size(); ++i) {
+            // A detail that could not be read changes nothing; the next run tries again.
+            if (!details[i].Fetched()) continue;
+            c_.store.Execute(
+                QStringLiteral("UPDATE [订单详表] SET 订单状态=?, 卖家备注=?, 买家留言=? WHERE 订单号=? "
+                               "AND 订单状态 NOT IN ('暂不发货', '部分已发货')"),
+                {details[i].status, details[i].memo, details[i].message, batch[i]});
+        }
+        transaction.Commit();
+        if (progress.percent)
+            progress.percent(static_cast<int>((from + batch.size()) * 100 / numbers.size()));
+    }
+}
+
+QString OrderDownloader::StartTime(bool forced) {
+    QDateTime newest;
+    {
+        RecordCursor cursor =
+            c_.store.Query(QStringLiteral("SELECT max(付款时间) AS gmtPayment FROM [订单详表]"));
+        if (cursor.Next()) newest = cursor.DateTime(QStringLiteral("gmtPayment"));
+    }
+    if (!newest.isValid()) newest = LongPast();
+    QDateTime start = newest.addSecs(1);
+    if (forced) start = start.addYears(-3);
+    return DateTimeText(start);
+}
+
+QString OrderDownloader::FetchListPage(const QString& status, int page, const QString& since) {
+    return c_.api.CallOpenApi(QStringLiteral("trade.order.orderList.get"), c_.user.app_key,
+                              c_.user.app_secret,
+                              {{QStringLiteral("sellerMemberId"), c_.user.member_id},
+                               {QStringLiteral("orderStatus"), status},
+                               {QStringLiteral("access_token"), c_.tokens.EnsureFreshToken(c_.user, 10)},
+                               {QStringLiteral("pageSize"), QString::number(kPageSize)},
+                               {QStringLiteral("pageNO"), QString::number(page)},
+                               {QStringLiteral("payStartTime"), since}});
+}
+
+void OrderDownloader::ApplyStyleNumbers(const FoldedOrder& order) {
+    const StyleNumberSettings settings = StyleNumberSettings::Load(c_.run_dir);
+    if (!settings.automatic) return;
+    IniDocument mirror = IniDocument::Load(c_.run_dir.ShortNameIni(c_.user.user_name));
+    for (const QString& title : order.product_names) {
+        const QString short_name = StyleNumberRule(title, settings.bytes, settings.position).trimmed();
+        mirror.SetValue(QStringLiteral("宝贝简称"), title, short_name);
+        // A title already in the table keeps the short name stored for it.
+        c_.store.Execute(
+            QStringLiteral("INSERT OR IGNORE INTO [宝贝档口对应表] (宝贝名称, 宝贝简称) VALUES (?, ?)"),
+            {title, short_name});
+    }
+    mirror.Save(c_.run_dir.ShortNameIni(c_.user.user_name));
+}
+
+bool OrderDownloader::StorePage(const QString& answer, int page, qint64 total,
+                                const DownloadProgress& progress) {
+    const ListPage list = ReadListPage(answer);
+    if (!AnswerSucceeded(answer) || !list.parsed || !list.records.IsArray()) return false;
+    QStringList numbers;
+    for (qsizetype i = 0; i < list.records.Size(); ++i)
+        numbers.append(list.records.At(i).Member("id").Int64Text());
+    const QList<OrderDetail> details = Details(numbers);
+    QList<FoldedOrder> folded;
+    for (qsizetype i = 0; i < list.records.Size(); ++i) {
+        const qint64 done = static_cast<qint64>(page - 1) * kPageSize + i + 1;
+        if (progress.percent) progress.percent(static_cast<int>(done * 100 / std::max<qint64>(1, total)));
+        if (progress.counter) progress.counter(QStringLiteral("共：%1条，已下载：%2条").arg(total).arg(done));
+        folded.append(FoldOrder(list.records.At(i), details[i], FoldMode::kWaiting));
+        ApplyStyleNumbers(folded.back());
+    }
+    if (!StoreOrderPage(c_.store, folded, kWaiting)) return false;
+    stored_ += static_cast<int>(folded.size());
+    return true;
+}
+
+OrderDownloader::Result OrderDownloader::Run(bool forced, const DownloadProgress& progress) {
+    auto phase = [&progress](const QString& text) {
+        if (progress.phase) progress.phase(text);
+    };
+    phase(QStringLiteral("正在查找订单，请稍后...\r\n"));
+    phase(QStringLiteral("正在更新已下载订单状态\r\n"));
+    RefreshStored(kWaiting, progress);
+    phase(QStringLiteral("核对完成，开始查找待发货订单"));
+    phase(QStringLiteral("正在更新退款订单状态\r\n"));
+    RefreshStored(QStringLiteral("waitselleragree"), progress);
+    phase(QStringLiteral("核对完成，开始查找待发货订单"));
+    if (progress.percent) progress.percent(0);
+
+    const QString since = StartTime(forced);
+    const QString first = FetchListPage(kWaiting, 1, since);
+    if (!AnswerSucceeded(first)) return Result::kFirstPageFailed;
+    const ListPage page_one = ReadListPage(first);
+    if (page_one.parsed && page_one.total == 0) {
+        phase(QStringLiteral("无等待发货的订单..."));
+        return Result::kNothingWaiting;
+    }
+    const qint64 pages = PageCount(page_one.total);
+    for (int page = 1; page <= pages; ++page) {
+        phase(QStringLiteral("正在下载，请稍后..."));
+        if (!StorePage(FetchListPage(kWaiting, page, since), page, page_one.total, progress)) {
+            phase(QStringLiteral("下载中断，已下载的订单已保存，请稍后重新下载。"));
+            return Result::kStoppedEarly;
+        }
+    }
+    phase(QStringLiteral("下载完成"));
+    return Result::kDone;
+}
+
+}  // namespace oa

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+#include "sync/OrderFolding.h"
+
+namespace oa {
+
+class OpenApiClient;
+class OrderStore;
+class RunDirectory;
+class TokenService;
+struct UserContext;
+
+// What a download reports while it runs: the phase text, the counter text and the progress (0..100).
+struct DownloadProgress {
+    std::function<void(const QString&)> phase;
+    std::function<void(const QString&)> counter;
+    std::function<void(int)> percent;
+};
+
+// The order download ("订单下载") without its window: refresh the stored waiting and refund orders, then
+// fetch the orders paid since the newest stored payment (three years further back when forced), page by
+// page, each page stored in one transaction. Detail calls run `parallelism` at a time; rows are stored in
+// the platform's order whatever order the answers come back in.
+class OrderDownloader {
+  public:
+    struct Context {
+        OrderStore& store;
+        OpenApiClient& api;
+        TokenService& tokens;
+        UserContext& user;
+        const RunDirectory& run_dir;
+        const QDateTime now;
+        int parallelism = 4;
+    };
+
+    enum class Result { kDone, kNothingWaiting, kFirstPageFailed, kStoppedEarly };
+
+    explicit OrderDownloader(Context context) : c_(context) {}
+
+    Result Run(bool forced, const DownloadProgress& progress);
+    // The start time: the newest stored payment plus one second, three years earlier when forced.
+    QString StartTime(bool forced);
+    int StoredCount() const { return stored_; }
+
+  private:
+    void RefreshStored(const QString& status, const DownloadProgress& progress);
+    QList<OrderDetail> Details(const QStringList& order_numbers);
+    QString FetchListPage(const QString& status, int page, const QString& since);
+    bool StorePage(const QString& answer, int page, qint64 total, const DownloadProgress& progress);
+    void ApplyStyleNumbers(const FoldedOrder& order);
+
+    Context c_;
+    int stored_ = 0;
+};
+
+}  // namespace oa

@@ -1,0 +1,112 @@
+#include "sync/RefundDownload.h"
+
+#include <algorithm>
+
+#include "app/UserContext.h"
+#include "common/TextCodec.h"
+#include "config/AtomicFile.h"
+#include "config/RunDirectory.h"
+#include "platform/OpenApi.h"
+#include "platform/TokenService.h"
+#include "store/OrderStore.h"
+#include "sync/OrderPageStore.h"
+#include "sync/StyleNumber.h"
+
+namespace oa {
+namespace {
+
+constexpr int kPageSize = 20;
+const QString kShipped = QStringLiteral("waitbuyerreceive");
+const QString kRefunding = QStringLiteral("waitselleragree");
+
+}  // namespace
+
+QList<OrderDetail> RefundDownloader::Details(const QStringList& order_numbers) {
+    return FetchOrderDetails(c_.api, c_.tokens, c_.user, order_numbers, c_.parallelism);
+}
+
+QList<int> RefundDownloader::Recheck(const QList<Row>& rows, const DownloadProgress& progress) {
+    if (progress.phase) progress.phase(QStringLiteral("正在核对列表中订单状态\r\n"));
+    QStringList numbers;
+    for (const Row& row : rows) numbers.append(row.order_number);
+    const QList<OrderDetail> details = Details(numbers);
+    QString log;
+    QList<int> finished;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (progress.percent) progress.percent(static_cast<int>((i + 1) * 100 / rows.size()));
+        if (progress.counter)
+            progress.counter(QStringLiteral("共：%1条，已核对：%2条").arg(rows.size()).arg(i + 1));
+        const OrderDetail& detail = details[i];
+        log += rows[i].order_number + QStringLiteral("   ") + detail.status + QStringLiteral("\r\n");
+        // A detail that could not be read leaves the stored row as it is.
+        if (!detail.Fetched()) continue;
+        c_.store.Execute(
+            QStringLiteral("UPDATE [订单详表] SET 买家留言=?, 卖家备注=?, 订单状态=? WHERE ID=?"),
+            {detail.message, detail.memo, detail.status, rows[i].id});
+        if (detail.status == QLatin1String("success") || detail.status == QLatin1String("cancel") ||
+            detail.status == QLatin1String("refundsuccess"))
+            finished.append(static_cast<int>(i));
+    }
+    std::sort(finished.begin(), finished.end(), std::greater<>());
+    for (int position : finished)
+        c_.store.Execute(QStringLiteral("DELETE FROM [订单详表] WHERE ID=?"), {rows[position].id});
+    WriteFileAtomically(c_.run_dir.RefundLog(c_.user.user_name), EncodeGb18030(log));
+    if (progress.phase) progress.phase(QStringLiteral("核对完成，开始查找待发货订单"));
+    return finished;
+}
+
+RefundDownloader::Result RefundDownloader::Download(const DownloadProgress& progress) {
+    auto list_page = [this](int page) {
+        // No start time: every shipped order, whatever its payment time.
+        return c_.api.CallOpenApi(QStringLiteral("trade.order.orderList.get"), c_.user.app_key,
+                                  c_.user.app_secret,
+                                  {{QStringLiteral("sellerMemberId"), c_.user.member_id},
+                                   {QStringLiteral("orderStatus"), kShipped},
+                                   {QStringLiteral("access_token"), c_.tokens.EnsureFreshToken(c_.user, 10)},
+                                   {QStringLiteral("pageSize"), QString::number(kPageSize)},
+                                   {QStringLiteral("pageNO"), QString::number(page)},
+                                   {QStringLiteral("payStartTime"), QString()}});
+    };
+    if (progress.percent) progress.percent(0);
+    const QString first = list_page(1);
+    if (!AnswerSucceeded(first)) return Result::kFirstCallFailed;
+    const ListPage head = ReadListPage(first);
+    if (head.total == 0) {
+        if (progress.phase) progress.phase(QStringLiteral("无等待发货的订单"));
+        return Result::kNothingShipped;
+    }
+    const StyleNumberSettings settings = StyleNumberSettings::Load(c_.run_dir);
+    const qint64 pages = head.total / kPageSize + (head.total % kPageSize ? 1 : 0);
+    for (int page = 1; page <= pages; ++page) {
+        if (progress.phase) progress.phase(QStringLiteral("正在下载，请稍后。。。"));
+        const ListPage list = ReadListPage(list_page(page));
+        QStringList numbers;
+        for (qsizetype i = 0; i < list.records.Size(); ++i)
+            numbers.append(list.records.At(i).Member("id").Int64Text());
+        const QList<OrderDetail> details = Details(numbers);
+        QList<FoldedOrder> waiting_for_consent;
+        for (qsizetype i = 0; i < list.records.Size(); ++i) {
+            const qint64 done = static_cast<qint64>(page - 1) * kPageSize + i + 1;
+            if (progress.counter)
+                progress.counter(QStringLiteral("共：%1条，已下载：%2条").arg(head.total).arg(done));
+            if (progress.percent) progress.percent(static_cast<int>(done * 100 / head.total));
+            FoldedOrder folded = FoldOrder(list.records.At(i), details[i], FoldMode::kRefund);
+            if (settings.automatic) {
+                // Here the short name is always the back of the title, untrimmed, and the mirror file is not
+                // written.
+                for (const QString& title : folded.product_names)
+                    c_.store.Execute(
+                        QStringLiteral(
+                            "INSERT OR IGNORE INTO [宝贝档口对应表] (宝贝名称, 宝贝简称) VALUES (?, ?)"),
+                        {title, StyleNumberRule(title, settings.bytes, QStringLiteral("后"))});
+            }
+            if (details[i].status == kRefunding) waiting_for_consent.append(folded);
+        }
+        if (StoreOrderPage(c_.store, waiting_for_consent, kRefunding))
+            stored_ += static_cast<int>(waiting_for_consent.size());
+    }
+    if (progress.phase) progress.phase(QStringLiteral("下载完成"));
+    return Result::kDone;
+}
+
+}  // namespace oa

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include "sync/OrderDownload.h"
+
+namespace oa {
+
+// The refund download ("退货订单下载") without its window: re-check the refund list's orders, removing the
+// finished ones and logging every status, then store the shipped orders whose refund waits for the seller.
+class RefundDownloader {
+  public:
+    struct Row {
+        qint64 id;
+        QString order_number;
+    };
+    enum class Result { kDone, kNothingShipped, kFirstCallFailed };
+
+    explicit RefundDownloader(OrderDownloader::Context context) : c_(context) {}
+
+    // The rows of the refund list, top to bottom. Returns the positions of the rows removed as finished,
+    // highest first, so the caller can take them out of the list in that order.
+    QList<int> Recheck(const QList<Row>& rows, const DownloadProgress& progress);
+    Result Download(const DownloadProgress& progress);
+    int StoredCount() const { return stored_; }
+
+  private:
+    QList<OrderDetail> Details(const QStringList& order_numbers);
+
+    OrderDownloader::Context c_;
+    int stored_ = 0;
+};
+
+}  // namespace oa

@@ -1,0 +1,238 @@
+// The order and refund downloads against the simulated platform: paging, folding, faults, a killed run.
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTest>
+#include <csignal>
+
+#include "store/OrderStore.h"
+#include "support/PlatformClient.h"
+#include "sync/OrderDownload.h"
+#include "sync/RefundDownload.h"
+
+using namespace oa;
+
+namespace {
+
+QJsonObject SeedOrder(int i, const QString& status = QStringLiteral("waitsellersend"),
+                      const QString& refund = QString()) {
+    const QString title = QStringLiteral("A%1 韩版毛衣").arg(1000 + i % 7);
+    QJsonObject line{{QStringLiteral("id"), 900000 + i},
+                     {QStringLiteral("entryStatus"), status},
+                     {QStringLiteral("price"), 1000 + i},
+                     {QStringLiteral("quantity"), 1 + i % 3},
+                     {QStringLiteral("productName"), title}};
+    QJsonObject order{{QStringLiteral("id"), qint64(2301000000000000) + i},
+                      {QStringLiteral("sellerMemberId"), QStringLiteral("b2b-111")},
+                      {QStringLiteral("status"), status},
+                      {QStringLiteral("buyerMemberId"), QStringLiteral("buyer%1").arg(i)},
+                      {QStringLiteral("toFullName"), QStringLiteral("张三")},
+                      {QStringLiteral("toMobile"), QStringLiteral("138%1").arg(i)},
+                      {QStringLiteral("toArea"), QStringLiteral("浙江省 杭州市 西湖区 文三路%1号").arg(i)},
+                      {QStringLiteral("toPost"), QStringLiteral("310012")},
+                      {QStringLiteral("paidMinutesAgo"), 5000 - i * 10},
+                      {QStringLiteral("sumPayment"), (1000 + i) * (1 + i % 3)},
+                      {QStringLiteral("orderEntries"), QJsonArray{line}},
+                      {QStringLiteral("buyerFeedback"), QStringLiteral("留言%1").arg(i)},
+                      {QStringLiteral("remarks"),
+                       QJsonArray{QJsonObject{{QStringLiteral("remark"), QStringLiteral("备注%1").arg(i)},
+                                              {QStringLiteral("memberId"), QStringLiteral("b2b-111")}}}}};
+    if (!refund.isEmpty()) order.insert(QStringLiteral("refundStatus"), refund);
+    return order;
+}
+
+QJsonArray SeedOrders(int count) {
+    QJsonArray orders;
+    for (int i = 1; i <= count; ++i) orders.append(SeedOrder(i));
+    return orders;
+}
+
+struct Downloader {
+    Client& client;
+    std::unique_ptr<OrderStore> store;
+    QStringList counters;
+
+    explicit Downloader(Client& c) : client(c) {
+        QString error;
+        store = OrderStore::Open(client.run_dir.UserDatabase(client.user.user_name), &error);
+    }
+    OrderDownloader::Context Context(int parallelism = 4) {
+        return {*store,         client.api,         client.tokens, client.user,
+                client.run_dir, client.clock.Now(), parallelism};
+    }
+    OrderDownloader::Result Run(bool forced = false) {
+        OrderDownloader downloader(Context());
+        return downloader.Run(forced, {{}, [this](const QString& text) { counters.append(text); }, {}});
+    }
+    qint64 Count(const QString& where = QString()) {
+        RecordCursor cursor = store->Query(QStringLiteral("SELECT count(*) AS n FROM 订单详表 ") + where);
+        return cursor.Next() ? cursor.Integer(QStringLiteral("n")) : -1;
+    }
+};
+
+}  // namespace
+
+class DownloadsTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void fortyOneOrdersInThreePages() {
+        PlatformSim sim(PlatformSim::Seed(SeedOrders(41)));
+        Client client(sim);
+        Downloader download(client);
+        QCOMPARE(download.Run(), OrderDownloader::Result::kDone);
+        QStringList pages;
+        for (const QJsonValue& call :
+             sim.RequestsTo(QStringLiteral("/openapi/param2/1/cn.alibaba.open/trade.order.orderList.get")))
+            pages.append(call[QStringLiteral("params")][QStringLiteral("pageNO")].toString());
+        QCOMPARE(pages, (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2"),
+                                     QStringLiteral("3")}));
+        QCOMPARE(download.counters.last(), QStringLiteral("共：41条，已下载：41条"));
+        QCOMPARE(download.Count(), qint64(41));
+        // The next run starts after the newest payment and finds nothing new; nothing is doubled.
+        QCOMPARE(download.Run(), OrderDownloader::Result::kNothingWaiting);
+        QCOMPARE(download.Run(true), OrderDownloader::Result::kDone);  // forced: all again, updated in place
+        QCOMPARE(download.Count(), qint64(41));
+        RecordCursor row =
+            download.store->Query(QStringLiteral("SELECT * FROM 订单详表 WHERE 订单号='2301000000000007'"));
+        QVERIFY(row.Next());
+        QCOMPARE(row.Text(QStringLiteral("买家留言")), QStringLiteral("留言7"));
+        QCOMPARE(row.Text(QStringLiteral("卖家备注")), QStringLiteral("备注7"));
+        QCOMPARE(row.Text(QStringLiteral("订单状态")), QStringLiteral("waitsellersend"));
+        QCOMPARE(row.Text(QStringLiteral("收货人信息")),
+                 QStringLiteral("张三, 1387,  , 浙江省 杭州市 西湖区 文三路7号(310012)"));
+        QCOMPARE(row.Integer(QStringLiteral("数量")), qint64(2));
+    }
+
+    void startTimes() {
+        PlatformSim sim;
+        Client client(sim);
+        Downloader download(client);
+        QCOMPARE(download.Run(), OrderDownloader::Result::kNothingWaiting);
+        QCOMPARE(sim.RequestsTo(QStringLiteral("/openapi/param2/1/cn.alibaba.open/trade.order.orderList.get"))
+                     [0][QStringLiteral("params")][QStringLiteral("payStartTime")]
+                         .toString(),
+                 QStringLiteral("1899-12-30 00:00:01"));  // an empty store asks for every waiting order
+        QVERIFY(download.store->Append(
+            QStringLiteral("订单详表"),
+            {{QStringLiteral("订单号"), QStringLiteral("1")},
+             {QStringLiteral("付款时间"), QDateTime(QDate(2013, 5, 1), QTime(10, 0))}}));
+        OrderDownloader downloader(download.Context());
+        QCOMPARE(downloader.StartTime(false), QStringLiteral("2013-05-01 10:00:01"));
+        QCOMPARE(downloader.StartTime(true), QStringLiteral("2010-05-01 10:00:01"));
+    }
+
+    void firstPageFailureIsReported() {
+        PlatformSim sim(PlatformSim::Seed(SeedOrders(3)));
+        Client client(sim);
+        Downloader download(client);
+        sim.Fault(QStringLiteral("error"));
+        QCOMPARE(download.Run(), OrderDownloader::Result::kFirstPageFailed);
+        QCOMPARE(download.Count(), qint64(0));
+    }
+
+    void faultsNeverLoseOrDoubleAnOrder() {
+        PlatformSim sim(PlatformSim::Seed(SeedOrders(300)));
+        Client client(sim);
+        Downloader download(client);
+        sim.Control("GET", QStringLiteral("/__sim/fault?kind=random&drop=5&error=5&malformed=2"));
+        for (int run = 0; run < 10; ++run) download.Run();
+        sim.Control("GET", QStringLiteral("/__sim/fault?kind=random&drop=0&error=0&malformed=0"));
+        // After one clean run every order is there once, with the seed's values.
+        do {
+        } while (download.Run() == OrderDownloader::Result::kStoppedEarly);
+        QCOMPARE(download.Count(), qint64(300));
+        QCOMPARE(download.Count(QStringLiteral("GROUP BY 订单号 HAVING count(*) > 1")), qint64(-1));
+        RecordCursor rows = download.store->Query(QStringLiteral("SELECT * FROM 订单详表 ORDER BY 订单号"));
+        int i = 0;
+        while (rows.Next()) {
+            ++i;
+            QCOMPARE(rows.Text(QStringLiteral("订单号")), QString::number(2301000000000000 + i));
+            QCOMPARE(rows.Text(QStringLiteral("宝贝名称")), QStringLiteral("A%1 韩版毛衣").arg(1000 + i % 7));
+            QCOMPARE(rows.Integer(QStringLiteral("数量")), qint64(1 + i % 3));
+            QCOMPARE(rows.Double(QStringLiteral("商品总价")), (1000.0 + i) * (1 + i % 3) / 100.0);
+            QCOMPARE(rows.Text(QStringLiteral("订单状态")), QStringLiteral("waitsellersend"));
+            QCOMPARE(rows.Text(QStringLiteral("买家留言")), QStringLiteral("留言%1").arg(i));
+            QCOMPARE(rows.Text(QStringLiteral("卖家备注")), QStringLiteral("备注%1").arg(i));
+        }
+        QCOMPARE(i, 300);
+    }
+
+    void aKilledDownloadLeavesAWholeStore() {
+        PlatformSim sim(PlatformSim::Seed(SeedOrders(300)),
+                        {QStringLiteral("--latency-ms"), QStringLiteral("40")});
+        Client client(sim);
+        QProcess child;
+        child.setProgram(qEnvironmentVariable("OA_DOWNLOAD_ONCE"));
+        child.setArguments({client.run_dir.Root(), sim.Base()});
+        child.start();
+        QVERIFY(child.waitForStarted());
+        QTest::qWait(300 + static_cast<int>(QRandomGenerator::global()->bounded(1500)));
+        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+        child.waitForFinished();
+        Downloader download(client);
+        RecordCursor check = download.store->Query(QStringLiteral("PRAGMA integrity_check"));
+        QVERIFY(check.Next());
+        QCOMPARE(check.ValueAt(0).toString(), QStringLiteral("ok"));
+        check.Close();
+        const qint64 before = download.Count();
+        QVERIFY(before < 300);
+        // Whatever is there is whole: every stored order has its line.
+        QCOMPARE(download.Count(QStringLiteral("WHERE 宝贝名称 = '' OR 子订单号 = ''")), qint64(0));
+        QCOMPARE(download.Run(), OrderDownloader::Result::kDone);
+        QCOMPARE(download.Count(), qint64(300));
+    }
+
+    void refundDownload() {
+        QJsonArray orders;
+        orders.append(SeedOrder(1, QStringLiteral("waitbuyerreceive"), QStringLiteral("waitselleragree")));
+        orders.append(SeedOrder(2, QStringLiteral("waitbuyerreceive")));
+        orders.append(SeedOrder(3, QStringLiteral("success")));
+        PlatformSim sim(PlatformSim::Seed(orders));
+        Client client(sim);
+        WriteIni(client.run_dir.GlobalSettingsIni(), QStringLiteral("自动款号"), QStringLiteral("自动款号"),
+                 QStringLiteral("1"));
+        WriteIni(client.run_dir.GlobalSettingsIni(), QStringLiteral("自动款号"), QStringLiteral("位数"),
+                 QStringLiteral("4"));
+        Downloader download(client);
+        // The refund list shows order 3, which has since succeeded.
+        QVERIFY(download.store->Append(QStringLiteral("订单详表"),
+                                       {{QStringLiteral("订单号"), QStringLiteral("2301000000000003")},
+                                        {QStringLiteral("订单状态"), QStringLiteral("waitselleragree")}}));
+        RefundDownloader refunds(download.Context());
+        const QList<int> removed =
+            refunds.Recheck({{download.store->LastInsertId(), QStringLiteral("2301000000000003")}}, {});
+        QCOMPARE(removed, QList<int>{0});
+        QCOMPARE(download.Count(), qint64(0));
+        QFile log(client.run_dir.RefundLog(QStringLiteral("seller1")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(log.readAll(), QByteArray("2301000000000003   success\r\n"));
+        QStringList phases;
+        QCOMPARE(refunds.Download({[&phases](const QString& text) { phases.append(text); }, {}, {}}),
+                 RefundDownloader::Result::kDone);
+        // Only the shipped order whose refund waits for consent is stored; both titles got short names.
+        QCOMPARE(download.Count(), qint64(1));
+        QCOMPARE(
+            download.Count(QStringLiteral("WHERE 订单号='2301000000000001' AND 订单状态='waitselleragree'")),
+            qint64(1));
+        RecordCursor names =
+            download.store->Query(QStringLiteral("SELECT 宝贝简称 FROM 宝贝档口对应表 ORDER BY 宝贝名称"));
+        QStringList shorts;
+        while (names.Next()) shorts.append(names.Text(QStringLiteral("宝贝简称")));
+        QCOMPARE(shorts,
+                 (QStringList{QStringLiteral("韩版毛衣").right(2), QStringLiteral("韩版毛衣").right(2)}));
+        QCOMPARE(phases.last(), QStringLiteral("下载完成"));
+    }
+
+    void refundDownloadWithNothingShipped() {
+        PlatformSim sim(PlatformSim::Seed(SeedOrders(2)));
+        Client client(sim);
+        Downloader download(client);
+        RefundDownloader refunds(download.Context());
+        QStringList phases;
+        QCOMPARE(refunds.Download({[&phases](const QString& text) { phases.append(text); }, {}, {}}),
+                 RefundDownloader::Result::kNothingShipped);
+        QCOMPARE(phases.last(), QStringLiteral("无等待发货的订单"));
+    }
+};
+
+QTEST_GUILESS_MAIN(DownloadsTest)
+#include "test_downloads.moc"
