@@ -77,6 +77,10 @@ class DownloadsTest : public QObject {
     void fortyOneOrdersInThreePages() {
         PlatformSim sim(PlatformSim::Seed(SeedOrders(41)));
         Client client(sim);
+        WriteIni(client.run_dir.GlobalSettingsIni(), QStringLiteral("自动款号"), QStringLiteral("自动款号"),
+                 QStringLiteral("1"));
+        WriteIni(client.run_dir.GlobalSettingsIni(), QStringLiteral("自动款号"), QStringLiteral("位数"),
+                 QStringLiteral("6"));
         Downloader download(client);
         QCOMPARE(download.Run(), OrderDownloader::Result::kDone);
         QStringList pages;
@@ -87,6 +91,15 @@ class DownloadsTest : public QObject {
                                      QStringLiteral("3")}));
         QCOMPARE(download.counters.last(), QStringLiteral("共：41条，已下载：41条"));
         QCOMPARE(download.Count(), qint64(41));
+        // Automatic style numbers: the front 6 bytes, trimmed, in the product table and the mirror file.
+        QCOMPARE(ReadIni(client.run_dir.ShortNameIni(QStringLiteral("seller1")), QStringLiteral("宝贝简称"),
+                         QStringLiteral("A1003 韩版毛衣")),
+                 QStringLiteral("A1003"));
+        RecordCursor short_name = download.store->Query(
+            QStringLiteral("SELECT 宝贝简称 FROM 宝贝档口对应表 WHERE 宝贝名称='A1003 韩版毛衣'"));
+        QVERIFY(short_name.Next());
+        QCOMPARE(short_name.Text(QStringLiteral("宝贝简称")), QStringLiteral("A1003"));
+        short_name.Close();
         // The next run starts after the newest payment and finds nothing new; nothing is doubled.
         QCOMPARE(download.Run(), OrderDownloader::Result::kNothingWaiting);
         QCOMPARE(download.Run(true), OrderDownloader::Result::kDone);  // forced: all again, updated in place
