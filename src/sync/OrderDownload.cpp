@@ -64,15 +64,19 @@ QString OrderDownloader::StartTime(bool forced) {
     return DateTimeText(start);
 }
 
+QString FetchOrderListPage(OpenApiClient& api, TokenService& tokens, UserContext& user, const QString& status,
+                           int page, const QString& since) {
+    return api.CallOpenApi(QStringLiteral("trade.order.orderList.get"), user.app_key, user.app_secret,
+                           {{QStringLiteral("sellerMemberId"), user.member_id},
+                            {QStringLiteral("orderStatus"), status},
+                            {QStringLiteral("access_token"), tokens.EnsureFreshToken(user, 10)},
+                            {QStringLiteral("pageSize"), QString::number(kPageSize)},
+                            {QStringLiteral("pageNO"), QString::number(page)},
+                            {QStringLiteral("payStartTime"), since}});
+}
+
 QString OrderDownloader::FetchListPage(const QString& status, int page, const QString& since) {
-    return c_.api.CallOpenApi(QStringLiteral("trade.order.orderList.get"), c_.user.app_key,
-                              c_.user.app_secret,
-                              {{QStringLiteral("sellerMemberId"), c_.user.member_id},
-                               {QStringLiteral("orderStatus"), status},
-                               {QStringLiteral("access_token"), c_.tokens.EnsureFreshToken(c_.user, 10)},
-                               {QStringLiteral("pageSize"), QString::number(kPageSize)},
-                               {QStringLiteral("pageNO"), QString::number(page)},
-                               {QStringLiteral("payStartTime"), since}});
+    return FetchOrderListPage(c_.api, c_.tokens, c_.user, status, page, since);
 }
 
 void OrderDownloader::ApplyStyleNumbers(const FoldedOrder& order) {

@@ -22,6 +22,11 @@ struct DownloadProgress {
     std::function<void(int)> percent;
 };
 
+// One page of the seller's orders in a status, paid after `since` (an empty `since` leaves the time out,
+// so every order in the status counts), after making sure the token is fresh.
+QString FetchOrderListPage(OpenApiClient& api, TokenService& tokens, UserContext& user, const QString& status,
+                           int page, const QString& since);
+
 // The order download ("订单下载") without its window: refresh the stored waiting and refund orders, then
 // fetch the orders paid since the newest stored payment (three years further back when forced), page by
 // page, each page stored in one transaction. Detail calls run `parallelism` at a time; rows are stored in

@@ -56,16 +56,9 @@ QList<int> RefundDownloader::Recheck(const QList<Row>& rows, const DownloadProgr
 }
 
 RefundDownloader::Result RefundDownloader::Download(const DownloadProgress& progress) {
+    // No start time: every shipped order, whatever its payment time.
     auto list_page = [this](int page) {
-        // No start time: every shipped order, whatever its payment time.
-        return c_.api.CallOpenApi(QStringLiteral("trade.order.orderList.get"), c_.user.app_key,
-                                  c_.user.app_secret,
-                                  {{QStringLiteral("sellerMemberId"), c_.user.member_id},
-                                   {QStringLiteral("orderStatus"), kShipped},
-                                   {QStringLiteral("access_token"), c_.tokens.EnsureFreshToken(c_.user, 10)},
-                                   {QStringLiteral("pageSize"), QString::number(kPageSize)},
-                                   {QStringLiteral("pageNO"), QString::number(page)},
-                                   {QStringLiteral("payStartTime"), QString()}});
+        return FetchOrderListPage(c_.api, c_.tokens, c_.user, kShipped, page, QString());
     };
     if (progress.percent) progress.percent(0);
     const QString first = list_page(1);

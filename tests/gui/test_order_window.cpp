@@ -26,6 +26,7 @@
 #include "printing/SellerMemo.h"
 #include "store/OrderStore.h"
 #include "support/OrderFixtures.h"
+#include "support/PlatformClient.h"
 #include "support/PlatformSim.h"
 
 using namespace oa;
@@ -312,18 +313,7 @@ class OrderWindowTest : public QObject {
         PlatformSim sim(PlatformSim::Seed(orders));
         Fixture f;
         f.session.endpoints.gateway = sim.Base();
-        f.session.user = {QStringLiteral("seller"),
-                          QStringLiteral("1000000"),
-                          QStringLiteral("test123"),
-                          QString(),
-                          QStringLiteral("b2b-111"),
-                          QStringLiteral("rt-seller1"),
-                          QStringLiteral("seller1"),
-                          QString(),
-                          QStringLiteral("at-seller1"),
-                          kNow,
-                          QString(),
-                          QString()};
+        f.session.user = TestSeller(QStringLiteral("seller"), kNow);
         WriteIni(f.session.run_dir.AccountsIni(), QStringLiteral("seller"), QStringLiteral("Accesstoken时间"),
                  ChineseDateTimeText(QDateTime::currentDateTime()));
         MainWindow main(f.session);

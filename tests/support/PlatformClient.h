@@ -24,6 +24,22 @@
 
 namespace oa {
 
+// The seeded test seller (see PlatformSim::Seed) as the application knows it after a login.
+inline UserContext TestSeller(const QString& user_name, const QDateTime& token_time) {
+    return {user_name,
+            QStringLiteral("1000000"),
+            QStringLiteral("test123"),
+            QString(),
+            QStringLiteral("b2b-111"),
+            QStringLiteral("rt-seller1"),
+            QStringLiteral("seller1"),
+            QString(),
+            QStringLiteral("at-seller1"),
+            token_time,
+            QString(),
+            QString()};
+}
+
 class RecordingNotifier : public Notifier {
   public:
     void Notify(const QString& text, const QString& title) override {

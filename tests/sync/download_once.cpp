@@ -20,18 +20,7 @@ int main(int argc, char* argv[]) {
     oa::HttpClient http(network, notifier, 5000);
     oa::OpenApiClient api(http, endpoints);
     oa::TokenService tokens(http, endpoints, run_dir, clock, notifier);
-    oa::UserContext user{QStringLiteral("seller1"),
-                         QStringLiteral("1000000"),
-                         QStringLiteral("test123"),
-                         QString(),
-                         QStringLiteral("b2b-111"),
-                         QStringLiteral("rt-seller1"),
-                         QStringLiteral("seller1"),
-                         QString(),
-                         QStringLiteral("at-seller1"),
-                         clock.Now(),
-                         QString(),
-                         QString()};
+    oa::UserContext user = oa::TestSeller(QStringLiteral("seller1"), clock.Now());
     QString error;
     auto store = oa::OrderStore::Open(run_dir.UserDatabase(user.user_name), &error);
     if (!store) return 1;
