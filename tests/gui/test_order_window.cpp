@@ -331,6 +331,7 @@ class OrderWindowTest : public QObject {
             auto* button = window->findChild<QPushButton*>(QStringLiteral("按钮1"));
             QCOMPARE(button->text(), QStringLiteral("开始下载"));
             QTest::mouseClick(button, Qt::LeftButton);
+            QTRY_COMPARE(button->text(), QStringLiteral("确定"));  // the run starts from the event loop
             QCOMPARE(window->findChild<QLabel*>(QStringLiteral("透明标签2"))->text(),
                      QStringLiteral("下载完成"));
             QCOMPARE(window->findChild<QLabel*>(QStringLiteral("透明标签1"))->text(),
@@ -341,7 +342,7 @@ class OrderWindowTest : public QObject {
             QTest::mouseClick(button, Qt::LeftButton);
         });
         main.findChild<QToolBar*>(QStringLiteral("工具条1"))->actions()[0]->trigger();
-        QVERIFY(drove);
+        QTRY_VERIFY(drove);
         QCOMPARE(f.Captions(main)[0], QStringLiteral("待发货(6)"));
     }
 

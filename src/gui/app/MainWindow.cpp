@@ -132,7 +132,9 @@ void MainWindow::BuildToolBar(QWidget* central) {
         SetCurrentOrderList(static_cast<OrderListId>(order_tabs_->currentIndex()));
         switch (action->data().toInt()) {
             case kToolDownload:
-                OpenOrderDownload(false);
+                // Opened once the button's own click is over: a modal loop inside it leaves the pointer
+                // grabbed on X11.
+                QTimer::singleShot(0, this, [this] { OpenOrderDownload(false); });
                 break;
             case kToolAssistant:
                 menu_->popup(QPoint(x() + 400, y() + 80));

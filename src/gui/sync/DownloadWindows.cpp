@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "config/IniFile.h"
@@ -66,7 +67,8 @@ OrderDownloadWindow::OrderDownloadWindow(AppSession& session, bool forced, QWidg
         if (caption == QLatin1String("确定") || caption == QStringLiteral("正在下载...")) {
             accept();
         } else if (caption == QStringLiteral("开始下载") || caption == QStringLiteral("强制下载")) {
-            Start();
+            // Run from the event loop, not inside the button's own click, so the button is let go first.
+            QTimer::singleShot(0, this, &OrderDownloadWindow::Start);
         }
     });
 }
@@ -130,7 +132,7 @@ RefundDownloadWindow::RefundDownloadWindow(AppSession& session, OrderStore& stor
         if (caption == QLatin1String("确定") || caption == QStringLiteral("正在下载...")) {
             accept();
         } else if (caption == QStringLiteral("开始下载")) {
-            Start();
+            QTimer::singleShot(0, this, &RefundDownloadWindow::Start);
         }
     });
 }
