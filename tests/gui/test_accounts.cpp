@@ -183,7 +183,7 @@ class AccountsTest : public QObject {
         }
         QCOMPARE(LoginAs(user, password), accepted);
         QCOMPARE(Texts(), message.isEmpty() ? QStringList() : QStringList{message});
-        if (message == QLatin1String("登陆密码错误，请重新输入！")) {
+        if (message == QStringLiteral("登陆密码错误，请重新输入！")) {
             QCOMPARE(messages_.front().title, QStringLiteral("密码错误"));
             QCOMPARE(messages_.front().icon, MessageIcon::kCritical);
         }

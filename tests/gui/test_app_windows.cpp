@@ -143,6 +143,28 @@ class AppWindowsTest : public QObject {
         QTest::mouseClick(users->viewport(), Qt::LeftButton, {}, item.center());
         QCOMPARE(Named<QLineEdit>(&login, QStringLiteral("编辑框1"))->text(), QStringLiteral("picked"));
         QVERIFY(!users->isVisible());
+
+        // "重新授权" needs a name and a password; "注册新用户" opens the registration window.
+        QString opened;
+        QTimer::singleShot(200, [&opened] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                opened = modal->windowTitle();
+                modal->close();
+            }
+        });
+        QTest::mouseClick(Named<QLabel>(&login, QStringLiteral("透明标签2")), Qt::LeftButton);
+        QVERIFY(opened.startsWith(QStringLiteral("用户注册")));
+        Named<QLineEdit>(&login, QStringLiteral("密码编辑框"))->clear();
+        opened.clear();
+        QTimer::singleShot(200, [&opened] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                opened = modal->windowTitle();
+                modal->close();
+            }
+        });
+        QTest::mouseClick(Named<QLabel>(&login, QStringLiteral("透明标签4")), Qt::LeftButton);
+        QTest::qWait(300);
+        QVERIFY(opened.isEmpty());
     }
 
     void mainWindowControls() {

@@ -340,6 +340,7 @@ class OrderWindowTest : public QObject {
                      QStringLiteral("下载完成"));
             QCOMPARE(button->text(), QStringLiteral("确定"));
             QTest::mouseClick(button, Qt::LeftButton);
+            QVERIFY(!window->isVisible());  // "确定" closes the window
         });
         main.findChild<QToolBar*>(QStringLiteral("工具条1"))->actions()[0]->trigger();
         QTRY_VERIFY(drove);

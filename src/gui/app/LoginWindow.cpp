@@ -219,13 +219,13 @@ void LoginWindow::Login() {
 
 void LoginWindow::OpenLink(QObject* link) {
     const QString name = link->objectName();
-    if (name == QLatin1String("透明标签2")) {
+    if (name == QStringLiteral("透明标签2")) {
         AuthFlowWindow window(session_, AuthFlowWindow::Kind::kRegistration, QString(), this);
         window.exec();
-    } else if (name == QLatin1String("透明标签3")) {
+    } else if (name == QStringLiteral("透明标签3")) {
         AuthFlowWindow window(session_, AuthFlowWindow::Kind::kRecovery, QString(), this);
         window.exec();
-    } else if (name == QLatin1String("透明标签4")) {
+    } else if (name == QStringLiteral("透明标签4")) {
         if (user_edit_->text().isEmpty() || password_edit_->text().isEmpty()) return;
         AuthFlowWindow window(session_, AuthFlowWindow::Kind::kReauthorisation, user_edit_->text(), this);
         window.exec();

@@ -64,7 +64,7 @@ OrderDownloadWindow::OrderDownloadWindow(AppSession& session, bool forced, QWidg
     api_ = std::make_unique<OpenApiClient>(session_.Http(), session_.endpoints);
     connect(button_, &QPushButton::clicked, this, [this] {
         const QString caption = button_->text();
-        if (caption == QLatin1String("确定") || caption == QStringLiteral("正在下载...")) {
+        if (caption == QStringLiteral("确定") || caption == QStringLiteral("正在下载...")) {
             accept();
         } else if (caption == QStringLiteral("开始下载") || caption == QStringLiteral("强制下载")) {
             // Run from the event loop, not inside the button's own click, so the button is let go first.
@@ -129,7 +129,7 @@ RefundDownloadWindow::RefundDownloadWindow(AppSession& session, OrderStore& stor
     api_ = std::make_unique<OpenApiClient>(session_.Http(), session_.endpoints);
     connect(button_, &QPushButton::clicked, this, [this] {
         const QString caption = button_->text();
-        if (caption == QLatin1String("确定") || caption == QStringLiteral("正在下载...")) {
+        if (caption == QStringLiteral("确定") || caption == QStringLiteral("正在下载...")) {
             accept();
         } else if (caption == QStringLiteral("开始下载")) {
             QTimer::singleShot(0, this, &RefundDownloadWindow::Start);
