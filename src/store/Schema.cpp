@@ -73,15 +73,7 @@ const QString kPickingListView = QStringLiteral(
     "FROM 打印列表 p LEFT JOIN 宝贝档口对应表 d ON d.宝贝名称 = p.宝贝名称 "
     "GROUP BY p.宝贝名称, p.宝贝简称, p.销售属性, IFNULL(d.供货商, ''), IFNULL(d.供货商货号, '')");
 
-// The keyword search reads these fields; a trigram index finds any three characters inside them.
-const QStringList& KeywordSearchFields() {
-    static const QStringList fields = {
-        QStringLiteral("宝贝名称"),    QStringLiteral("买家会员名"), QStringLiteral("收货人信息"),
-        QStringLiteral("物流公司"),    QStringLiteral("运单号"),     QStringLiteral("买家留言"),
-        QStringLiteral("卖家备注"),    QStringLiteral("订单号"),     QStringLiteral("卖家自定义1"),
-        QStringLiteral("卖家自定义2"), QStringLiteral("卖家自定义3")};
-    return fields;
-}
+// A trigram index over the keyword fields finds any three characters inside them.
 
 QStringList KeywordIndexStatements() {
     const QString fields = KeywordSearchFields().join(QStringLiteral(", "));

@@ -14,7 +14,7 @@ struct FoldedOrder {
     QString order_number;
     QString line_ids;       // 子订单号, joined by ";"
     QString titles;         // 宝贝名称, joined by " + "
-    QString attributes;     // 宝贝属性: per line the spec values and "|", joined by " + "
+    QString attributes;     // 宝贝属性: per line its specValue texts and "|", joined by " + "
     QString pictures;       // 宝贝图片
     QString prices;         // 子单价, yuan
     QString quantities;     // 子数量
