@@ -13,14 +13,26 @@
 namespace oa {
 namespace {
 
-constexpr int kPageSize = 20;
+constexpr int kPageSize = kOrderPageSize;
 const QString kWaiting = QStringLiteral("waitsellersend");
 
-qint64 PageCount(qint64 total) {
+}  // namespace
+
+qint64 OrderPageCount(qint64 total) {
     return total / kPageSize + (total % kPageSize ? 1 : 0);
 }
 
-}  // namespace
+QStringList OrderNumbers(const JsonNode& records) {
+    QStringList numbers;
+    for (qsizetype i = 0; i < records.Size(); ++i) numbers.append(records.At(i).Member("id").Int64Text());
+    return numbers;
+}
+
+void ReportOrderProgress(const DownloadProgress& progress, int page, qint64 total, qsizetype index) {
+    const qint64 done = static_cast<qint64>(page - 1) * kPageSize + index + 1;
+    if (progress.percent) progress.percent(static_cast<int>(done * 100 / std::max<qint64>(1, total)));
+    if (progress.counter) progress.counter(QStringLiteral("共：%1条，已下载：%2条").arg(total).arg(done));
+}
 
 QList<OrderDetail> OrderDownloader::Details(const QStringList& order_numbers) {
     return FetchOrderDetails(c_.api, c_.tokens, c_.user, order_numbers, c_.parallelism);
@@ -79,11 +91,13 @@ QString OrderDownloader::FetchListPage(const QString& status, int page, const QS
     return FetchOrderListPage(c_.api, c_.tokens, c_.user, status, page, since);
 }
 
-void OrderDownloader::ApplyStyleNumbers(const FoldedOrder& order) {
+void OrderDownloader::ApplyStyleNumbers(const QList<FoldedOrder>& orders) {
     const StyleNumberSettings settings = StyleNumberSettings::Load(c_.run_dir);
     if (!settings.automatic) return;
     IniDocument mirror = IniDocument::Load(c_.run_dir.ShortNameIni(c_.user.user_name));
-    for (const QString& title : order.product_names) {
+    QStringList titles;
+    for (const FoldedOrder& order : orders) titles += order.product_names;
+    for (const QString& title : titles) {
         const QString short_name = StyleNumberRule(title, settings.bytes, settings.position).trimmed();
         mirror.SetValue(QStringLiteral("宝贝简称"), title, short_name);
         // A title already in the table keeps the short name stored for it.
@@ -98,18 +112,13 @@ bool OrderDownloader::StorePage(const QString& answer, int page, qint64 total,
                                 const DownloadProgress& progress) {
     const ListPage list = ReadListPage(answer);
     if (!AnswerSucceeded(answer) || !list.parsed || !list.records.IsArray()) return false;
-    QStringList numbers;
-    for (qsizetype i = 0; i < list.records.Size(); ++i)
-        numbers.append(list.records.At(i).Member("id").Int64Text());
-    const QList<OrderDetail> details = Details(numbers);
+    const QList<OrderDetail> details = Details(OrderNumbers(list.records));
     QList<FoldedOrder> folded;
     for (qsizetype i = 0; i < list.records.Size(); ++i) {
-        const qint64 done = static_cast<qint64>(page - 1) * kPageSize + i + 1;
-        if (progress.percent) progress.percent(static_cast<int>(done * 100 / std::max<qint64>(1, total)));
-        if (progress.counter) progress.counter(QStringLiteral("共：%1条，已下载：%2条").arg(total).arg(done));
+        ReportOrderProgress(progress, page, total, i);
         folded.append(FoldOrder(list.records.At(i), details[i], FoldMode::kWaiting));
-        ApplyStyleNumbers(folded.back());
     }
+    ApplyStyleNumbers(folded);
     if (!StoreOrderPage(c_.store, folded, kWaiting)) return false;
     stored_ += static_cast<int>(folded.size());
     return true;
@@ -136,7 +145,7 @@ OrderDownloader::Result OrderDownloader::Run(bool forced, const DownloadProgress
         phase(QStringLiteral("无等待发货的订单..."));
         return Result::kNothingWaiting;
     }
-    const qint64 pages = PageCount(page_one.total);
+    const qint64 pages = OrderPageCount(page_one.total);
     for (int page = 1; page <= pages; ++page) {
         phase(QStringLiteral("正在下载，请稍后..."));
         if (!StorePage(FetchListPage(kWaiting, page, since), page, page_one.total, progress)) {

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "sync/OrderFolding.h"
@@ -21,6 +22,14 @@ struct DownloadProgress {
     std::function<void(const QString&)> counter;
     std::function<void(int)> percent;
 };
+
+// Orders come 20 to a page; a total needs this many pages.
+inline constexpr int kOrderPageSize = 20;
+qint64 OrderPageCount(qint64 total);
+// The order ids of a list page's records, in page order.
+QStringList OrderNumbers(const JsonNode& records);
+// The counter and progress for the index-th order (from 0) of a page.
+void ReportOrderProgress(const DownloadProgress& progress, int page, qint64 total, qsizetype index);
 
 // One page of the seller's orders in a status, paid after `since` (an empty `since` leaves the time out,
 // so every order in the status counts), after making sure the token is fresh.
@@ -57,7 +66,8 @@ class OrderDownloader {
     QList<OrderDetail> Details(const QStringList& order_numbers);
     QString FetchListPage(const QString& status, int page, const QString& since);
     bool StorePage(const QString& answer, int page, qint64 total, const DownloadProgress& progress);
-    void ApplyStyleNumbers(const FoldedOrder& order);
+    // Short names for the page's product titles, by the settings as they stand when the page is stored.
+    void ApplyStyleNumbers(const QList<FoldedOrder>& orders);
 
     Context c_;
     int stored_ = 0;

@@ -15,7 +15,6 @@
 namespace oa {
 namespace {
 
-constexpr int kPageSize = 20;
 const QString kShipped = QStringLiteral("waitbuyerreceive");
 const QString kRefunding = QStringLiteral("waitselleragree");
 
@@ -69,20 +68,14 @@ RefundDownloader::Result RefundDownloader::Download(const DownloadProgress& prog
         return Result::kNothingShipped;
     }
     const StyleNumberSettings settings = StyleNumberSettings::Load(c_.run_dir);
-    const qint64 pages = head.total / kPageSize + (head.total % kPageSize ? 1 : 0);
+    const qint64 pages = OrderPageCount(head.total);
     for (int page = 1; page <= pages; ++page) {
         if (progress.phase) progress.phase(QStringLiteral("正在下载，请稍后。。。"));
         const ListPage list = ReadListPage(list_page(page));
-        QStringList numbers;
-        for (qsizetype i = 0; i < list.records.Size(); ++i)
-            numbers.append(list.records.At(i).Member("id").Int64Text());
-        const QList<OrderDetail> details = Details(numbers);
+        const QList<OrderDetail> details = Details(OrderNumbers(list.records));
         QList<FoldedOrder> waiting_for_consent;
         for (qsizetype i = 0; i < list.records.Size(); ++i) {
-            const qint64 done = static_cast<qint64>(page - 1) * kPageSize + i + 1;
-            if (progress.counter)
-                progress.counter(QStringLiteral("共：%1条，已下载：%2条").arg(head.total).arg(done));
-            if (progress.percent) progress.percent(static_cast<int>(done * 100 / head.total));
+            ReportOrderProgress(progress, page, head.total, i);
             FoldedOrder folded = FoldOrder(list.records.At(i), details[i], FoldMode::kRefund);
             if (settings.automatic) {
                 // Here the short name is always the back of the title, untrimmed, and the mirror file is not
