@@ -146,22 +146,21 @@ class AppWindowsTest : public QObject {
 
         // "重新授权" needs a name and a password; "注册新用户" opens the registration window.
         QString opened;
-        QTimer::singleShot(200, [&opened] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                opened = modal->windowTitle();
-                modal->close();
-            }
-        });
+        // Notes the title of the modal window a click opens, and closes it.
+        auto note_modal = [&opened] {
+            QTimer::singleShot(200, [&opened] {
+                if (QWidget* modal = QApplication::activeModalWidget()) {
+                    opened = modal->windowTitle();
+                    modal->close();
+                }
+            });
+        };
+        note_modal();
         QTest::mouseClick(Named<QLabel>(&login, QStringLiteral("透明标签2")), Qt::LeftButton);
         QVERIFY(opened.startsWith(QStringLiteral("用户注册")));
         Named<QLineEdit>(&login, QStringLiteral("密码编辑框"))->clear();
         opened.clear();
-        QTimer::singleShot(200, [&opened] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                opened = modal->windowTitle();
-                modal->close();
-            }
-        });
+        note_modal();
         QTest::mouseClick(Named<QLabel>(&login, QStringLiteral("透明标签4")), Qt::LeftButton);
         QTest::qWait(300);
         QVERIFY(opened.isEmpty());
