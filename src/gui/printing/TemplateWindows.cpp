@@ -1,0 +1,301 @@
+#include "gui/printing/TemplateWindows.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+
+#include "gui/app/AppSession.h"
+#include "gui/printing/ReportDesigner.h"
+
+namespace oa {
+namespace {
+
+constexpr int kDesignerLeft = 122;
+constexpr int kDesignerTop = 30;
+const QString kGroup = QStringLiteral("Group1");
+const QString kNineteenBlanks = QString(19, QLatin1Char(' '));
+
+template <typename Widget>
+Widget* Named(Widget* widget, const QString& name) {
+    widget->setObjectName(name);
+    return widget;
+}
+
+// "numeric value" of a text: its leading number, 0 when there is none.
+double NumericValue(const QString& text) {
+    QString number;
+    for (QChar c : text.trimmed()) {
+        if (!c.isDigit() && c != QLatin1Char('.') && !(number.isEmpty() && c == QLatin1Char('-'))) break;
+        number.append(c);
+    }
+    return number.toDouble();
+}
+
+}  // namespace
+
+TemplateDesignWindow::TemplateDesignWindow(AppSession& session, QWidget* parent)
+    : QDialog(parent), session_(session), templates_(session.run_dir), report_(&session.message_boxes, this) {
+    setObjectName(QStringLiteral("设计模板"));
+    setWindowTitle(QStringLiteral("设计模板"));
+    setModal(true);
+    const QRect screen = (parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen())
+                             ->availableGeometry();
+    setGeometry(0, screen.top() + 30, screen.width(), std::min(screen.height() - 60, 760));
+
+    list_ = Named(new QListWidget(this), QStringLiteral("列表框1"));
+    int x = kDesignerLeft;
+    auto button = [this, &x](const QString& name, const QString& text, int width) {
+        auto* b = Named(new QPushButton(text, this), name);
+        b->setGeometry(x, 2, width, 26);
+        x += width + 6;
+        return b;
+    };
+    QPushButton* add_template = button(QStringLiteral("增加按钮"), QStringLiteral("新建模板"), 80);
+    QPushButton* remove = button(QStringLiteral("删除按钮"), QStringLiteral("删除模板"), 80);
+    QPushButton* add_box = button(QStringLiteral("超级按钮1"), QStringLiteral("增加框"), 70);
+    add_box->setToolTip(QStringLiteral("增加一个框组件，用于打印"));
+    QPushButton* save = button(QStringLiteral("保存按钮"), QStringLiteral("保存"), 60);
+    for (QPushButton* b : {add_template, remove, add_box, save}) b->setAutoDefault(false);
+
+    designer_ = new ReportDesigner(this);
+    designer_->setGeometry(kDesignerLeft, kDesignerTop, width() - 138, height() - kDesignerTop);
+    designer_->SetViewStyle(2);
+    designer_->SetShowExplorer(false);
+
+    FillList();
+    if (list_->count() > 0) {
+        const QSignalBlocker quiet(list_);
+        list_->setCurrentRow(0);
+        LoadSelected();
+    } else {
+        designer_->SetReport(&report_);
+    }
+    connect(list_, &QListWidget::currentRowChanged, this, [this] { LoadSelected(); });
+    connect(add_template, &QPushButton::clicked, this, [this] {
+        NewTemplateWindow window(session_, *this, this);
+        window.exec();
+    });
+    connect(remove, &QPushButton::clicked, this, &TemplateDesignWindow::DeleteSelected);
+    connect(add_box, &QPushButton::clicked, this, &TemplateDesignWindow::AddBox);
+    connect(save, &QPushButton::clicked, this, [this] { SaveSelected(true); });
+}
+
+void TemplateDesignWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    designer_->setGeometry(kDesignerLeft, kDesignerTop, width() - kDesignerLeft, height() - kDesignerTop);
+    list_->setGeometry(0, 0, kDesignerLeft - 6, height());
+}
+
+QString TemplateDesignWindow::SelectedName() const {
+    return list_->currentItem() ? list_->currentItem()->text() : QString();
+}
+
+void TemplateDesignWindow::FillList() {
+    const QSignalBlocker quiet(list_);
+    list_->clear();
+    list_->addItems(templates_.Names());
+}
+
+void TemplateDesignWindow::LoadSelected() {
+    const QString name = SelectedName();
+    loaded_.clear();
+    if (!name.isEmpty()) {
+        if (report_.LoadFromFile(templates_.PathOf(name))) {
+            loaded_ = name;
+        } else {
+            report_.SetTemplate(ReportTemplate());
+            session_.message_boxes.Notify(report_.LastError(), QStringLiteral("提示"));
+        }
+    }
+    designer_->SetReport(&report_);
+}
+
+void TemplateDesignWindow::ShowTemplate(const QString& name) {
+    FillList();
+    const QList<QListWidgetItem*> found = list_->findItems(name, Qt::MatchExactly);
+    if (found.isEmpty()) return;
+    {
+        const QSignalBlocker quiet(list_);
+        list_->setCurrentItem(found.first());
+    }
+    LoadSelected();
+}
+
+void TemplateDesignWindow::SaveSelected(bool tell) {
+    const QString name = SelectedName();
+    if (name.isEmpty() || name != loaded_) return;
+    designer_->Post();
+    if (!report_.SaveToFile(templates_.PathOf(name))) {
+        session_.message_boxes.Notify(report_.LastError(), QStringLiteral("提示"));
+        return;
+    }
+    if (tell)
+        session_.message_boxes.OwnerMessageBox(QStringLiteral("保存成功"), MessageButtons::kOk,
+                                               QStringLiteral("提示"));
+}
+
+void TemplateDesignWindow::DeleteSelected() {
+    const QString name = SelectedName();
+    if (name.isEmpty()) return;
+    const int answer =
+        session_.message_boxes.OwnerMessageBox(QStringLiteral("确认删除") + name + QStringLiteral("吗？"),
+                                               MessageButtons::kOkCancel, QStringLiteral("删除模板"));
+    if (answer != 0 || !templates_.Remove(name)) return;
+    {
+        const QSignalBlocker quiet(list_);
+        delete list_->takeItem(list_->currentRow());
+        list_->setCurrentRow(-1);
+    }
+    loaded_.clear();
+    if (list_->count() > 0) {
+        {
+            const QSignalBlocker quiet(list_);
+            list_->setCurrentRow(0);
+        }
+        LoadSelected();
+    } else {
+        report_.SetTemplate(ReportTemplate());
+        designer_->SetReport(&report_);
+    }
+}
+
+void TemplateDesignWindow::AddBox() {
+    if (loaded_.isEmpty()) return;
+    // The designer's unposted edits go into the report object first, so adding a box keeps them.
+    designer_->Post();
+    ReportControl* box = report_.Group(kGroup).Header().AddControl(kTextBoxControlType);
+    designer_->SetReport(&report_);
+    if (box)
+        designer_->Select(SectionId::kGroupHeader,
+                          report_.Template().Section(SectionId::kGroupHeader)->controls.size() - 1);
+}
+
+void TemplateDesignWindow::done(int result) {
+    SaveSelected(false);
+    QDialog::done(result);
+}
+
+NewTemplateWindow::NewTemplateWindow(AppSession& session, TemplateDesignWindow& design, QWidget* parent)
+    : QDialog(parent), session_(session), design_(design) {
+    setObjectName(QStringLiteral("新建模板"));
+    setWindowTitle(QStringLiteral("新建模板"));
+    setFixedSize(440, 290);
+    auto label = [this](const QString& text, int x, int y, int w) {
+        (new QLabel(text, this))->setGeometry(x, y, w, 24);
+    };
+    label(QStringLiteral("模板名"), 16, 16, 90);
+    name_edit_ = Named(new QLineEdit(this), QStringLiteral("编辑框1"));
+    name_edit_->setGeometry(110, 16, 300, 24);
+    label(QStringLiteral("模板背景图"), 16, 50, 90);
+    background_edit_ = Named(new QLineEdit(this), QStringLiteral("编辑框2"));
+    background_edit_->setGeometry(110, 50, 264, 24);
+    auto* browse = Named(new QPushButton(QStringLiteral("…"), this), QStringLiteral("按钮2"));
+    browse->setGeometry(380, 50, 30, 24);
+    browse->setAutoDefault(false);
+    label(QStringLiteral("宽度"), 16, 84, 90);
+    width_edit_ = Named(new QLineEdit(QStringLiteral("230"), this), QStringLiteral("编辑框3"));
+    width_edit_->setGeometry(110, 84, 80, 24);
+    label(QStringLiteral("毫米"), 196, 84, 40);
+    label(QStringLiteral("高度"), 16, 118, 90);
+    height_edit_ = Named(new QLineEdit(QStringLiteral("127"), this), QStringLiteral("编辑框4"));
+    height_edit_->setGeometry(110, 118, 80, 24);
+    label(QStringLiteral("毫米"), 196, 118, 40);
+    auto* note = new QLabel(
+        QStringLiteral("注意：实际尺寸是指现实中沿着快递单边缘用尺子量出来的尺寸，请确保精确！"), this);
+    note->setWordWrap(true);
+    note->setGeometry(16, 148, 400, 40);
+    label(QStringLiteral("选择所属快递公司："), 16, 194, 130);
+    carrier_box_ = Named(new QComboBox(this), QStringLiteral("快递公司组合框"));
+    carrier_box_->setGeometry(150, 194, 180, 24);
+    carrier_box_->addItems(WaybillTemplates(session.run_dir).Carriers());
+    auto* ok = Named(new QPushButton(QStringLiteral("确定"), this), QStringLiteral("确定按钮"));
+    ok->setGeometry(230, 240, 80, 28);
+    auto* cancel = Named(new QPushButton(QStringLiteral("取消"), this), QStringLiteral("取消按钮"));
+    cancel->setGeometry(320, 240, 80, 28);
+    cancel->setAutoDefault(false);
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("模板背景图"), QString(),
+                                                          QStringLiteral("JPEG Files(*.JPG *.jpg *.jpeg)"));
+        if (!path.isEmpty()) background_edit_->setText(path);
+    });
+    connect(ok, &QPushButton::clicked, this, &NewTemplateWindow::Create);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void NewTemplateWindow::Create() {
+    const QString name = name_edit_->text();
+    if (name.isEmpty()) {
+        name_edit_->setFocus();
+        return;
+    }
+    QString error;
+    if (!WaybillTemplates(session_.run_dir)
+             .Create(design_.Report(), name, carrier_box_->currentText(), NumericValue(width_edit_->text()),
+                     NumericValue(height_edit_->text()), background_edit_->text().trimmed(), &error)) {
+        session_.message_boxes.Notify(error, QStringLiteral("新建模板"));
+        return;
+    }
+    design_.ShowTemplate(name);
+    accept();
+}
+
+TemplateImportWindow::TemplateImportWindow(AppSession& session, QWidget* parent)
+    : QDialog(parent), session_(session) {
+    setObjectName(QStringLiteral("导入模板"));
+    setWindowTitle(QStringLiteral("导入模板"));
+    setFixedSize(420, 150);
+    (new QLabel(QStringLiteral("模板文件"), this))->setGeometry(16, 16, 70, 24);
+    path_edit_ = Named(new QLineEdit(this), QStringLiteral("编辑框1"));
+    path_edit_->setGeometry(90, 16, 270, 24);
+    auto* browse = Named(new QPushButton(QStringLiteral("..."), this), QStringLiteral("按钮1"));
+    browse->setGeometry(366, 16, 36, 24);
+    browse->setAutoDefault(false);
+    (new QLabel(QStringLiteral("所属快递"), this))->setGeometry(16, 54, 70, 24);
+    carrier_box_ = Named(new QComboBox(this), QStringLiteral("快递公司组合框"));
+    carrier_box_->setGeometry(90, 54, 200, 24);
+    carrier_box_->addItems(WaybillTemplates(session.run_dir).Carriers());
+    carrier_box_->setCurrentIndex(-1);
+    ok_button_ = Named(new QPushButton(QStringLiteral("确定"), this), QStringLiteral("按钮2"));
+    ok_button_->setGeometry(230, 104, 80, 28);
+    ok_button_->setEnabled(false);
+    auto* cancel = Named(new QPushButton(QStringLiteral("取消"), this), QStringLiteral("按钮3"));
+    cancel->setGeometry(320, 104, 80, 28);
+    cancel->setAutoDefault(false);
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("模板文件"), QString(),
+                                                          QStringLiteral("模板文件(*.grf)"));
+        if (!path.isEmpty()) path_edit_->setText(path);
+    });
+    connect(carrier_box_, &QComboBox::activated, this, &TemplateImportWindow::UpdateButton);
+    connect(ok_button_, &QPushButton::clicked, this, &TemplateImportWindow::Import);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TemplateImportWindow::UpdateButton() {
+    if (!path_edit_->text().isEmpty()) ok_button_->setEnabled(true);
+}
+
+void TemplateImportWindow::Import() {
+    QString name;
+    QString error;
+    if (!WaybillTemplates(session_.run_dir)
+             .Import(path_edit_->text(), carrier_box_->currentText(), &name, &error)) {
+        session_.message_boxes.OwnerMessageBox(
+            QStringLiteral("添加模板失败！") + kNineteenBlanks + QLatin1Char('\n') + error,
+            MessageButtons::kOk, QStringLiteral("失败："));
+        return;
+    }
+    session_.message_boxes.OwnerMessageBox(QStringLiteral("添加模板成功！") + kNineteenBlanks,
+                                           MessageButtons::kOk, QStringLiteral("成功："));
+    path_edit_->clear();
+    carrier_box_->setCurrentIndex(-1);
+    ok_button_->setEnabled(false);
+}
+
+}  // namespace oa

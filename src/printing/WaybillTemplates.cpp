@@ -1,0 +1,124 @@
+#include "printing/WaybillTemplates.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "config/IniFile.h"
+#include "printing/report/ReportDocument.h"
+
+namespace oa {
+namespace {
+
+const QString kSuffix = QStringLiteral(".grf");
+const QString kSection = QStringLiteral("快递模板");
+
+}  // namespace
+
+QString TemplateNameFromPath(const QString& path) {
+    QString name =
+        path.mid(std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1);
+    name.remove(kSuffix, Qt::CaseInsensitive);
+    return name;
+}
+
+QStringList WaybillTemplates::Names() const {
+    QStringList names;
+    const QStringList files =
+        QDir(run_dir_.WaybillTemplateDir()).entryList({QStringLiteral("*.grf")}, QDir::Files, QDir::Unsorted);
+    for (const QString& file : files) names.append(TemplateNameFromPath(file));
+    return names;
+}
+
+QStringList WaybillTemplates::Carriers() const {
+    return IniSectionNames(run_dir_.CarrierIni());
+}
+
+QString WaybillTemplates::CarrierOf(const QString& name) const {
+    return ReadIni(run_dir_.WaybillTemplateIni(), kSection, name);
+}
+
+bool WaybillTemplates::Register(const QString& name, const QString& carrier, QString* error) const {
+    if (!WriteIni(run_dir_.WaybillTemplateIni(), kSection, name, carrier)) {
+        *error = QStringLiteral("无法写入") + run_dir_.WaybillTemplateIni();
+        return false;
+    }
+    return true;
+}
+
+bool WaybillTemplates::Create(ReportDocument& report, const QString& name, const QString& carrier,
+                              double width_mm, double height_mm, const QString& background_path,
+                              QString* error) const {
+    const QString path = PathOf(name);
+    if (path.isEmpty()) {
+        *error = QStringLiteral("模板名不能含有 / \\ 等字符：") + name;
+        return false;
+    }
+    if (!(width_mm > 0) || !(height_mm > 1)) {
+        *error = QStringLiteral("请填写快递单的实际宽度和高度（毫米）");
+        return false;
+    }
+    QByteArray background;
+    if (!background_path.isEmpty()) {
+        QFile picture(background_path);
+        if (!picture.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("模板背景图无法读取：") + background_path;
+            return false;
+        }
+        background = picture.readAll();
+    }
+    if (!report.LoadFromFile(run_dir_.WaybillBaseTemplate())) {
+        *error = report.LastError();
+        return false;
+    }
+    report.SetDesignPaperWidth(width_mm / 10);
+    report.SetDesignPaperLength(height_mm / 10);
+    report.Group(QStringLiteral("Group1")).Header().SetHeight(height_mm / 10 - 0.1);
+    if (!background.isEmpty()) {
+        ReportTemplate changed = report.Template();
+        changed.background = background;
+        report.SetTemplate(changed);
+    }
+    if (!report.SaveToFile(path)) {
+        *error = report.LastError();
+        return false;
+    }
+    return Register(name, carrier, error);
+}
+
+bool WaybillTemplates::Import(const QString& source_path, const QString& carrier, QString* name,
+                              QString* error) const {
+    *name = TemplateNameFromPath(source_path);
+    const QString target = PathOf(*name);
+    if (target.isEmpty()) {
+        *error = QStringLiteral("模板名不能含有 / \\ 等字符：") + *name;
+        return false;
+    }
+    QFile source(source_path);
+    if (!source.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("模板文件无法读取：") + source_path;
+        return false;
+    }
+    const QByteArray bytes = source.readAll();
+    ReportTemplate parsed;
+    QString reason;
+    if (!TemplateFromJson(bytes, &parsed, &reason)) {
+        *error = reason + QStringLiteral("：") + source_path;
+        return false;
+    }
+    // Written whole or not at all: a failed copy leaves a template of that name as it was.
+    QSaveFile copy(target);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.commit()) {
+        *error = QStringLiteral("模板文件无法保存：") + target;
+        return false;
+    }
+    return Register(*name, carrier, error);
+}
+
+bool WaybillTemplates::Remove(const QString& name) const {
+    const QString path = PathOf(name);
+    return !path.isEmpty() && QFile::remove(path);
+}
+
+}  // namespace oa

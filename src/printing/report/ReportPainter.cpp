@@ -1,0 +1,135 @@
+#include "printing/report/ReportPainter.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+
+#include "printing/report/Barcode.h"
+
+namespace oa {
+namespace {
+
+constexpr double kMinimumPenMm = 0.1;
+
+QFont ControlFont(const ReportControl& control) {
+    QFont font(control.font_family);
+    font.setPointSizeF(control.font_size_pt);
+    font.setBold(control.bold);
+    return font;
+}
+
+QPen Pen(const ReportControl& control, double px_per_mm) {
+    QPen pen(Qt::black);
+    pen.setWidthF(std::max(control.border_mm, kMinimumPenMm) * px_per_mm);
+    return pen;
+}
+
+// Runs draw with the painter turned so that the returned rect is upright in the control's direction.
+template <typename Draw>
+void Rotated(QPainter& painter, const QRectF& rect, int rotation, Draw draw) {
+    if (rotation == 0) {
+        draw(rect);
+        return;
+    }
+    painter.save();
+    painter.translate(rect.center());
+    painter.rotate(rotation);
+    const bool sideways = rotation == 90 || rotation == 270;
+    const QSizeF size = sideways ? rect.size().transposed() : rect.size();
+    draw(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size));
+    painter.restore();
+}
+
+void PaintText(QPainter& painter, const ReportControl& control, const QRectF& rect, const QString& text) {
+    painter.setFont(ControlFont(control));
+    painter.setPen(Qt::black);
+    int flags = control.align;
+    if (control.wrap) flags |= Qt::TextWordWrap;
+    painter.drawText(rect, flags, text);
+}
+
+void PaintBarcode(QPainter& painter, const ReportControl& control, const QRectF& rect, const QString& data) {
+    BarcodeShape shape;
+    QString error;
+    if (!EncodeBarcode(control.barcode, data, &shape, &error)) {
+        ReportControl message = control;
+        message.align = Qt::AlignCenter;
+        PaintText(painter, message, rect, error);
+        return;
+    }
+    QRectF bars_rect = rect;
+    if (control.barcode_text && control.barcode != BarcodeKind::kQrCode) {
+        const double text_height = QFontMetricsF(ControlFont(control), painter.device()).height();
+        bars_rect.setHeight(std::max(rect.height() - text_height, rect.height() / 2));
+        ReportControl caption = control;
+        caption.align = Qt::AlignHCenter | Qt::AlignBottom;
+        caption.wrap = false;
+        PaintText(painter, caption,
+                  QRectF(rect.left(), bars_rect.bottom(), rect.width(), rect.height() - bars_rect.height()),
+                  data);
+    }
+    if (control.barcode == BarcodeKind::kQrCode) {
+        // Square modules: the symbol keeps its shape inside the box.
+        const double side = std::min(bars_rect.width(), bars_rect.height());
+        bars_rect = QRectF(bars_rect.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+    }
+    const double sx = bars_rect.width() / shape.size.width();
+    const double sy = bars_rect.height() / shape.size.height();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (const QRectF& bar : shape.bars) {
+        painter.fillRect(QRectF(bars_rect.left() + bar.x() * sx, bars_rect.top() + bar.y() * sy,
+                                bar.width() * sx, bar.height() * sy),
+                         Qt::black);
+    }
+    painter.restore();
+}
+
+void PaintPicture(QPainter& painter, const QRectF& rect, const QByteArray& bytes) {
+    if (bytes.isEmpty()) return;
+    const QImage image = QImage::fromData(bytes);
+    if (image.isNull()) return;
+    QSizeF size = image.size();
+    size.scale(rect.size(), Qt::KeepAspectRatio);
+    painter.drawImage(QRectF(rect.center() - QPointF(size.width() / 2, size.height() / 2), size), image);
+}
+
+}  // namespace
+
+void PaintControl(QPainter& painter, const ReportControl& control, const QRectF& rect,
+                  const ControlContent& content, double px_per_mm) {
+    switch (control.kind) {
+        case ControlKind::kLine:
+            painter.setPen(Pen(control, px_per_mm));
+            painter.drawLine(rect.topLeft(), rect.bottomRight());
+            return;
+        case ControlKind::kBox:
+            painter.setPen(Pen(control, px_per_mm));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(rect);
+            return;
+        case ControlKind::kPicture:
+            Rotated(painter, rect, control.rotation,
+                    [&](const QRectF& r) { PaintPicture(painter, r, content.image); });
+            break;
+        case ControlKind::kBarcode:
+            Rotated(painter, rect, control.rotation,
+                    [&](const QRectF& r) { PaintBarcode(painter, control, r, content.text); });
+            break;
+        case ControlKind::kText:
+        case ControlKind::kField:
+        case ControlKind::kParameter:
+        case ControlKind::kSum:
+            Rotated(painter, rect, control.rotation,
+                    [&](const QRectF& r) { PaintText(painter, control, r, content.text); });
+            break;
+    }
+    if (control.border_mm > 0) {
+        painter.setPen(Pen(control, px_per_mm));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect);
+    }
+}
+
+}  // namespace oa
