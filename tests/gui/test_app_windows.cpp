@@ -168,10 +168,6 @@ class AppWindowsTest : public QObject {
 
     void mainWindowControls() {
         Fixture f;
-        QVERIFY(WriteIni(f.session.run_dir.CarrierIni(), QStringLiteral("圆通速递"), QStringLiteral("id"),
-                         QStringLiteral("1")));
-        QVERIFY(WriteIni(f.session.run_dir.CarrierIni(), QStringLiteral("中通快递"), QStringLiteral("id"),
-                         QStringLiteral("2")));
         MainWindow main(f.session);
         QCOMPARE(main.windowTitle(), QStringLiteral("Ordivo订单助理"));
         QVERIFY(main.Store());
@@ -195,6 +191,10 @@ class AppWindowsTest : public QObject {
         QVERIFY(!menu->findChild<QAction*>(QStringLiteral("服务器设置"))->isVisible());
         // Entries whose windows do not exist yet are visibly unavailable, never fake windows.
         QVERIFY(!menu->findChild<QAction*>(QStringLiteral("导出货单"))->isEnabled());
+        // The report engine is built in: nothing to register, and the user is told so.
+        menu->findChild<QAction*>(QStringLiteral("注册打印组件"))->trigger();
+        QCOMPARE(f.messages.last().text, QStringLiteral("报表组件已经注册，无需再次注册。"));
+        QCOMPARE(f.messages.last().title, QStringLiteral("提示"));
 
         auto* time_filter = Named<QComboBox>(&main, QStringLiteral("时间过滤组合框"));
         QCOMPARE(time_filter->count(), 6);
@@ -244,7 +244,7 @@ class AppWindowsTest : public QObject {
         QCOMPARE(lines->model()->headerData(1, Qt::Horizontal).toString(),
                  QStringLiteral("宝贝简称(双击输入)"));
         auto* carriers = Named<QComboBox>(detail, QStringLiteral("快递公司组合框"));
-        QCOMPARE(carriers->count(), 2);
+        QCOMPARE(carriers->count(), 5);  // the carriers the program ships
         QCOMPARE(carriers->itemText(0), QStringLiteral("圆通速递"));
         QCOMPARE(carriers->currentIndex(), -1);
 

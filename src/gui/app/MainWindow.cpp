@@ -26,6 +26,7 @@
 #include "gui/account/ServerProfileWindow.h"
 #include "gui/app/AppSession.h"
 #include "gui/app/DetailPanel.h"
+#include "gui/printing/TemplateWindows.h"
 #include "orders/OrderColumns.h"
 #include "orders/OrderLists.h"
 #include "store/OrderStore.h"
@@ -62,6 +63,7 @@ const QList<ToolEntry>& ToolEntries() {
 }
 
 constexpr int kToolDownload = 0;
+constexpr int kToolTemplates = 2;
 constexpr int kToolAssistant = 7;
 constexpr int kToolSwitchUser = 8;
 constexpr int kToolExit = 9;
@@ -125,7 +127,7 @@ void MainWindow::BuildToolBar(QWidget* central) {
         action->setToolTip(entries[i].tip);
         action->setData(i);
         // The windows behind buttons 1 to 5 come with their own subsystems.
-        action->setEnabled(i == kToolDownload || i >= kToolAssistant);
+        action->setEnabled(i == kToolDownload || i == kToolTemplates || i >= kToolAssistant);
         if (i == kToolHidden) action->setVisible(false);
     }
     connect(tool_bar_, &QToolBar::actionTriggered, this, [this](QAction* action) {
@@ -135,6 +137,12 @@ void MainWindow::BuildToolBar(QWidget* central) {
                 // Opened once the button's own click is over: a modal loop inside it leaves the pointer
                 // grabbed on X11.
                 QTimer::singleShot(0, this, [this] { OpenOrderDownload(false); });
+                break;
+            case kToolTemplates:
+                QTimer::singleShot(0, this, [this] {
+                    TemplateDesignWindow window(session_, this);
+                    window.exec();
+                });
                 break;
             case kToolAssistant:
                 menu_->popup(QPoint(x() + 400, y() + 80));
@@ -167,11 +175,23 @@ void MainWindow::BuildMenu() {
         // Each entry opens a window of its own subsystem; until that exists the entry is unavailable.
         action->setEnabled(false);
     }
-    QAction* password = menu_->findChild<QAction*>(QStringLiteral("修改密码"));
-    password->setEnabled(true);
-    connect(password, &QAction::triggered, this, [this] {
+    auto enable = [this](const QString& entry, auto open) {
+        QAction* action = menu_->findChild<QAction*>(entry);
+        action->setEnabled(true);
+        connect(action, &QAction::triggered, this, open);
+    };
+    enable(QStringLiteral("修改密码"), [this] {
         PasswordChangeWindow window(session_, this);
         window.exec();
+    });
+    enable(QStringLiteral("导入模板"), [this] {
+        TemplateImportWindow window(session_, this);
+        window.exec();
+    });
+    // The report engine is part of the program, so there is never anything to register.
+    enable(QStringLiteral("注册打印组件"), [this] {
+        session_.message_boxes.OwnerMessageBox(QStringLiteral("报表组件已经注册，无需再次注册。"),
+                                               MessageButtons::kOk, QStringLiteral("提示"));
     });
     // Created hidden, and nothing makes it visible; it works when triggered all the same.
     QAction* servers = menu_->findChild<QAction*>(QStringLiteral("服务器设置"));

@@ -1,0 +1,256 @@
+#include <QComboBox>
+#include <QGraphicsView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUndoStack>
+
+#include "config/IniFile.h"
+#include "gui/app/AppSession.h"
+#include "gui/printing/ReportDesigner.h"
+#include "gui/printing/ReportPreviewWindow.h"
+#include "gui/printing/TemplateWindows.h"
+#include "store/OrderStore.h"
+
+using namespace oa;
+
+namespace {
+
+struct Fixture {
+    QTemporaryDir dir;
+    AppSession session;
+    QList<MessageRequest> messages;
+    int answer = 0;
+
+    Fixture() {
+        if (!SeedRunDirectory(dir.path(), qEnvironmentVariable("OA_RUN_DIR")))
+            qFatal("cannot seed a run directory");
+        session.run_dir = RunDirectory(dir.path());
+        session.message_boxes.SetAnswerer([this](const MessageRequest& request) {
+            messages.append(request);
+            return answer;
+        });
+    }
+    WaybillTemplates Templates() const { return WaybillTemplates(session.run_dir); }
+};
+
+template <typename T>
+T* Named(QWidget* window, const QString& name) {
+    T* found = window->findChild<T*>(name);
+    if (!found) qWarning("missing control %s", qPrintable(name));
+    return found;
+}
+
+const ReportControl& HeaderControl(const ReportTemplate& report, int index) {
+    return report.Section(SectionId::kGroupHeader)->controls.at(index);
+}
+
+}  // namespace
+
+class TemplateWindowsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void designerAddsMovesAndSavesABox() {
+        Fixture f;
+        TemplateDesignWindow window(f.session);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.x(), 0);
+        auto* list = Named<QListWidget>(&window, QStringLiteral("列表框1"));
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->currentRow(), 0);
+        const QString name = list->currentItem()->text();
+        ReportDesigner* designer = window.Designer();
+        QVERIFY(!designer->Working().background.isEmpty());  // the carrier's form is on the sheet
+
+        const int box =
+            static_cast<int>(designer->Working().Section(SectionId::kGroupHeader)->controls.size());
+        QTest::mouseClick(Named<QPushButton>(&window, QStringLiteral("超级按钮1")), Qt::LeftButton);
+        QCOMPARE(designer->Working().Section(SectionId::kGroupHeader)->controls.size(), box + 1);
+        QCOMPARE(HeaderControl(designer->Working(), box).text, QStringLiteral("文本框"));
+        DesignControlItem* item = designer->Item(SectionId::kGroupHeader, box);
+        QVERIFY(item && item->isSelected());
+        const QPointF from = HeaderControl(designer->Working(), box).rect_mm.topLeft();
+
+        // Drag it 40 mm right and 20 mm down with the mouse.
+        QGraphicsView* view = designer->View();
+        const QPoint start = view->mapFromScene(item->sceneBoundingRect().center());
+        const QPoint end = view->mapFromScene(item->sceneBoundingRect().center() + QPointF(40, 20));
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, start);
+        QTest::mouseMove(view->viewport(), (start + end) / 2);
+        QTest::mouseMove(view->viewport(), end);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, end);
+        QTRY_VERIFY(qAbs(HeaderControl(designer->Working(), box).rect_mm.x() - from.x() - 40) < 0.6);
+        QVERIFY(qAbs(HeaderControl(designer->Working(), box).rect_mm.y() - from.y() - 20) < 0.6);
+
+        // Then one step right with the arrow key; undo takes exactly that step back.
+        const QRectF dragged = HeaderControl(designer->Working(), box).rect_mm;
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Right);
+        QCOMPARE(HeaderControl(designer->Working(), box).rect_mm, dragged.translated(0.5, 0));
+        designer->UndoStack()->undo();
+        QCOMPARE(HeaderControl(designer->Working(), box).rect_mm, dragged);
+        designer->UndoStack()->redo();
+        const QRectF placed = dragged.translated(0.5, 0);
+
+        QTest::mouseClick(Named<QPushButton>(&window, QStringLiteral("保存按钮")), Qt::LeftButton);
+        QCOMPARE(f.messages.last().text, QStringLiteral("保存成功"));
+        QCOMPARE(f.messages.last().title, QStringLiteral("提示"));
+
+        // Reloaded from the file, the box stands where it was put.
+        ReportDocument saved;
+        QVERIFY(saved.LoadFromFile(f.Templates().PathOf(name)));
+        QCOMPARE(HeaderControl(saved.Template(), box).rect_mm, placed);
+        list->setCurrentRow(1);
+        list->setCurrentRow(0);
+        QCOMPARE(HeaderControl(designer->Working(), box).rect_mm, placed);
+    }
+
+    void closingSavesTheSelectedTemplate() {
+        Fixture f;
+        QString name;
+        {
+            TemplateDesignWindow window(f.session);
+            window.show();
+            name = Named<QListWidget>(&window, QStringLiteral("列表框1"))->currentItem()->text();
+            QTest::mouseClick(Named<QPushButton>(&window, QStringLiteral("超级按钮1")), Qt::LeftButton);
+            window.close();
+        }
+        QVERIFY(f.messages.isEmpty());  // saved without a word
+        ReportDocument saved;
+        QVERIFY(saved.LoadFromFile(f.Templates().PathOf(name)));
+        QCOMPARE(saved.Template().Section(SectionId::kGroupHeader)->controls.last().text,
+                 QStringLiteral("文本框"));
+    }
+
+    void newTemplateTakesTheMeasuredForm() {
+        Fixture f;
+        TemplateDesignWindow design(f.session);
+        NewTemplateWindow window(f.session, design);
+        auto* carrier = Named<QComboBox>(&window, QStringLiteral("快递公司组合框"));
+        QCOMPARE(carrier->count(), 5);
+        QCOMPARE(Named<QLineEdit>(&window, QStringLiteral("编辑框3"))->text(), QStringLiteral("230"));
+        QCOMPARE(Named<QLineEdit>(&window, QStringLiteral("编辑框4"))->text(), QStringLiteral("127"));
+
+        // No name: the focus goes to the name, nothing is made.
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QStringList before = f.Templates().Names();
+        Named<QLineEdit>(&window, QStringLiteral("编辑框3"))->setFocus();
+        QTest::mouseClick(Named<QPushButton>(&window, QStringLiteral("确定按钮")), Qt::LeftButton);
+        QCOMPARE(window.focusWidget(), Named<QLineEdit>(&window, QStringLiteral("编辑框1")));
+        QCOMPARE(f.Templates().Names(), before);
+
+        Named<QLineEdit>(&window, QStringLiteral("编辑框1"))->setText(QStringLiteral("T"));
+        carrier->setCurrentIndex(carrier->findText(QStringLiteral("申通快递")));
+        QTest::mouseClick(Named<QPushButton>(&window, QStringLiteral("确定按钮")), Qt::LeftButton);
+        QVERIFY(!window.isVisible());
+        QCOMPARE(Named<QListWidget>(&design, QStringLiteral("列表框1"))->currentItem()->text(),
+                 QStringLiteral("T"));
+        QCOMPARE(design.Report().DesignPaperWidth(), 23.0);
+        QCOMPARE(design.Report().DesignPaperLength(), 12.7);
+        QCOMPARE(design.Report().Group(QStringLiteral("Group1")).Header().Height(), 12.6);
+        QCOMPARE(design.Designer()->Working(), design.Report().Template());
+        QCOMPARE(f.Templates().CarrierOf(QStringLiteral("T")), QStringLiteral("申通快递"));
+    }
+
+    void deletingAsksAndKeepsTheListInStep() {
+        Fixture f;
+        TemplateDesignWindow window(f.session);
+        auto* list = Named<QListWidget>(&window, QStringLiteral("列表框1"));
+        auto* remove = Named<QPushButton>(&window, QStringLiteral("删除按钮"));
+        const QString first = list->currentItem()->text();
+
+        f.answer = 1;  // Cancel
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QCOMPARE(f.messages.last().text, QStringLiteral("确认删除") + first + QStringLiteral("吗？"));
+        QCOMPARE(f.messages.last().title, QStringLiteral("删除模板"));
+        QCOMPARE(list->count(), 2);
+
+        f.answer = 0;  // OK, twice: the list ends empty and the files are gone
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(list->currentRow(), 0);
+        QVERIFY(!QFile::exists(f.Templates().PathOf(first)));
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QCOMPARE(list->count(), 0);
+        QVERIFY(f.Templates().Names().isEmpty());
+        // The carrier lines stay, as before the deletion.
+        QCOMPARE(f.Templates().CarrierOf(first), first);
+        window.close();  // nothing selected: nothing written
+        QVERIFY(f.Templates().Names().isEmpty());
+    }
+
+    void importRegistersTheTemplate() {
+        Fixture f;
+        TemplateImportWindow window(f.session);
+        auto* path = Named<QLineEdit>(&window, QStringLiteral("编辑框1"));
+        auto* carrier = Named<QComboBox>(&window, QStringLiteral("快递公司组合框"));
+        auto* ok = Named<QPushButton>(&window, QStringLiteral("按钮2"));
+        QVERIFY(!ok->isEnabled());
+        const QString source = f.dir.filePath(QStringLiteral("b.grf.grf"));
+        QVERIFY(QFile::copy(f.session.run_dir.WaybillBaseTemplate(), source));
+        path->setText(source);
+        carrier->setCurrentIndex(2);
+        emit carrier->activated(2);
+        QVERIFY(ok->isEnabled());
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(f.messages.last().text, QStringLiteral("添加模板成功！") + QString(19, QLatin1Char(' ')));
+        QCOMPARE(f.messages.last().title, QStringLiteral("成功："));
+        QCOMPARE(f.Templates().CarrierOf(QStringLiteral("b")), carrier->itemText(2));
+        QVERIFY(path->text().isEmpty());
+        QCOMPARE(carrier->currentIndex(), -1);
+        QVERIFY(!ok->isEnabled());
+
+        // A file that is not a template: the failure with its reason, nothing registered.
+        const QString foreign = f.dir.filePath(QStringLiteral("x.grf"));
+        QFile file(foreign);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Report]\r\nVersion=5\r\n");
+        file.close();
+        path->setText(foreign);
+        carrier->setCurrentIndex(0);
+        emit carrier->activated(0);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QVERIFY(f.messages.last().text.startsWith(QStringLiteral("添加模板失败！") +
+                                                  QString(19, QLatin1Char(' '))));
+        QVERIFY(f.messages.last().text.contains(QStringLiteral("不是本程序的模板文件")));
+        QCOMPARE(f.messages.last().title, QStringLiteral("失败："));
+        QVERIFY(!f.Templates().Names().contains(QStringLiteral("x")));
+        QVERIFY(f.Templates().CarrierOf(QStringLiteral("x")).isEmpty());
+    }
+
+    // The preview paints the pages in view only, so a long job opens at once.
+    void previewPaintsOnlyWhatIsShown() {
+        Fixture f;
+        const QString database = f.dir.filePath(QStringLiteral("Database.db"));
+        QString error;
+        auto store = OrderStore::Open(database, &error);
+        QVERIFY2(store, qPrintable(error));
+        for (int i = 0; i < 20; ++i) {
+            QVERIFY(store->Append(QStringLiteral("快递单打印列表"),
+                                  {{QStringLiteral("收件人姓名"), QStringLiteral("收件人%1").arg(i)},
+                                   {QStringLiteral("运单号"), QStringLiteral("88%1").arg(i)}}));
+        }
+        ReportEngine report(&f.session.message_boxes);
+        QVERIFY(report.LoadFromFile(f.Templates().PathOf(QStringLiteral("圆通速递"))));
+        report.SetConnection(database);
+        QVERIFY(report.Prepare());
+        ReportPreviewWindow window(report, &f.session.message_boxes);
+        QSignalSpy painted(window.Pages(), &ReportPreviewWidget::pagePainted);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(!painted.isEmpty());
+        QCOMPARE(painted.first().first().toInt(), 0);
+        int highest = 0;
+        for (const QList<QVariant>& call : painted) highest = std::max(highest, call.first().toInt());
+        QVERIFY2(highest < 5, qPrintable(QString::number(highest)));
+    }
+};
+
+QTEST_MAIN(TemplateWindowsTest)
+#include "test_template_windows.moc"
