@@ -224,6 +224,19 @@ class TemplateWindowsTest : public QObject {
         QVERIFY(f.Templates().CarrierOf(QStringLiteral("x")).isEmpty());
     }
 
+    // A job that cannot go out is a message, never a silent nothing.
+    void printFailuresAreTold() {
+        Fixture f;
+        ReportEngine report(&f.session.message_boxes);
+        QVERIFY(report.LoadFromFile(f.session.run_dir.WaybillBaseTemplate()));
+        QVERIFY(!report.PrintPreview(true));  // no database given
+        QCOMPARE(f.messages.last().text, QStringLiteral("报表没有设置数据库"));
+        QCOMPARE(f.messages.last().title, QStringLiteral("打印失败"));
+        report.Printer().printer_name = QStringLiteral("没有这台打印机");
+        QVERIFY(!report.Print(false));
+        QCOMPARE(f.messages.last().text, QStringLiteral("找不到打印机：没有这台打印机"));
+    }
+
     // The preview paints the pages in view only, so a long job opens at once.
     void previewPaintsOnlyWhatIsShown() {
         Fixture f;

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include "common/Notifier.h"
 #include "gui/printing/ReportPreviewWindow.h"
@@ -15,14 +16,16 @@ bool ReportEngine::Fail() {
 }
 
 bool ReportEngine::Print(bool show_dialog) {
-    QPrinter printer(QPrinter::HighResolution);
-    if (!Printer().printer_name.isEmpty()) {
-        printer.setPrinterName(Printer().printer_name);
-        if (!printer.isValid()) {
-            error_ = QStringLiteral("找不到打印机：") + Printer().printer_name;
-            return Fail();
-        }
+    // A name the system does not know would quietly become a PDF printer with no file: nothing would
+    // come out, and the user would not know.
+    const QString& name = Printer().printer_name;
+    const QPrinterInfo target = name.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(name);
+    if (target.isNull() && !show_dialog) {
+        error_ = name.isEmpty() ? QStringLiteral("没有可用的打印机") : QStringLiteral("找不到打印机：") + name;
+        return Fail();
     }
+    QPrinter printer(QPrinter::HighResolution);
+    if (!target.isNull()) printer.setPrinterName(target.printerName());
     // Offsets are the template's business: the page starts at the paper's corner, not the margin.
     printer.setFullPage(true);
     printer.setDocName(QFileInfo(FilePath()).completeBaseName());
