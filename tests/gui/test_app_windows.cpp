@@ -195,6 +195,21 @@ class AppWindowsTest : public QObject {
         menu->findChild<QAction*>(QStringLiteral("注册打印组件"))->trigger();
         QCOMPARE(f.messages.last().text, QStringLiteral("报表组件已经注册，无需再次注册。"));
         QCOMPARE(f.messages.last().title, QStringLiteral("提示"));
+        // The toolbar's "模板管理" and the menu's "导入模板" open their windows.
+        for (QAction* action :
+             {tool_bar->actions()[2], menu->findChild<QAction*>(QStringLiteral("导入模板"))}) {
+            QString opened;
+            QTimer::singleShot(300, [&opened] {
+                if (QWidget* modal = QApplication::activeModalWidget()) {
+                    opened = modal->windowTitle();
+                    modal->close();
+                }
+            });
+            action->trigger();
+            QTRY_VERIFY(!opened.isEmpty());
+            QCOMPARE(opened, action == tool_bar->actions()[2] ? QStringLiteral("设计模板")
+                                                              : QStringLiteral("导入模板"));
+        }
 
         auto* time_filter = Named<QComboBox>(&main, QStringLiteral("时间过滤组合框"));
         QCOMPARE(time_filter->count(), 6);

@@ -19,9 +19,11 @@ bool ReportEngine::Print(bool show_dialog) {
     // A name the system does not know would quietly become a PDF printer with no file: nothing would
     // come out, and the user would not know.
     const QString& name = Printer().printer_name;
-    const QPrinterInfo target = name.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(name);
+    const QPrinterInfo target =
+        name.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(name);
     if (target.isNull() && !show_dialog) {
-        error_ = name.isEmpty() ? QStringLiteral("没有可用的打印机") : QStringLiteral("找不到打印机：") + name;
+        error_ =
+            name.isEmpty() ? QStringLiteral("没有可用的打印机") : QStringLiteral("找不到打印机：") + name;
         return Fail();
     }
     QPrinter printer(QPrinter::HighResolution);
