@@ -23,7 +23,7 @@ bool RunTemplateQuery(const QString& database_path, const QString& query, Report
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         database.setDatabaseName(database_path);
-        database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY"));
         if (database_path.isEmpty()) {
             *error = QStringLiteral("报表没有设置数据库");
         } else if (!database.open()) {
