@@ -90,34 +90,34 @@ ReportTemplate Waybill() {
     group.new_page = true;
     group.header.height_mm = 126;
     auto& c = group.header.controls;
-    // Sender, upper left.
-    c << Param(24, 17, 40, 7, QStringLiteral("发件人姓名"), 12)
-      << Param(66, 17, 44, 7, QStringLiteral("发件人手机"), 11)
-      << Param(66, 24, 44, 6, QStringLiteral("发件人电话"), 10)
-      << Param(24, 24, 40, 6, QStringLiteral("发件人单位"), 10)
-      << Param(24, 31, 20, 6, QStringLiteral("发件人省")) << Param(45, 31, 20, 6, QStringLiteral("发件人市"))
-      << Param(66, 31, 24, 6, QStringLiteral("发件人区县"))
-      << Param(24, 37, 86, 10, QStringLiteral("发件人地址"))
-      << Param(24, 48, 40, 6, QStringLiteral("发件人始发地"), 10)
-      << Param(80, 48, 30, 6, QStringLiteral("发件人邮编"));
+    // Sender, upper left, each field below the form's printed label.
+    c << Param(24, 18.5, 40, 6.5, QStringLiteral("发件人姓名"), 12)
+      << Param(66, 18.5, 44, 6.5, QStringLiteral("发件人手机"), 11)
+      << Param(66, 25, 44, 5, QStringLiteral("发件人电话"), 10)
+      << Param(24, 25, 40, 5, QStringLiteral("发件人单位"), 10)
+      << Param(24, 33, 20, 6, QStringLiteral("发件人省")) << Param(45, 33, 20, 6, QStringLiteral("发件人市"))
+      << Param(66, 33, 24, 6, QStringLiteral("发件人区县"))
+      << Param(24, 39, 86, 9, QStringLiteral("发件人地址"))
+      << Param(24, 49, 40, 6, QStringLiteral("发件人始发地"), 10)
+      << Param(80, 49, 30, 6, QStringLiteral("发件人邮编"));
     // Recipient, lower left.
-    c << Field(24, 63, 40, 8, QStringLiteral("收件人姓名"), 14)
-      << Field(66, 63, 44, 8, QStringLiteral("收件人手机"), 12)
-      << Field(66, 71, 44, 6, QStringLiteral("收件人电话"), 10)
-      << Field(24, 78, 20, 7, QStringLiteral("收件人省"), 12)
-      << Field(45, 78, 20, 7, QStringLiteral("收件人市"), 12)
-      << Field(66, 78, 44, 7, QStringLiteral("收件人区县"), 12)
-      << Field(24, 85, 86, 16, QStringLiteral("收件人地址"), 12)
-      << Field(80, 102, 30, 6, QStringLiteral("收件人邮编"));
+    c << Field(24, 64.5, 40, 7.5, QStringLiteral("收件人姓名"), 14)
+      << Field(66, 64.5, 44, 7.5, QStringLiteral("收件人手机"), 12)
+      << Field(66, 72, 44, 6, QStringLiteral("收件人电话"), 10)
+      << Field(24, 82, 20, 7, QStringLiteral("收件人省"), 12)
+      << Field(45, 82, 20, 7, QStringLiteral("收件人市"), 12)
+      << Field(66, 82, 44, 7, QStringLiteral("收件人区县"), 12)
+      << Field(24, 89, 86, 13, QStringLiteral("收件人地址"), 12)
+      << Field(80, 103, 30, 6, QStringLiteral("收件人邮编"));
     // The carrier's number, then the goods, notes and courier on the right.
-    ReportControl barcode = Make(ControlKind::kBarcode, 132, 9, 80, 22, 10);
+    ReportControl barcode = Make(ControlKind::kBarcode, 132, 10, 80, 22, 10);
     barcode.field = QStringLiteral("运单号");
-    c << barcode << Field(124, 38, 96, 30, QStringLiteral("宝贝简称属性"), 10)
+    c << barcode << Field(124, 40, 96, 29, QStringLiteral("宝贝简称属性"), 10)
       << Field(124, 70, 40, 6, QStringLiteral("数量"), 10, QStringLiteral("数量："))
-      << Field(124, 78, 96, 10, QStringLiteral("买家留言"), 9, QStringLiteral("留言："))
-      << Field(124, 90, 96, 10, QStringLiteral("卖家备注"), 9, QStringLiteral("备注："))
-      << Param(124, 104, 60, 6, QStringLiteral("收件员"), 10, QStringLiteral("收件员："))
-      << Field(124, 112, 96, 6, QStringLiteral("订单号"), 8, QStringLiteral("订单号："));
+      << Field(124, 81, 96, 9, QStringLiteral("买家留言"), 9, QStringLiteral("留言："))
+      << Field(124, 91, 96, 10, QStringLiteral("卖家备注"), 9, QStringLiteral("备注："))
+      << Param(124, 107, 60, 6, QStringLiteral("收件员"), 10, QStringLiteral("收件员："))
+      << Field(124, 114, 96, 6, QStringLiteral("订单号"), 8, QStringLiteral("订单号："));
     report.groups.append(group);
     return report;
 }
@@ -241,13 +241,13 @@ QByteArray FormPicture(const QString& carrier, const QString& code, const QColor
     label(9, 16, 14, 40, QStringLiteral("寄\n件\n人"), 4);
     label(24, 15, 40, 4, QStringLiteral("姓名 Name"));
     label(66, 15, 40, 4, QStringLiteral("电话 Tel"));
-    label(24, 30, 40, 4, QStringLiteral("地址 Address"));
+    label(24, 29.5, 40, 4, QStringLiteral("地址 Address"));
     painter.drawLine(QPointF(22, 15), QPointF(22, 60));
     painter.drawRect(QRectF(8, 61, 104, 48));
     label(9, 62, 14, 40, QStringLiteral("收\n件\n人"), 4);
     label(24, 61, 40, 4, QStringLiteral("姓名 Name"));
     label(66, 61, 40, 4, QStringLiteral("电话 Tel"));
-    label(24, 76, 40, 4, QStringLiteral("地址 Address"));
+    label(24, 78.5, 40, 4, QStringLiteral("地址 Address"));
     painter.drawLine(QPointF(22, 61), QPointF(22, 109));
     label(8, 111, 104, 10, QStringLiteral("寄件人签署：                    收件人签署：            日期："),
           3);
