@@ -58,35 +58,25 @@ QString KindTitle(ControlKind kind) {
     return {};
 }
 
-// What a control shows while it is designed: names stand in for the values.
-ControlContent DesignContent(const ReportControl& control) {
-    ControlContent content;
-    switch (control.kind) {
-        case ControlKind::kText:
-            content.text = control.text;
-            break;
-        case ControlKind::kField:
-            content.text =
-                control.prefix + QStringLiteral("[") + control.field + QStringLiteral("]") + control.suffix;
-            break;
-        case ControlKind::kParameter:
-            content.text = control.prefix + QStringLiteral("{") + control.parameter + QStringLiteral("}") +
-                           control.suffix;
-            break;
-        case ControlKind::kSum:
-            content.text =
-                control.prefix + QStringLiteral("Σ[") + control.field + QStringLiteral("]") + control.suffix;
-            break;
-        case ControlKind::kBarcode:
-            content.text = QStringLiteral("1234567890");
-            break;
-        case ControlKind::kPicture:
-            content.image = control.image;
-            break;
-        case ControlKind::kLine:
-        case ControlKind::kBox:
-            break;
+// While a template is designed, names stand in for the values.
+class DesignValues : public ControlValues {
+  public:
+    QVariant Field(const QString& name) const override {
+        return QString(QStringLiteral("[") + name + QStringLiteral("]"));
     }
+    QString Parameter(const QString& name) const override {
+        return QStringLiteral("{") + name + QStringLiteral("}");
+    }
+    QString Sum(const ReportControl& control) const override {
+        return QStringLiteral("Σ[") + control.field + QStringLiteral("]");
+    }
+};
+
+ControlContent DesignContent(const ReportControl& control) {
+    ControlContent content = ContentOf(control, DesignValues());
+    if (control.kind == ControlKind::kBarcode)
+        content.text = QStringLiteral("1234567890");  // names do not encode
+    if (control.kind == ControlKind::kPicture && !control.field.isEmpty()) content.image.clear();
     return content;
 }
 

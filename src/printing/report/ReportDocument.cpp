@@ -17,15 +17,6 @@ bool NamesField(ControlKind kind) {
            kind == ControlKind::kBarcode;
 }
 
-QString ValueText(const QVariant& value, int decimals) {
-    if (decimals >= 0) {
-        bool ok = false;
-        const double number = value.toDouble(&ok);
-        if (ok) return QString::number(number, 'f', decimals);
-    }
-    return value.toString();
-}
-
 }  // namespace
 
 double ReportSectionAccess::Height() const {
@@ -156,54 +147,40 @@ QString ReportDocument::SumText(const ReportControl& control, int instance) cons
     return control.decimals >= 0 ? QString::number(sum, 'f', control.decimals) : NumberText(sum);
 }
 
-ControlContent ReportDocument::Content(const ReportControl& control, int row, int instance) const {
-    auto field = [&]() -> QVariant {
-        const int column = rows_.Column(control.field);
-        return row >= 0 && column >= 0 ? rows_.rows[row][column] : QVariant();
-    };
-    auto parameter = [&]() {
-        auto found = parameters_.find(control.parameter.toLower());
-        return found == parameters_.end() ? QString() : found->second.AsString;
-    };
-    ControlContent content;
-    switch (control.kind) {
-        case ControlKind::kText:
-            content.text = control.text;
-            break;
-        case ControlKind::kField:
-            content.text = control.prefix + ValueText(field(), control.decimals) + control.suffix;
-            break;
-        case ControlKind::kParameter:
-            content.text = control.prefix + parameter() + control.suffix;
-            break;
-        case ControlKind::kSum:
-            if (!control.field.isEmpty() && rows_.Column(control.field) >= 0) {
-                content.text = control.prefix + SumText(control, instance) + control.suffix;
-            }
-            break;
-        case ControlKind::kPicture:
-            content.image = control.field.isEmpty() ? control.image : field().toByteArray();
-            break;
-        case ControlKind::kBarcode:
-            content.text = !control.field.isEmpty()       ? field().toString()
-                           : !control.parameter.isEmpty() ? parameter()
-                                                          : control.text;
-            break;
-        case ControlKind::kLine:
-        case ControlKind::kBox:
-            break;
+// The values of one band: its row's fields, the report's parameters, sums over its group instance.
+class ReportDocument::BandValues : public ControlValues {
+  public:
+    BandValues(const ReportDocument& report, int row, int instance)
+        : report_(report), row_(row), instance_(instance) {}
+
+    QVariant Field(const QString& name) const override {
+        const int column = report_.rows_.Column(name);
+        return row_ >= 0 && column >= 0 ? report_.rows_.rows[row_][column] : QVariant();
     }
-    return content;
-}
+    QString Parameter(const QString& name) const override {
+        auto found = report_.parameters_.find(name.toLower());
+        return found == report_.parameters_.end() ? QString() : found->second.AsString;
+    }
+    QString Sum(const ReportControl& control) const override {
+        if (control.field.isEmpty() || report_.rows_.Column(control.field) < 0) return {};
+        return report_.SumText(control, instance_);
+    }
+
+  private:
+    const ReportDocument& report_;
+    int row_;
+    int instance_;
+};
 
 void ReportDocument::PaintBand(QPainter& painter, SectionId id, int row, int instance, double y_mm,
                                double px_per_mm_x, double px_per_mm_y) const {
     const ReportSection* section = template_.Section(id);
     if (!section) return;
+    const BandValues values(*this, row, instance);
     for (const ReportControl& control : section->controls) {
         const QRectF rect(control.rect_mm.x() * px_per_mm_x, (y_mm + control.rect_mm.y()) * px_per_mm_y,
                           control.rect_mm.width() * px_per_mm_x, control.rect_mm.height() * px_per_mm_y);
-        PaintControl(painter, control, rect, Content(control, row, instance), px_per_mm_x);
+        PaintControl(painter, control, rect, ContentOf(control, values), px_per_mm_x);
     }
 }
 

@@ -122,7 +122,7 @@ class ReportDocument {
                    double px_per_mm_y) const;
     bool CheckFields(QString* error) const;
     void LayOut();
-    ControlContent Content(const ReportControl& control, int row, int instance) const;
+    class BandValues;
     QString SumText(const ReportControl& control, int instance) const;
 
     QString path_;

@@ -95,7 +95,50 @@ void PaintPicture(QPainter& painter, const QRectF& rect, const QByteArray& bytes
     painter.drawImage(QRectF(rect.center() - QPointF(size.width() / 2, size.height() / 2), size), image);
 }
 
+QString ValueText(const QVariant& value, int decimals) {
+    if (decimals >= 0) {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (ok) return QString::number(number, 'f', decimals);
+    }
+    return value.toString();
+}
+
 }  // namespace
+
+ControlContent ContentOf(const ReportControl& control, const ControlValues& values) {
+    ControlContent content;
+    switch (control.kind) {
+        case ControlKind::kText:
+            content.text = control.text;
+            break;
+        case ControlKind::kField:
+            content.text =
+                control.prefix + ValueText(values.Field(control.field), control.decimals) + control.suffix;
+            break;
+        case ControlKind::kParameter:
+            content.text = control.prefix + values.Parameter(control.parameter) + control.suffix;
+            break;
+        case ControlKind::kSum:
+            if (const QString sum = values.Sum(control); !sum.isNull()) {
+                content.text = control.prefix + sum + control.suffix;
+            }
+            break;
+        case ControlKind::kPicture:
+            content.image =
+                control.field.isEmpty() ? control.image : values.Field(control.field).toByteArray();
+            break;
+        case ControlKind::kBarcode:
+            content.text = !control.field.isEmpty()       ? values.Field(control.field).toString()
+                           : !control.parameter.isEmpty() ? values.Parameter(control.parameter)
+                                                          : control.text;
+            break;
+        case ControlKind::kLine:
+        case ControlKind::kBox:
+            break;
+    }
+    return content;
+}
 
 void PaintControl(QPainter& painter, const ReportControl& control, const QRectF& rect,
                   const ControlContent& content, double px_per_mm) {

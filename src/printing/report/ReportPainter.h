@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QRectF>
 #include <QString>
+#include <QVariant>
 
 #include "printing/report/ReportTemplate.h"
 
@@ -16,6 +17,20 @@ struct ControlContent {
     QString text;
     QByteArray image;
 };
+
+// Where a control's values come from: the row being printed or, in the designer, names standing in for
+// the values.
+class ControlValues {
+  public:
+    virtual ~ControlValues() = default;
+    virtual QVariant Field(const QString& name) const = 0;
+    virtual QString Parameter(const QString& name) const = 0;
+    // The sum a kSum control shows; a null text when there is nothing to add up.
+    virtual QString Sum(const ReportControl& control) const = 0;
+};
+
+// What a control shows with those values: prefix, value and suffix, a barcode's data, a picture's bytes.
+ControlContent ContentOf(const ReportControl& control, const ControlValues& values);
 
 // Paints a control into rect, given in the painter's units, which must be the device's own pixels so
 // that point sizes come out right; px_per_mm converts the template's millimetres.
