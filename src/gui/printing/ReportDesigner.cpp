@@ -26,7 +26,6 @@
 namespace oa {
 namespace {
 
-constexpr double kMmPerInch = 25.4;
 constexpr double kHandleMm = 2.0;
 constexpr double kMinimumSizeMm = 1.0;
 constexpr double kArrowStepMm = 0.5;

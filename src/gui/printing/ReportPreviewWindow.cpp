@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kGap = 16;
 constexpr int kCachedPages = 12;
-constexpr double kMmPerInch = 25.4;
 
 }  // namespace
 

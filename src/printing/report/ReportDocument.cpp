@@ -10,7 +10,6 @@
 namespace oa {
 namespace {
 
-constexpr double kMmPerInch = 25.4;
 
 bool NamesField(ControlKind kind) {
     return kind == ControlKind::kField || kind == ControlKind::kSum || kind == ControlKind::kPicture ||

@@ -11,6 +11,8 @@ class QPainter;
 
 namespace oa {
 
+inline constexpr double kMmPerInch = 25.4;
+
 // What one control shows on one band: the text (of a text, field, parameter, sum or barcode) or the
 // picture's bytes.
 struct ControlContent {
