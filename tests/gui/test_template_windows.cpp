@@ -95,7 +95,21 @@ class TemplateWindowsTest : public QObject {
         designer->UndoStack()->undo();
         QCOMPARE(HeaderControl(designer->Working(), box).rect_mm, dragged);
         designer->UndoStack()->redo();
-        const QRectF placed = dragged.translated(0.5, 0);
+
+        // Shift+arrow and the corner handle resize it.
+        QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(HeaderControl(designer->Working(), box).rect_mm.height(), dragged.height() + 0.5);
+        item = designer->Item(SectionId::kGroupHeader, box);
+        const QPointF corner = item->sceneBoundingRect().bottomRight() - QPointF(0.5, 0.5);
+        const QPoint grip = view->mapFromScene(corner);
+        const QPoint pulled = view->mapFromScene(corner + QPointF(10, 0));
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, grip);
+        QTest::mouseMove(view->viewport(), pulled);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, pulled);
+        QTRY_VERIFY(qAbs(HeaderControl(designer->Working(), box).rect_mm.width() - dragged.width() - 10) <
+                    0.6);
+        const QRectF placed = HeaderControl(designer->Working(), box).rect_mm;
+        QCOMPARE(placed.topLeft(), dragged.topLeft() + QPointF(0.5, 0));
 
         QTest::mouseClick(Named<QPushButton>(&window, QStringLiteral("保存按钮")), Qt::LeftButton);
         QCOMPARE(f.messages.last().text, QStringLiteral("保存成功"));
