@@ -79,10 +79,10 @@ bool FillStore(const QString& path, const QList<Row>& rows, int copies) {
     for (int copy = 0; copy < copies; ++copy) {
         for (const Row& row : rows) {
             store->Append(QStringLiteral("快递单打印列表"), {{QStringLiteral("收件人姓名"), row.name},
-                                                            {QStringLiteral("收件人手机"), row.phone},
-                                                            {QStringLiteral("收件人地址"), row.address},
-                                                            {QStringLiteral("宝贝简称属性"), row.goods},
-                                                            {QStringLiteral("运单号"), row.waybill}});
+                                                             {QStringLiteral("收件人手机"), row.phone},
+                                                             {QStringLiteral("收件人地址"), row.address},
+                                                             {QStringLiteral("宝贝简称属性"), row.goods},
+                                                             {QStringLiteral("运单号"), row.waybill}});
         }
     }
     return transaction.Commit();

@@ -56,13 +56,14 @@ QList<TableDefinition> BuildTables() {
     print_list.columns.append({QStringLiteral("宝贝图片"), QStringLiteral("BLOB")});
     tables.append(print_list);
 
-    tables.append({QStringLiteral("快递单打印列表"),
-                   TextColumns({u"订单号", u"收件人姓名", u"收件人电话", u"收件人手机", u"收件人省",
-                                u"收件人市", u"收件人区县", u"收件人地址", u"收件人邮编", u"买家会员名",
-                                u"收件人自定义1", u"收件人自定义2", u"收件人自定义3", u"宝贝简称属性",
-                                u"数量", u"买家留言", u"卖家备注", u"买家电话", u"买家手机",
-                                // The waybill number the print run gives this waybill, for the template's barcode.
-                                u"运单号"})});
+    tables.append(
+        {QStringLiteral("快递单打印列表"),
+         TextColumns({u"订单号", u"收件人姓名", u"收件人电话", u"收件人手机", u"收件人省", u"收件人市",
+                      u"收件人区县", u"收件人地址", u"收件人邮编", u"买家会员名", u"收件人自定义1",
+                      u"收件人自定义2", u"收件人自定义3", u"宝贝简称属性", u"数量", u"买家留言", u"卖家备注",
+                      u"买家电话", u"买家手机",
+                      // The waybill number the print run gives this waybill, for the template's barcode.
+                      u"运单号"})});
     return tables;
 }
 

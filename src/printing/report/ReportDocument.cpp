@@ -10,7 +10,6 @@
 namespace oa {
 namespace {
 
-
 bool NamesField(ControlKind kind) {
     return kind == ControlKind::kField || kind == ControlKind::kSum || kind == ControlKind::kPicture ||
            kind == ControlKind::kBarcode;
