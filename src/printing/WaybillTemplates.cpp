@@ -6,7 +6,7 @@
 #include <QSaveFile>
 
 #include "config/IniFile.h"
-#include "printing/report/ReportDocument.h"
+#include "printing/report/ReportTemplate.h"
 
 namespace oa {
 namespace {
@@ -47,9 +47,8 @@ bool WaybillTemplates::Register(const QString& name, const QString& carrier, QSt
     return true;
 }
 
-bool WaybillTemplates::Create(ReportDocument& report, const QString& name, const QString& carrier,
-                              double width_mm, double height_mm, const QString& background_path,
-                              QString* error) const {
+bool WaybillTemplates::Create(const QString& name, const QString& carrier, double width_mm, double height_mm,
+                              const QString& background_path, QString* error) const {
     const QString path = PathOf(name);
     if (path.isEmpty()) {
         *error = QStringLiteral("模板名不能含有 / \\ 等字符：") + name;
@@ -68,23 +67,17 @@ bool WaybillTemplates::Create(ReportDocument& report, const QString& name, const
         }
         background = picture.readAll();
     }
-    if (!report.LoadFromFile(run_dir_.WaybillBaseTemplate())) {
-        *error = report.LastError();
+    ReportTemplate made;
+    if (!ReadTemplateFile(run_dir_.WaybillBaseTemplate(), &made, error)) return false;
+    ReportGroup* group = made.Group(QStringLiteral("Group1"));
+    if (!group) {
+        *error = QStringLiteral("快递单基础模板缺少分组 Group1：") + run_dir_.WaybillBaseTemplate();
         return false;
     }
-    report.SetDesignPaperWidth(width_mm / 10);
-    report.SetDesignPaperLength(height_mm / 10);
-    report.Group(QStringLiteral("Group1")).Header().SetHeight(height_mm / 10 - 0.1);
-    if (!background.isEmpty()) {
-        ReportTemplate changed = report.Template();
-        changed.background = background;
-        report.SetTemplate(changed);
-    }
-    if (!report.SaveToFile(path)) {
-        *error = report.LastError();
-        return false;
-    }
-    return Register(name, carrier, error);
+    made.paper_mm = QSizeF(width_mm, height_mm);
+    group->header.height_mm = height_mm - 1;
+    if (!background.isEmpty()) made.background = background;
+    return WriteTemplateFile(path, made, error) && Register(name, carrier, error);
 }
 
 bool WaybillTemplates::Import(const QString& source_path, const QString& carrier, QString* name,

@@ -7,8 +7,6 @@
 
 namespace oa {
 
-class ReportDocument;
-
 // The waybill templates in 快递模板/: each "<name>.grf" is one carrier's form, and 快递模板.ini
 // [快递模板] maps a template name to its carrier.
 class WaybillTemplates {
@@ -23,11 +21,10 @@ class WaybillTemplates {
     QString PathOf(const QString& name) const { return run_dir_.WaybillTemplate(name); }
 
     // A new template from the base waybill: paper width × height (millimetres), the group header one
-    // millimetre shorter than the form, the form's picture as background when given. The result is
-    // loaded in report and saved as <name>.grf, replacing one of that name; the carrier is registered
-    // only once the file is written.
-    bool Create(ReportDocument& report, const QString& name, const QString& carrier, double width_mm,
-                double height_mm, const QString& background_path, QString* error) const;
+    // millimetre shorter than the form, the form's picture as background when given. It is saved as
+    // <name>.grf, replacing one of that name, and registered for the carrier; on failure nothing is.
+    bool Create(const QString& name, const QString& carrier, double width_mm, double height_mm,
+                const QString& background_path, QString* error) const;
     // Copies a template file in under its file name with every ".grf" removed. A file that is not a
     // template of ours is refused; nothing is registered unless the copy succeeded.
     bool Import(const QString& source_path, const QString& carrier, QString* name, QString* error) const;

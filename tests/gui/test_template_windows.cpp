@@ -124,21 +124,27 @@ class TemplateWindowsTest : public QObject {
         QCOMPARE(HeaderControl(designer->Working(), box).rect_mm, placed);
     }
 
-    void closingSavesTheSelectedTemplate() {
+    // Picking another template or closing the window keeps what was done to the one on show.
+    void switchingOrClosingKeepsTheEdits() {
         Fixture f;
-        QString name;
+        QStringList names;
         {
             TemplateDesignWindow window(f.session);
             window.show();
-            name = Named<QListWidget>(&window, QStringLiteral("列表框1"))->currentItem()->text();
+            auto* list = Named<QListWidget>(&window, QStringLiteral("列表框1"));
+            names = {list->item(0)->text(), list->item(1)->text()};
+            QTest::mouseClick(Named<QPushButton>(&window, QStringLiteral("超级按钮1")), Qt::LeftButton);
+            list->setCurrentRow(1);
             QTest::mouseClick(Named<QPushButton>(&window, QStringLiteral("超级按钮1")), Qt::LeftButton);
             window.close();
         }
         QVERIFY(f.messages.isEmpty());  // saved without a word
-        ReportDocument saved;
-        QVERIFY(saved.LoadFromFile(f.Templates().PathOf(name)));
-        QCOMPARE(saved.Template().Section(SectionId::kGroupHeader)->controls.last().text,
-                 QStringLiteral("文本框"));
+        for (const QString& name : names) {
+            ReportDocument saved;
+            QVERIFY(saved.LoadFromFile(f.Templates().PathOf(name)));
+            QCOMPARE(saved.Template().Section(SectionId::kGroupHeader)->controls.last().text,
+                     QStringLiteral("文本框"));
+        }
     }
 
     void newTemplateTakesTheMeasuredForm() {
@@ -159,17 +165,27 @@ class TemplateWindowsTest : public QObject {
         QCOMPARE(window.focusWidget(), Named<QLineEdit>(&window, QStringLiteral("编辑框1")));
         QCOMPARE(f.Templates().Names(), before);
 
+        // The template on show has an edit not yet saved; it must land in its own file, not the new one's.
+        const QString shown = Named<QListWidget>(&design, QStringLiteral("列表框1"))->currentItem()->text();
+        QTest::mouseClick(Named<QPushButton>(&design, QStringLiteral("超级按钮1")), Qt::LeftButton);
         Named<QLineEdit>(&window, QStringLiteral("编辑框1"))->setText(QStringLiteral("T"));
+        Named<QLineEdit>(&window, QStringLiteral("编辑框3"))->setText(QStringLiteral("100"));
+        Named<QLineEdit>(&window, QStringLiteral("编辑框4"))->setText(QStringLiteral("50"));
         carrier->setCurrentIndex(carrier->findText(QStringLiteral("申通快递")));
         QTest::mouseClick(Named<QPushButton>(&window, QStringLiteral("确定按钮")), Qt::LeftButton);
         QVERIFY(!window.isVisible());
         QCOMPARE(Named<QListWidget>(&design, QStringLiteral("列表框1"))->currentItem()->text(),
                  QStringLiteral("T"));
-        QCOMPARE(design.Report().DesignPaperWidth(), 23.0);
-        QCOMPARE(design.Report().DesignPaperLength(), 12.7);
-        QCOMPARE(design.Report().Group(QStringLiteral("Group1")).Header().Height(), 12.6);
+        QCOMPARE(design.Report().DesignPaperWidth(), 10.0);
+        QCOMPARE(design.Report().DesignPaperLength(), 5.0);
+        QCOMPARE(design.Report().Group(QStringLiteral("Group1")).Header().Height(), 4.9);
         QCOMPARE(design.Designer()->Working(), design.Report().Template());
         QCOMPARE(f.Templates().CarrierOf(QStringLiteral("T")), QStringLiteral("申通快递"));
+        ReportDocument kept;
+        QVERIFY(kept.LoadFromFile(f.Templates().PathOf(shown)));
+        QCOMPARE(kept.DesignPaperWidth(), 23.0);
+        QCOMPARE(kept.Template().Section(SectionId::kGroupHeader)->controls.last().text,
+                 QStringLiteral("文本框"));
     }
 
     void deletingAsksAndKeepsTheListInStep() {

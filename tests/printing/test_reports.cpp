@@ -9,6 +9,7 @@
 #include "config/RunDirectory.h"
 #include "printing/WaybillTemplates.h"
 #include "printing/report/ReportDocument.h"
+#include "printing/report/ReportPainter.h"
 #include "store/OrderStore.h"
 #include "support/PdfTools.h"
 
@@ -275,6 +276,58 @@ class ReportTest : public QObject {
         QVERIFY2(text.contains(QStringLiteral("数量之总计:10件")), qPrintable(text));
     }
 
+    // A rotated text turns with its box, an empty barcode leaves its box blank, and a QR code reads back.
+    void paintingEdgeCases() {
+        auto paint = [](const ReportControl& control, const QString& text) {
+            QImage image(400, 400, QImage::Format_RGB32);
+            image.setDotsPerMeterX(qRound(200 / 0.0254));  // 200 dpi
+            image.setDotsPerMeterY(qRound(200 / 0.0254));
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            const double px_per_mm = 200 / kMmPerInch;
+            PaintControl(painter, control, QRectF(QPointF(0, 0), control.rect_mm.size() * px_per_mm),
+                         {text, {}}, px_per_mm);
+            return image;
+        };
+        auto ink = [](const QImage& image) {
+            QRect box;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (qGray(image.pixel(x, y)) < 128) box |= QRect(x, y, 1, 1);
+                }
+            }
+            return box;
+        };
+        ReportControl text;
+        text.kind = ControlKind::kText;
+        text.rect_mm = QRectF(0, 0, 40, 40);
+        text.font_size_pt = 14;
+        text.align = Qt::AlignCenter;
+        const QRect upright = ink(paint(text, QStringLiteral("一二三四五六")));
+        text.rotation = 90;
+        const QRect turned = ink(paint(text, QStringLiteral("一二三四五六")));
+        QVERIFY2(upright.width() > 3 * upright.height() && turned.height() > 3 * turned.width(),
+                 qPrintable(QStringLiteral("%1x%2 %3x%4")
+                                .arg(upright.width())
+                                .arg(upright.height())
+                                .arg(turned.width())
+                                .arg(turned.height())));
+
+        ReportControl barcode;
+        barcode.kind = ControlKind::kBarcode;
+        barcode.rect_mm = QRectF(0, 0, 40, 40);
+        QVERIFY(ink(paint(barcode, QString())).isNull());
+
+        barcode.barcode = BarcodeKind::kQrCode;
+        const QString png = dir_.filePath(QStringLiteral("qr.png"));
+        QImage qr(480, 480, QImage::Format_RGB32);
+        qr.fill(Qt::white);
+        QPainter(&qr).drawImage(40, 40, paint(barcode, QStringLiteral("运单 7700000009")));
+        QVERIFY(qr.save(png));
+        QCOMPARE(RunTool(QStringLiteral("zbarimg"), {QStringLiteral("-q"), png}).trimmed(),
+                 QStringLiteral("QR-Code:运单 7700000009"));
+    }
+
     // A broken template or query is a message for the user; nothing is printed and the store is untouched.
     void faultsAreReportedNeverPrinted_data() {
         QTest::addColumn<QByteArray>("file");
@@ -327,10 +380,8 @@ class ReportTest : public QObject {
         QImage form(230, 127, QImage::Format_RGB32);
         form.fill(Qt::yellow);
         QVERIFY(form.save(picture, "JPG"));
-        ReportDocument report;
         QString error;
-        QVERIFY2(templates.Create(report, QStringLiteral("T"), QStringLiteral("中通快递"), 230, 127, picture,
-                                  &error),
+        QVERIFY2(templates.Create(QStringLiteral("T"), QStringLiteral("中通快递"), 230, 127, picture, &error),
                  qPrintable(error));
         ReportDocument loaded;
         QVERIFY(Load(loaded, templates.PathOf(QStringLiteral("T"))));
@@ -343,16 +394,16 @@ class ReportTest : public QObject {
         QCOMPARE(templates.CarrierOf(QStringLiteral("T")), QStringLiteral("中通快递"));
 
         // The same name again replaces the template and its carrier.
-        QVERIFY(templates.Create(report, QStringLiteral("T"), QStringLiteral("圆通速递"), 100, 50, QString(),
-                                 &error));
+        QVERIFY(
+            templates.Create(QStringLiteral("T"), QStringLiteral("圆通速递"), 100, 50, QString(), &error));
         QVERIFY(Load(loaded, templates.PathOf(QStringLiteral("T"))));
         QCOMPARE(loaded.DesignPaperWidth(), 10.0);
         QCOMPARE(templates.Names().count(QStringLiteral("T")), 1);
         QCOMPARE(templates.CarrierOf(QStringLiteral("T")), QStringLiteral("圆通速递"));
 
         // A name that would leave the template folder, and a size that is no size, make nothing.
-        QVERIFY(!templates.Create(report, QStringLiteral("../T2"), QString(), 230, 127, QString(), &error));
-        QVERIFY(!templates.Create(report, QStringLiteral("T3"), QString(), 0, 127, QString(), &error));
+        QVERIFY(!templates.Create(QStringLiteral("../T2"), QString(), 230, 127, QString(), &error));
+        QVERIFY(!templates.Create(QStringLiteral("T3"), QString(), 0, 127, QString(), &error));
         QVERIFY(!QFile::exists(templates.PathOf(QStringLiteral("T3"))));
         QVERIFY(templates.CarrierOf(QStringLiteral("T3")).isEmpty());
     }

@@ -83,7 +83,7 @@ TemplateDesignWindow::TemplateDesignWindow(AppSession& session, QWidget* parent)
     });
     connect(remove, &QPushButton::clicked, this, &TemplateDesignWindow::DeleteSelected);
     connect(add_box, &QPushButton::clicked, this, &TemplateDesignWindow::AddBox);
-    connect(save, &QPushButton::clicked, this, [this] { SaveSelected(true); });
+    connect(save, &QPushButton::clicked, this, [this] { SaveLoaded(true); });
 }
 
 void TemplateDesignWindow::resizeEvent(QResizeEvent* event) {
@@ -103,6 +103,8 @@ void TemplateDesignWindow::FillList() {
 }
 
 void TemplateDesignWindow::LoadSelected() {
+    // Picking another template keeps the edits of the one on show, as closing the window does.
+    SaveLoaded(false);
     const QString name = SelectedName();
     loaded_.clear();
     if (!name.isEmpty()) {
@@ -127,11 +129,10 @@ void TemplateDesignWindow::ShowTemplate(const QString& name) {
     LoadSelected();
 }
 
-void TemplateDesignWindow::SaveSelected(bool tell) {
-    const QString name = SelectedName();
-    if (name.isEmpty() || name != loaded_) return;
+void TemplateDesignWindow::SaveLoaded(bool tell) {
+    if (loaded_.isEmpty()) return;
     designer_->Post();
-    if (!report_.SaveToFile(templates_.PathOf(name))) {
+    if (!report_.SaveToFile(templates_.PathOf(loaded_))) {
         session_.message_boxes.Notify(report_.LastError(), QStringLiteral("提示"));
         return;
     }
@@ -177,7 +178,7 @@ void TemplateDesignWindow::AddBox() {
 }
 
 void TemplateDesignWindow::done(int result) {
-    SaveSelected(false);
+    SaveLoaded(false);
     QDialog::done(result);
 }
 
@@ -236,7 +237,7 @@ void NewTemplateWindow::Create() {
     }
     QString error;
     if (!WaybillTemplates(session_.run_dir)
-             .Create(design_.Report(), name, carrier_box_->currentText(), NumericValue(width_edit_->text()),
+             .Create(name, carrier_box_->currentText(), NumericValue(width_edit_->text()),
                      NumericValue(height_edit_->text()), background_edit_->text().trimmed(), &error)) {
         session_.message_boxes.Notify(error, QStringLiteral("新建模板"));
         return;

@@ -25,7 +25,8 @@ class TemplateDesignWindow : public QDialog {
 
     ReportEngine& Report() { return report_; }
     ReportDesigner* Designer() const { return designer_; }
-    // Refills the list and shows the named template (after "新建模板").
+    // Refills the list and loads the named template into the report object and the designer, after
+    // keeping the edits of the one on show (after "新建模板").
     void ShowTemplate(const QString& name);
 
     void done(int result) override;
@@ -36,7 +37,7 @@ class TemplateDesignWindow : public QDialog {
   private:
     void FillList();
     void LoadSelected();
-    void SaveSelected(bool tell);
+    void SaveLoaded(bool tell);
     void DeleteSelected();
     void AddBox();
     QString SelectedName() const;
@@ -46,7 +47,7 @@ class TemplateDesignWindow : public QDialog {
     ReportEngine report_;
     QListWidget* list_;
     ReportDesigner* designer_;
-    QString loaded_;  // the template in the report object, so a failed load never saves over another
+    QString loaded_;  // the template in the report object; empty when none is, so nothing is saved over
 };
 
 // "新建模板": a template from the base waybill with the measured size of the carrier's form.

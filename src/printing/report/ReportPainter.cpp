@@ -50,6 +50,7 @@ void PaintText(QPainter& painter, const ReportControl& control, const QRectF& re
 }
 
 void PaintBarcode(QPainter& painter, const ReportControl& control, const QRectF& rect, const QString& data) {
+    if (data.isEmpty()) return;  // a waybill printed without numbers leaves the box blank
     BarcodeShape shape;
     QString error;
     if (!EncodeBarcode(control.barcode, data, &shape, &error)) {
