@@ -37,6 +37,14 @@ double NumericValue(const QString& text) {
     return number.toDouble();
 }
 
+// The "…" button beside a path: a file dialog whose choice goes into the edit.
+void BrowseInto(QPushButton* button, QLineEdit* edit, const QString& title, const QString& filter) {
+    QObject::connect(button, &QPushButton::clicked, edit, [edit, title, filter] {
+        const QString path = QFileDialog::getOpenFileName(edit->window(), title, QString(), filter);
+        if (!path.isEmpty()) edit->setText(path);
+    });
+}
+
 }  // namespace
 
 TemplateDesignWindow::TemplateDesignWindow(AppSession& session, QWidget* parent)
@@ -220,11 +228,8 @@ NewTemplateWindow::NewTemplateWindow(AppSession& session, TemplateDesignWindow& 
     auto* cancel = Named(new QPushButton(QStringLiteral("取消"), this), QStringLiteral("取消按钮"));
     cancel->setGeometry(320, 240, 80, 28);
     cancel->setAutoDefault(false);
-    connect(browse, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("模板背景图"), QString(),
-                                                          QStringLiteral("JPEG Files(*.JPG *.jpg *.jpeg)"));
-        if (!path.isEmpty()) background_edit_->setText(path);
-    });
+    BrowseInto(browse, background_edit_, QStringLiteral("模板背景图"),
+               QStringLiteral("JPEG Files(*.JPG *.jpg *.jpeg)"));
     connect(ok, &QPushButton::clicked, this, &NewTemplateWindow::Create);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -268,11 +273,7 @@ TemplateImportWindow::TemplateImportWindow(AppSession& session, QWidget* parent)
     auto* cancel = Named(new QPushButton(QStringLiteral("取消"), this), QStringLiteral("按钮3"));
     cancel->setGeometry(320, 104, 80, 28);
     cancel->setAutoDefault(false);
-    connect(browse, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("模板文件"), QString(),
-                                                          QStringLiteral("模板文件(*.grf)"));
-        if (!path.isEmpty()) path_edit_->setText(path);
-    });
+    BrowseInto(browse, path_edit_, QStringLiteral("模板文件"), QStringLiteral("模板文件(*.grf)"));
     connect(carrier_box_, &QComboBox::activated, this, &TemplateImportWindow::UpdateButton);
     connect(ok_button_, &QPushButton::clicked, this, &TemplateImportWindow::Import);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
