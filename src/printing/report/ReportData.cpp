@@ -1,11 +1,11 @@
 #include "printing/report/ReportData.h"
 
-#include <QAtomicInt>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUuid>
 
 namespace oa {
 
@@ -17,8 +17,7 @@ int ReportRows::Column(const QString& name) const {
 }
 
 bool RunTemplateQuery(const QString& database_path, const QString& query, ReportRows* rows, QString* error) {
-    static QAtomicInt serial;
-    const QString connection = QStringLiteral("report-%1").arg(serial.fetchAndAddRelaxed(1));
+    const QString connection = QStringLiteral("report-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool ok = false;
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
