@@ -78,17 +78,28 @@ const QStringList kSenderParameters = {
     QStringLiteral("发件人始发地"), QStringLiteral("发件人自定义1"), QStringLiteral("发件人自定义2"),
     QStringLiteral("发件人自定义3")};
 
-// One waybill per row of the print run, in the order the rows were written.
-ReportTemplate Waybill() {
+// A report over one print table, rows in the order they were written, with the sender parameters and
+// one more; Group1 starts a page for each value of by_fields.
+ReportTemplate PagePerGroup(const QSizeF& paper_mm, const QString& table, const QString& parameter,
+                            const QString& by_fields, double header_mm) {
     ReportTemplate report;
-    report.paper_mm = QSizeF(230, 127);
-    report.query = QStringLiteral("SELECT rowid AS 序号, * FROM 快递单打印列表 ORDER BY rowid");
-    report.parameters = Parameters(kSenderParameters + QStringList{QStringLiteral("收件员")});
+    report.paper_mm = paper_mm;
+    report.query = QStringLiteral("SELECT rowid AS 序号, * FROM %1 ORDER BY rowid").arg(table);
+    report.parameters = Parameters(kSenderParameters + QStringList{parameter});
     ReportGroup group;
     group.name = QStringLiteral("Group1");
-    group.by_fields = QStringLiteral("序号");
+    group.by_fields = by_fields;
     group.new_page = true;
-    group.header.height_mm = 126;
+    group.header.height_mm = header_mm;
+    report.groups.append(group);
+    return report;
+}
+
+// One waybill per row of the print run, in the order the rows were written.
+ReportTemplate Waybill() {
+    ReportTemplate report = PagePerGroup(QSizeF(230, 127), QStringLiteral("快递单打印列表"),
+                                         QStringLiteral("收件员"), QStringLiteral("序号"), 126);
+    ReportGroup& group = report.groups.first();
     auto& c = group.header.controls;
     // Sender, upper left, each field below the form's printed label.
     c << Param(24, 18.5, 40, 6.5, QStringLiteral("发件人姓名"), 12)
@@ -118,22 +129,15 @@ ReportTemplate Waybill() {
       << Field(124, 91, 96, 10, QStringLiteral("卖家备注"), 9, QStringLiteral("备注："))
       << Param(124, 107, 60, 6, QStringLiteral("收件员"), 10, QStringLiteral("收件员："))
       << Field(124, 114, 96, 6, QStringLiteral("订单号"), 8, QStringLiteral("订单号："));
-    report.groups.append(group);
     return report;
 }
 
 // One note per group instance of [打印列表]: the print window sets the grouping (per order or per
 // recipient).
 ReportTemplate DeliveryNote(bool pictures) {
-    ReportTemplate report;
-    report.paper_mm = QSizeF(210, 148);
-    report.query = QStringLiteral("SELECT rowid AS 序号, * FROM 打印列表 ORDER BY rowid");
-    report.parameters = Parameters(kSenderParameters + QStringList{QStringLiteral("发件人诚信通")});
-    ReportGroup group;
-    group.name = QStringLiteral("Group1");
-    group.by_fields = QStringLiteral("订单号");
-    group.new_page = true;
-    group.header.height_mm = 50;
+    ReportTemplate report = PagePerGroup(QSizeF(210, 148), QStringLiteral("打印列表"),
+                                         QStringLiteral("发件人诚信通"), QStringLiteral("订单号"), 50);
+    ReportGroup& group = report.groups.first();
     auto& h = group.header.controls;
     h << Text(0, 3, 210, 10, QStringLiteral("发货单"), 18, true, Qt::AlignCenter)
       << Param(10, 14, 90, 6, QStringLiteral("发件人诚信通"), 10, QStringLiteral("店铺："))
@@ -178,7 +182,6 @@ ReportTemplate DeliveryNote(bool pictures) {
       << Param(100, 17, 100, 6, QStringLiteral("发件人地址"), 9, QStringLiteral("地址："))
       << Text(10, 23, 190, 5, QStringLiteral("感谢您的惠顾，如有问题请及时联系我们。"), 8, false,
               Qt::AlignCenter);
-    report.groups.append(group);
     return report;
 }
 
