@@ -2,9 +2,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
+#include "config/AtomicFile.h"
 #include "config/IniFile.h"
 #include "printing/report/ReportTemplate.h"
 
@@ -88,21 +87,11 @@ bool WaybillTemplates::Import(const QString& source_path, const QString& carrier
         *error = QStringLiteral("模板名不能含有 / \\ 等字符：") + *name;
         return false;
     }
-    QFile source(source_path);
-    if (!source.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("模板文件无法读取：") + source_path;
-        return false;
-    }
-    const QByteArray bytes = source.readAll();
+    QByteArray bytes;
     ReportTemplate parsed;
-    QString reason;
-    if (!TemplateFromJson(bytes, &parsed, &reason)) {
-        *error = reason + QStringLiteral("：") + source_path;
-        return false;
-    }
+    if (!ReadTemplateFile(source_path, &parsed, error, &bytes)) return false;
     // Written whole or not at all: a failed copy leaves a template of that name as it was.
-    QSaveFile copy(target);
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.commit()) {
+    if (!WriteFileAtomically(target, bytes)) {
         *error = QStringLiteral("模板文件无法保存：") + target;
         return false;
     }

@@ -4,9 +4,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <array>
 #include <utility>
+
+#include "config/AtomicFile.h"
 
 namespace oa {
 namespace {
@@ -133,6 +134,16 @@ class Reader {
         *value = v.toBool();
         return true;
     }
+    // Pictures are stored as base64 text.
+    bool Bytes(const QJsonObject& object, const char16_t* key, QByteArray* value, const QString& fault) {
+        const QJsonValue v = object.value(key);
+        if (v.isUndefined()) return true;
+        const auto decoded =
+            QByteArray::fromBase64Encoding(v.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) return Fail(fault);
+        *value = *decoded;
+        return true;
+    }
     bool Fail(const QString& message) {
         if (error.isEmpty()) error = message;
         return false;
@@ -180,13 +191,7 @@ class Reader {
             !ValueOf(kBarcodeNames, object.value(u"barcode").toString(), &control->barcode)) {
             return Fail(QStringLiteral("未知的条码类型“%1”").arg(object.value(u"barcode").toString()));
         }
-        if (object.contains(u"image")) {
-            const auto decoded = QByteArray::fromBase64Encoding(object.value(u"image").toString().toLatin1(),
-                                                                QByteArray::AbortOnBase64DecodingErrors);
-            if (!decoded) return Fail(QStringLiteral("图片数据已损坏"));
-            control->image = *decoded;
-        }
-        return true;
+        return Bytes(object, u"image", &control->image, QStringLiteral("图片数据已损坏"));
     }
 
     bool Section(const QJsonObject& parent, const char16_t* key, ReportSection* section) {
@@ -311,15 +316,7 @@ bool TemplateFromJson(const QByteArray& json, ReportTemplate* report, QString* e
     if (ok && (width <= 0 || height <= 0)) ok = reader.Fail(QStringLiteral("缺少纸张尺寸"));
     result.paper_mm = QSizeF(width, height);
     ok = ok && reader.Text(root, u"query", &result.query);
-    if (ok && root.contains(u"background")) {
-        const auto decoded = QByteArray::fromBase64Encoding(root.value(u"background").toString().toLatin1(),
-                                                            QByteArray::AbortOnBase64DecodingErrors);
-        if (decoded) {
-            result.background = *decoded;
-        } else {
-            ok = reader.Fail(QStringLiteral("背景图数据已损坏"));
-        }
-    }
+    ok = ok && reader.Bytes(root, u"background", &result.background, QStringLiteral("背景图数据已损坏"));
     for (const QJsonValue& item : root.value(u"parameters").toArray()) {
         const QJsonObject object = item.toObject();
         ReportParameterDefinition parameter;
@@ -350,7 +347,7 @@ bool TemplateFromJson(const QByteArray& json, ReportTemplate* report, QString* e
     return true;
 }
 
-bool ReadTemplateFile(const QString& path, ReportTemplate* report, QString* error) {
+bool ReadTemplateFile(const QString& path, ReportTemplate* report, QString* error, QByteArray* bytes) {
     QFile file(path);
     if (!file.exists()) {
         *error = QStringLiteral("模板文件不存在：") + path;
@@ -360,8 +357,10 @@ bool ReadTemplateFile(const QString& path, ReportTemplate* report, QString* erro
         *error = QStringLiteral("模板文件无法读取：") + path;
         return false;
     }
+    const QByteArray content = file.readAll();
+    if (bytes) *bytes = content;
     QString reason;
-    if (!TemplateFromJson(file.readAll(), report, &reason)) {
+    if (!TemplateFromJson(content, report, &reason)) {
         *error = reason + QStringLiteral("：") + path;
         return false;
     }
@@ -369,8 +368,7 @@ bool ReadTemplateFile(const QString& path, ReportTemplate* report, QString* erro
 }
 
 bool WriteTemplateFile(const QString& path, const ReportTemplate& report, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(TemplateToJson(report)) < 0 || !file.commit()) {
+    if (!WriteFileAtomically(path, TemplateToJson(report))) {
         *error = QStringLiteral("模板文件无法保存：") + path;
         return false;
     }

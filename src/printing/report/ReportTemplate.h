@@ -99,7 +99,9 @@ struct ReportTemplate {
 // with a message for the user.
 QByteArray TemplateToJson(const ReportTemplate& report);
 bool TemplateFromJson(const QByteArray& json, ReportTemplate* report, QString* error);
-bool ReadTemplateFile(const QString& path, ReportTemplate* report, QString* error);
+// bytes, when given, receives the file as read, for a caller that copies the template it checked.
+bool ReadTemplateFile(const QString& path, ReportTemplate* report, QString* error,
+                      QByteArray* bytes = nullptr);
 bool WriteTemplateFile(const QString& path, const ReportTemplate& report, QString* error);
 
 // A new control of a Controls.Add type number, placed at the section's top-left corner.
