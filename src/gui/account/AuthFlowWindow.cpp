@@ -11,6 +11,7 @@
 #include "account/AccountServer.h"
 #include "account/AccountService.h"
 #include "gui/app/AppSession.h"
+#include "gui/app/Named.h"
 #include "gui/platform/AuthorizationBrowserWindow.h"
 #include "platform/TokenService.h"
 
@@ -22,18 +23,6 @@ const QString kAuthoriseTip =
     QStringLiteral("通过授权操作，可将权限授权给订单助理软件，授权有效期半年，超过半年需要重新授权。");
 const QString kSaveTip =
     QStringLiteral("Token是阿里巴巴分配给你的一个密匙，有了密匙文件，才能正常访问阿里接口，进行订单采集。");
-
-QLineEdit* NamedEdit(const QString& name) {
-    auto* edit = new QLineEdit;
-    edit->setObjectName(name);
-    return edit;
-}
-
-QPushButton* NamedButton(const QString& name, const QString& text) {
-    auto* button = new QPushButton(text);
-    button->setObjectName(name);
-    return button;
-}
 
 }  // namespace
 
@@ -56,7 +45,7 @@ AuthFlowWindow::AuthFlowWindow(AppSession& session, Kind kind, const QString& ac
 }
 
 QLineEdit* AuthFlowWindow::AddResultBox(const QString& name) {
-    QLineEdit* edit = NamedEdit(name);
+    QLineEdit* edit = Named(new QLineEdit, name);
     edit->setReadOnly(true);
     return edit;
 }
@@ -66,8 +55,8 @@ void AuthFlowWindow::Build(const QString& account_name) {
     auto* form = new QFormLayout;
     layout->addLayout(form);
 
-    name_edit_ = NamedEdit(kind_ == Kind::kReauthorisation ? QStringLiteral("用户名编辑框")
-                                                           : QStringLiteral("编辑框用户名"));
+    name_edit_ = Named(new QLineEdit, kind_ == Kind::kReauthorisation ? QStringLiteral("用户名编辑框")
+                                                                      : QStringLiteral("编辑框用户名"));
     name_edit_->setText(account_name);
     auto* name_row = new QHBoxLayout;
     name_row->addWidget(name_edit_);
@@ -86,12 +75,12 @@ void AuthFlowWindow::Build(const QString& account_name) {
     form->addRow(QStringLiteral("诚信通："), name_row);
 
     if (kind_ == Kind::kRegistration) {
-        password_edit_ = NamedEdit(QStringLiteral("编辑框密码"));
+        password_edit_ = Named(new QLineEdit, QStringLiteral("编辑框密码"));
         password_edit_->setEchoMode(QLineEdit::Password);
         form->addRow(QStringLiteral("软件登陆密码："), password_edit_);
     } else if (kind_ == Kind::kRecovery) {
-        password_edit_ = NamedEdit(QStringLiteral("编辑框密码1"));
-        password_repeat_ = NamedEdit(QStringLiteral("编辑框密码2"));
+        password_edit_ = Named(new QLineEdit, QStringLiteral("编辑框密码1"));
+        password_repeat_ = Named(new QLineEdit, QStringLiteral("编辑框密码2"));
         password_edit_->setEchoMode(QLineEdit::Password);
         password_repeat_->setEchoMode(QLineEdit::Password);
         form->addRow(QStringLiteral("设置登陆密码："), password_edit_);
@@ -99,11 +88,12 @@ void AuthFlowWindow::Build(const QString& account_name) {
     }
 
     if (kind_ == Kind::kRecovery) {
-        authorise_button_ = NamedButton(QStringLiteral("验证账户按钮"), QStringLiteral("验证用户"));
+        authorise_button_ =
+            Named(new QPushButton(QStringLiteral("验证用户")), QStringLiteral("验证账户按钮"));
         authorise_button_->setEnabled(false);  // until the name is found
         connect(authorise_button_, &QPushButton::clicked, this, &AuthFlowWindow::Verify);
     } else {
-        authorise_button_ = NamedButton(QStringLiteral("授权按钮"), QStringLiteral("应用授权"));
+        authorise_button_ = Named(new QPushButton(QStringLiteral("应用授权")), QStringLiteral("授权按钮"));
         authorise_button_->setToolTip(kAuthoriseTip);
         connect(authorise_button_, &QPushButton::clicked, this, &AuthFlowWindow::Authorise);
     }
@@ -130,8 +120,8 @@ void AuthFlowWindow::Build(const QString& account_name) {
     connect(code_edit_, &QLineEdit::textChanged, this, &AuthFlowWindow::Exchange);
 
     save_button_ = kind_ == Kind::kRecovery
-                       ? NamedButton(QStringLiteral("修改密码按钮"), QStringLiteral("修改密码"))
-                       : NamedButton(QStringLiteral("保存授权按钮"), QStringLiteral("保存授权"));
+                       ? Named(new QPushButton(QStringLiteral("修改密码")), QStringLiteral("修改密码按钮"))
+                       : Named(new QPushButton(QStringLiteral("保存授权")), QStringLiteral("保存授权按钮"));
     if (kind_ != Kind::kRecovery) save_button_->setToolTip(kSaveTip);
     save_button_->setEnabled(false);
     connect(save_button_, &QPushButton::clicked, this, &AuthFlowWindow::Save);

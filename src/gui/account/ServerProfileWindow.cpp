@@ -12,27 +12,19 @@
 #include "account/AccountServer.h"
 #include "account/ServerProfiles.h"
 #include "gui/app/AppSession.h"
+#include "gui/app/Named.h"
 
 namespace oa {
-namespace {
-
-QLineEdit* NamedEdit(const QString& name) {
-    auto* edit = new QLineEdit;
-    edit->setObjectName(name);
-    return edit;
-}
-
-}  // namespace
 
 ServerProfileWindow::ServerProfileWindow(AppSession& session, QWidget* parent)
     : QDialog(parent),
       session_(session),
       names_(new QComboBox),
-      host_(NamedEdit(QStringLiteral("IP编辑框"))),
-      port_(NamedEdit(QStringLiteral("编辑框_端口号"))),
-      user_(NamedEdit(QStringLiteral("编辑框_用户名"))),
-      password_(NamedEdit(QStringLiteral("编辑框_密码"))),
-      database_(NamedEdit(QStringLiteral("编辑框_数据库名"))) {
+      host_(Named(new QLineEdit, QStringLiteral("IP编辑框"))),
+      port_(Named(new QLineEdit, QStringLiteral("编辑框_端口号"))),
+      user_(Named(new QLineEdit, QStringLiteral("编辑框_用户名"))),
+      password_(Named(new QLineEdit, QStringLiteral("编辑框_密码"))),
+      database_(Named(new QLineEdit, QStringLiteral("编辑框_数据库名"))) {
     setWindowTitle(QStringLiteral("网络设置"));
     names_->setObjectName(QStringLiteral("组合框1"));
     names_->setEditable(true);

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "gui/app/Named.h"
 #include "printing/report/ReportPainter.h"
 
 namespace oa {
@@ -232,37 +233,32 @@ ReportDesigner::ReportDesigner(QWidget* parent) : QWidget(parent) {
     auto* form = new QFormLayout(panel);
     kind_label_ = new QLabel(panel);
     form->addRow(QStringLiteral("类型"), kind_label_);
-    auto named = [](QWidget* widget, const QString& name) {
-        widget->setObjectName(name);
-        return widget;
-    };
-    text_edit_ = static_cast<QLineEdit*>(named(new QLineEdit(panel), QStringLiteral("文字")));
+    text_edit_ = Named(new QLineEdit(panel), QStringLiteral("文字"));
     form->addRow(QStringLiteral("文字"), text_edit_);
-    field_box_ = static_cast<QComboBox*>(named(new QComboBox(panel), QStringLiteral("字段")));
+    field_box_ = Named(new QComboBox(panel), QStringLiteral("字段"));
     field_box_->setEditable(true);
     form->addRow(QStringLiteral("字段"), field_box_);
-    parameter_box_ = static_cast<QComboBox*>(named(new QComboBox(panel), QStringLiteral("参数")));
+    parameter_box_ = Named(new QComboBox(panel), QStringLiteral("参数"));
     parameter_box_->setEditable(true);
     form->addRow(QStringLiteral("参数"), parameter_box_);
-    font_box_ = static_cast<QFontComboBox*>(named(new QFontComboBox(panel), QStringLiteral("字体")));
+    font_box_ = Named(new QFontComboBox(panel), QStringLiteral("字体"));
     form->addRow(QStringLiteral("字体"), font_box_);
-    font_size_ = static_cast<QDoubleSpinBox*>(named(new QDoubleSpinBox(panel), QStringLiteral("字号")));
+    font_size_ = Named(new QDoubleSpinBox(panel), QStringLiteral("字号"));
     font_size_->setRange(1, 200);
     font_size_->setDecimals(1);
     form->addRow(QStringLiteral("字号"), font_size_);
-    bold_box_ =
-        static_cast<QCheckBox*>(named(new QCheckBox(QStringLiteral("粗体"), panel), QStringLiteral("粗体")));
+    bold_box_ = Named(new QCheckBox(QStringLiteral("粗体"), panel), QStringLiteral("粗体"));
     form->addRow(QString(), bold_box_);
-    align_box_ = static_cast<QComboBox*>(named(new QComboBox(panel), QStringLiteral("对齐")));
+    align_box_ = Named(new QComboBox(panel), QStringLiteral("对齐"));
     align_box_->addItems({QStringLiteral("左对齐"), QStringLiteral("居中"), QStringLiteral("右对齐")});
     form->addRow(QStringLiteral("对齐"), align_box_);
-    barcode_box_ = static_cast<QComboBox*>(named(new QComboBox(panel), QStringLiteral("条码类型")));
+    barcode_box_ = Named(new QComboBox(panel), QStringLiteral("条码类型"));
     barcode_box_->addItems({QStringLiteral("Code 128"), QStringLiteral("Code 39"), QStringLiteral("QR 码")});
     form->addRow(QStringLiteral("条码类型"), barcode_box_);
     const QString geometry_names[4] = {QStringLiteral("左"), QStringLiteral("上"), QStringLiteral("宽"),
                                        QStringLiteral("高")};
     for (int i = 0; i < 4; ++i) {
-        geometry_[i] = static_cast<QDoubleSpinBox*>(named(new QDoubleSpinBox(panel), geometry_names[i]));
+        geometry_[i] = Named(new QDoubleSpinBox(panel), geometry_names[i]);
         geometry_[i]->setRange(i < 2 ? -1000 : 0, 5000);
         geometry_[i]->setDecimals(1);
         geometry_[i]->setSuffix(QStringLiteral(" 毫米"));

@@ -11,6 +11,7 @@
 #include <QScreen>
 
 #include "gui/app/AppSession.h"
+#include "gui/app/Named.h"
 #include "gui/printing/ReportDesigner.h"
 
 namespace oa {
@@ -20,12 +21,6 @@ constexpr int kDesignerLeft = 122;
 constexpr int kDesignerTop = 30;
 const QString kGroup = QStringLiteral("Group1");
 const QString kNineteenBlanks = QString(19, QLatin1Char(' '));
-
-template <typename Widget>
-Widget* Named(Widget* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
 
 // "numeric value" of a text: its leading number, 0 when there is none.
 double NumericValue(const QString& text) {
