@@ -132,40 +132,30 @@ SimState::SimState(JsonPtr seed, int token_ttl_seconds)
     }
 }
 
-json_object* SimState::App(const std::string& app_key) {
-    json_object* apps = Member(seed_.get(), "apps");
-    for (size_t i = 0; apps && i < json_object_array_length(apps); ++i) {
-        json_object* app = json_object_array_get_idx(apps, i);
-        if (Str(app, "appKey") == app_key) return app;
+// The first element of the seed's list whose key member equals value.
+json_object* SimState::FindInSeed(const char* list, const char* key, const std::string& value) {
+    json_object* elements = Member(seed_.get(), list);
+    for (size_t i = 0; elements && i < json_object_array_length(elements); ++i) {
+        json_object* element = json_object_array_get_idx(elements, i);
+        if (Str(element, key) == value) return element;
     }
     return nullptr;
+}
+
+json_object* SimState::App(const std::string& app_key) {
+    return FindInSeed("apps", "appKey", app_key);
 }
 
 json_object* SimState::SellerByLogin(const std::string& login_id) {
-    json_object* sellers = Member(seed_.get(), "sellers");
-    for (size_t i = 0; sellers && i < json_object_array_length(sellers); ++i) {
-        json_object* seller = json_object_array_get_idx(sellers, i);
-        if (Str(seller, "loginId") == login_id) return seller;
-    }
-    return nullptr;
+    return FindInSeed("sellers", "loginId", login_id);
 }
 
 json_object* SimState::SellerByMember(const std::string& member_id) {
-    json_object* sellers = Member(seed_.get(), "sellers");
-    for (size_t i = 0; sellers && i < json_object_array_length(sellers); ++i) {
-        json_object* seller = json_object_array_get_idx(sellers, i);
-        if (Str(seller, "memberId") == member_id) return seller;
-    }
-    return nullptr;
+    return FindInSeed("sellers", "memberId", member_id);
 }
 
 json_object* SimState::Order(const std::string& id) {
-    json_object* orders = Member(seed_.get(), "orders");
-    for (size_t i = 0; orders && i < json_object_array_length(orders); ++i) {
-        json_object* order = json_object_array_get_idx(orders, i);
-        if (Str(order, "id") == id) return order;
-    }
-    return nullptr;
+    return FindInSeed("orders", "id", id);
 }
 
 json_object* SimState::SellerOfToken(const std::string& token, const std::string& app_key) {

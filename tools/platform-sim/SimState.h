@@ -65,6 +65,7 @@ class SimState {
         std::string redirect_uri;
     };
 
+    json_object* FindInSeed(const char* list, const char* key, const std::string& value);
     json_object* App(const std::string& app_key);
     json_object* SellerByLogin(const std::string& login_id);
     json_object* SellerByMember(const std::string& member_id);

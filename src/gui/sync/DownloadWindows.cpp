@@ -32,6 +32,17 @@ QProgressBar* NamedProgress() {
     return bar;
 }
 
+// Progress on a download window: the phase as the caller shows it, the counter and the bar. The window
+// repaints as the bar moves, since the run holds the event loop between its network waits.
+DownloadProgress WindowProgress(std::function<void(const QString&)> phase, QLabel* counter,
+                                QProgressBar* bar) {
+    return {std::move(phase), [counter](const QString& text) { counter->setText(text); },
+            [bar](int percent) {
+                bar->setValue(percent);
+                QApplication::processEvents();
+            }};
+}
+
 }  // namespace
 
 int DownloadParallelism(const AppSession& session) {
@@ -86,12 +97,8 @@ void OrderDownloadWindow::Start() {
     button_->setEnabled(false);
     OrderDownloader downloader({*store_, *api_, session_.Tokens(), session_.user, session_.run_dir,
                                 session_.clock->Now(), DownloadParallelism(session_)});
-    DownloadProgress progress{[this](const QString& text) { phase_->setText(text); },
-                              [this](const QString& text) { counter_->setText(text); },
-                              [this](int percent) {
-                                  progress_->setValue(percent);
-                                  QApplication::processEvents();
-                              }};
+    const DownloadProgress progress =
+        WindowProgress([this](const QString& text) { phase_->setText(text); }, counter_, progress_);
     const OrderDownloader::Result result = downloader.Run(forced_, progress);
     running_ = false;
     if (result == OrderDownloader::Result::kFirstPageFailed) {
@@ -152,12 +159,8 @@ void RefundDownloadWindow::Start() {
     progress_->setVisible(true);
     RefundDownloader downloader({store_, *api_, session_.Tokens(), session_.user, session_.run_dir,
                                  session_.clock->Now(), DownloadParallelism(session_)});
-    DownloadProgress progress{[this](const QString& text) { phase_->setPlainText(text); },
-                              [this](const QString& text) { counter_->setText(text); },
-                              [this](int percent) {
-                                  progress_->setValue(percent);
-                                  QApplication::processEvents();
-                              }};
+    const DownloadProgress progress =
+        WindowProgress([this](const QString& text) { phase_->setPlainText(text); }, counter_, progress_);
     removed_ = downloader.Recheck(rows_, progress);
     progress_->setVisible(false);
     const RefundDownloader::Result result = downloader.Download(progress);
