@@ -46,6 +46,13 @@ QJsonArray SeedOrders(int count) {
     return orders;
 }
 
+// Turns on automatic style numbers of that many bytes.
+void EnableStyleNumbers(const Client& client, int digits) {
+    const QString settings = client.run_dir.GlobalSettingsIni();
+    WriteIni(settings, QStringLiteral("自动款号"), QStringLiteral("自动款号"), QStringLiteral("1"));
+    WriteIni(settings, QStringLiteral("自动款号"), QStringLiteral("位数"), QString::number(digits));
+}
+
 struct Downloader {
     Client& client;
     std::unique_ptr<OrderStore> store;
@@ -77,10 +84,7 @@ class DownloadsTest : public QObject {
     void fortyOneOrdersInThreePages() {
         PlatformSim sim(PlatformSim::Seed(SeedOrders(41)));
         Client client(sim);
-        WriteIni(client.run_dir.GlobalSettingsIni(), QStringLiteral("自动款号"), QStringLiteral("自动款号"),
-                 QStringLiteral("1"));
-        WriteIni(client.run_dir.GlobalSettingsIni(), QStringLiteral("自动款号"), QStringLiteral("位数"),
-                 QStringLiteral("6"));
+        EnableStyleNumbers(client, 6);
         Downloader download(client);
         QCOMPARE(download.Run(), OrderDownloader::Result::kDone);
         QStringList pages;
@@ -201,10 +205,7 @@ class DownloadsTest : public QObject {
         orders.append(SeedOrder(3, QStringLiteral("success")));
         PlatformSim sim(PlatformSim::Seed(orders));
         Client client(sim);
-        WriteIni(client.run_dir.GlobalSettingsIni(), QStringLiteral("自动款号"), QStringLiteral("自动款号"),
-                 QStringLiteral("1"));
-        WriteIni(client.run_dir.GlobalSettingsIni(), QStringLiteral("自动款号"), QStringLiteral("位数"),
-                 QStringLiteral("4"));
+        EnableStyleNumbers(client, 4);
         Downloader download(client);
         // The refund list shows order 3, which has since succeeded.
         QVERIFY(download.store->Append(QStringLiteral("订单详表"),
