@@ -210,9 +210,9 @@ ReportDesigner::ReportDesigner(QWidget* parent) : QWidget(parent) {
     explorer_ = new QListWidget(this);
     explorer_->setObjectName(QStringLiteral("控件列表"));
     explorer_->setMaximumWidth(180);
-    connect(static_cast<QListWidget*>(explorer_), &QListWidget::currentRowChanged, this, [this](int row) {
+    connect(explorer_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (filling_ || row < 0) return;
-        const QVariant ref = static_cast<QListWidget*>(explorer_)->item(row)->data(Qt::UserRole);
+        const QVariant ref = explorer_->item(row)->data(Qt::UserRole);
         Select(static_cast<SectionId>(ref.toPoint().x()), ref.toPoint().y());
     });
 
@@ -383,9 +383,8 @@ void ReportDesigner::Rebuild(const QList<ControlRef>& selected) {
             background->setZValue(-10);
         }
     }
-    auto* list = static_cast<QListWidget*>(explorer_);
     filling_ = true;
-    list->clear();
+    explorer_->clear();
     QPen band_pen(QColor(0, 150, 0), 0, Qt::DashLine);
     band_pen.setCosmetic(true);
     double top = 0;
@@ -404,7 +403,7 @@ void ReportDesigner::Rebuild(const QList<ControlRef>& selected) {
                                               KindTitle(section->controls[i].kind) + QStringLiteral(" ") +
                                               DesignContent(section->controls[i]).text.left(12));
             entry->setData(Qt::UserRole, QPoint(static_cast<int>(id), i));
-            list->addItem(entry);
+            explorer_->addItem(entry);
         }
         top += section->height_mm;
     }

@@ -15,6 +15,7 @@ class QGraphicsScene;
 class QGraphicsView;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QUndoStack;
 
 namespace oa {
@@ -106,7 +107,7 @@ class ReportDesigner : public QWidget {
     QGraphicsScene* scene_;
     QGraphicsView* view_;
     QUndoStack* undo_;
-    QWidget* explorer_;
+    QListWidget* explorer_;
     bool filling_ = false;
     QLabel* kind_label_;
     QLineEdit* text_edit_;

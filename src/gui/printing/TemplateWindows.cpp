@@ -72,13 +72,7 @@ TemplateDesignWindow::TemplateDesignWindow(AppSession& session, QWidget* parent)
     designer_->SetShowExplorer(false);
 
     FillList();
-    if (list_->count() > 0) {
-        const QSignalBlocker quiet(list_);
-        list_->setCurrentRow(0);
-        LoadSelected();
-    } else {
-        designer_->SetReport(&report_);
-    }
+    ShowFirst();
     connect(list_, &QListWidget::currentRowChanged, this, [this] { LoadSelected(); });
     connect(add_template, &QPushButton::clicked, this, [this] {
         NewTemplateWindow window(session_, *this, this);
@@ -121,6 +115,19 @@ void TemplateDesignWindow::LoadSelected() {
     designer_->SetReport(&report_);
 }
 
+void TemplateDesignWindow::ShowFirst() {
+    if (list_->count() == 0) {
+        report_.SetTemplate(ReportTemplate());
+        designer_->SetReport(&report_);
+        return;
+    }
+    {
+        const QSignalBlocker quiet(list_);
+        list_->setCurrentRow(0);
+    }
+    LoadSelected();
+}
+
 void TemplateDesignWindow::ShowTemplate(const QString& name) {
     FillList();
     const QList<QListWidgetItem*> found = list_->findItems(name, Qt::MatchExactly);
@@ -157,16 +164,7 @@ void TemplateDesignWindow::DeleteSelected() {
         list_->setCurrentRow(-1);
     }
     loaded_.clear();
-    if (list_->count() > 0) {
-        {
-            const QSignalBlocker quiet(list_);
-            list_->setCurrentRow(0);
-        }
-        LoadSelected();
-    } else {
-        report_.SetTemplate(ReportTemplate());
-        designer_->SetReport(&report_);
-    }
+    ShowFirst();
 }
 
 void TemplateDesignWindow::AddBox() {

@@ -37,6 +37,8 @@ class TemplateDesignWindow : public QDialog {
   private:
     void FillList();
     void LoadSelected();
+    // The first template, or an empty page when there is none.
+    void ShowFirst();
     void SaveLoaded(bool tell);
     void DeleteSelected();
     void AddBox();
