@@ -1,6 +1,7 @@
 // The main window's lists and commands, driven by control names.
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -345,6 +346,29 @@ class OrderWindowTest : public QObject {
         main.findChild<QToolBar*>(QStringLiteral("工具条1"))->actions()[0]->trigger();
         QTRY_VERIFY(drove);
         QCOMPARE(f.Captions(main)[0], QStringLiteral("待发货(6)"));
+    }
+
+    void menuOpensTheDownloadWindows() {
+        Fixture f;
+        MainWindow main(f.session);
+        const QList<QStringList> cases = {
+            {QStringLiteral("强制下载待发货订单"), QStringLiteral("订单下载"), QStringLiteral("强制下载")},
+            {QStringLiteral("下载所有退货订单"), QStringLiteral("退货订单下载"), QStringLiteral("开始下载")}};
+        for (const QStringList& entry : cases) {
+            QStringList opened;  // title and button of the window that opened
+            QTimer::singleShot(100, &main, [&opened] {
+                for (QWidget* widget : QApplication::topLevelWidgets()) {
+                    auto* window = qobject_cast<QDialog*>(widget);
+                    if (!window || !window->isVisible()) continue;
+                    opened = {window->windowTitle(),
+                              window->findChild<QPushButton*>(QStringLiteral("按钮1"))->text()};
+                    window->reject();
+                }
+            });
+            main.StatusMenu()->findChild<QAction*>(entry[0])->trigger();
+            QTRY_VERIFY(!opened.isEmpty());
+            QCOMPARE(opened, entry.mid(1));
+        }
     }
 
     void doubleClickOpensTheOrderPage() {

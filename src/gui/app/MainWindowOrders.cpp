@@ -10,6 +10,7 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 
 #include "config/IniFile.h"
 #include "gui/app/AppSession.h"
@@ -150,11 +151,11 @@ void MainWindow::BuildStatusMenu() {
         add(status_menu_, entry.text, [this, status] { MarkHighlighted(status); });
     }
     status_menu_->addSeparator();
-    // The download windows come with the order synchronisation.
-    add(
-        status_menu_, QStringLiteral("强制下载待发货订单"), [] {}, false);
-    add(
-        status_menu_, QStringLiteral("下载所有退货订单"), [] {}, false);
+    // Opened once the menu has closed, like the toolbar's download.
+    add(status_menu_, QStringLiteral("强制下载待发货订单"),
+        [this] { QTimer::singleShot(0, this, [this] { OpenOrderDownload(true); }); });
+    add(status_menu_, QStringLiteral("下载所有退货订单"),
+        [this] { QTimer::singleShot(0, this, [this] { OpenRefundDownload(); }); });
     status_menu_->addSeparator();
     QMenu* flags = status_menu_->addMenu(QStringLiteral("设置订单状态"));
     flags->setObjectName(QStringLiteral("设置订单状态"));
