@@ -46,6 +46,16 @@ std::optional<QNetworkProxy> ProxyOf(const QString& text) {
     return QNetworkProxy(QNetworkProxy::HttpProxy, host, static_cast<quint16>(port > 0 ? port : 80));
 }
 
+// An HTTP error status still has a body worth returning; a transport failure has none.
+bool TransportFailed(const QNetworkReply* reply) {
+    return reply->error() != QNetworkReply::NoError &&
+           !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+}
+
+bool Usable(const QUrl& address) {
+    return address.isValid() && !address.scheme().isEmpty();
+}
+
 }  // namespace
 
 const QByteArray HttpClient::kUserAgent =
@@ -75,12 +85,9 @@ QNetworkReply* HttpClient::Wait(QNetworkReply* reply) {
 
 QByteArray HttpClient::SimpleDownload(const QString& url) {
     const QUrl address(url);
-    if (!address.isValid() || address.scheme().isEmpty()) return {};
+    if (!Usable(address)) return {};
     std::unique_ptr<QNetworkReply> reply(Wait(network_.get(Request(address))));
-    // An HTTP error status still has a body worth returning; a transport failure has none.
-    if (reply->error() != QNetworkReply::NoError &&
-        !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-        return {};
+    if (TransportFailed(reply.get())) return {};
     return reply->readAll();
 }
 
@@ -93,13 +100,11 @@ QList<QByteArray> HttpClient::SimpleDownloadAll(const QStringList& urls, int par
         while (running < std::max(1, parallelism) && next < urls.size()) {
             const qsizetype index = next++;
             const QUrl address(urls[index]);
-            if (!address.isValid() || address.scheme().isEmpty()) continue;
+            if (!Usable(address)) continue;
             QNetworkReply* reply = network_.get(Request(address));
             ++running;
             QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply, index] {
-                if (reply->error() == QNetworkReply::NoError ||
-                    reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-                    bodies[index] = reply->readAll();
+                if (!TransportFailed(reply)) bodies[index] = reply->readAll();
                 reply->deleteLater();
                 --running;
                 start_more();
@@ -114,14 +119,12 @@ QList<QByteArray> HttpClient::SimpleDownloadAll(const QStringList& urls, int par
 
 QString HttpClient::XmlHttpPost(const QString& url) {
     const QUrl address(url);
-    if (!address.isValid() || address.scheme().isEmpty()) return {};
+    if (!Usable(address)) return {};
     QNetworkRequest request = Request(address);
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/x-www-form-urlencoded"));
     std::unique_ptr<QNetworkReply> reply(Wait(network_.post(request, QByteArray())));
-    if (reply->error() != QNetworkReply::NoError &&
-        !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-        return {};
+    if (TransportFailed(reply.get())) return {};
     return QString::fromUtf8(reply->readAll());
 }
 
@@ -180,11 +183,8 @@ WebPageResult HttpClient::WebPageAccess(const QString& url, std::optional<int> m
     if (!target.isValid()) return {};
 
     const QByteArray payload = body.toUtf8();
-    QNetworkRequest request(target);
-    request.setHeader(QNetworkRequest::UserAgentHeader, kUserAgent);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setTransferTimeout(timeout_ms_);
+    // The completed headers replace the common ones (Accept among them).
+    QNetworkRequest request = Request(target);
     for (const QString& line :
          CompleteHeaders(extra_headers, address.url, post, payload).split(QStringLiteral("\r\n"))) {
         const qsizetype colon = line.indexOf(QLatin1Char(':'));
@@ -206,9 +206,7 @@ WebPageResult HttpClient::WebPageAccess(const QString& url, std::optional<int> m
     }
     std::unique_ptr<QNetworkReply> reply(
         Wait(post ? network->post(request, payload) : network->get(request)));
-    if (reply->error() != QNetworkReply::NoError &&
-        !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-        return {};
+    if (TransportFailed(reply.get())) return {};
 
     WebPageResult result;
     result.body = reply->readAll();

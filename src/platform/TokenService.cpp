@@ -25,10 +25,6 @@ std::optional<QString> TextMember(const JsonNode& object, const char* name) {
     return member.Text();
 }
 
-QString Encoded(const QString& value) {
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
-}
-
 }  // namespace
 
 TokenService::TokenService(HttpClient& http, const Endpoints& endpoints, const RunDirectory& run_dir,
@@ -52,12 +48,15 @@ std::optional<QString> TokenService::CodeFromAddress(const QString& address, con
 
 ExchangeResult TokenService::ExchangeCode(const UserContext& app, const QString& expected_owner,
                                           const QString& code) {
+    const ParamList params = {{QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
+                              {QStringLiteral("need_refresh_token"), QStringLiteral("true")},
+                              {QStringLiteral("client_id"), app.app_key},
+                              {QStringLiteral("client_secret"), app.app_secret},
+                              {QStringLiteral("redirect_uri"), app.redirect_url},
+                              {QStringLiteral("code"), code}};
     const QString url = endpoints_.gateway + QStringLiteral("/openapi/http/1/system.oauth2/getToken/") +
-                        Encoded(app.app_key) +
-                        QStringLiteral("?grant_type=authorization_code&need_refresh_token=true&client_id=") +
-                        Encoded(app.app_key) + QStringLiteral("&client_secret=") + Encoded(app.app_secret) +
-                        QStringLiteral("&redirect_uri=") + Encoded(app.redirect_url) +
-                        QStringLiteral("&code=") + Encoded(code);
+                        QString::fromLatin1(QUrl::toPercentEncoding(app.app_key)) + QLatin1Char('?') +
+                        EncodedQuery(params);
     const QString answer = http_.XmlHttpPost(url);
     ExchangeResult result;
     if (!answer.contains(QLatin1String("uid"))) return result;
