@@ -100,10 +100,7 @@ void OrderDownloader::ApplyStyleNumbers(const QList<FoldedOrder>& orders) {
     for (const QString& title : titles) {
         const QString short_name = StyleNumberRule(title, settings.bytes, settings.position).trimmed();
         mirror.SetValue(QStringLiteral("宝贝简称"), title, short_name);
-        // A title already in the table keeps the short name stored for it.
-        c_.store.Execute(
-            QStringLiteral("INSERT OR IGNORE INTO [宝贝档口对应表] (宝贝名称, 宝贝简称) VALUES (?, ?)"),
-            {title, short_name});
+        AddAutomaticShortName(c_.store, title, short_name);
     }
     mirror.Save(c_.run_dir.ShortNameIni(c_.user.user_name));
 }

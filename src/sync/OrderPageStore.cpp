@@ -78,4 +78,9 @@ bool StoreOrderPage(OrderStore& store, const QList<FoldedOrder>& orders, const Q
     return transaction.Commit();
 }
 
+void AddAutomaticShortName(OrderStore& store, const QString& title, const QString& short_name) {
+    store.Execute(QStringLiteral("INSERT OR IGNORE INTO [宝贝档口对应表] (宝贝名称, 宝贝简称) VALUES (?, ?)"),
+                  {title, short_name});
+}
+
 }  // namespace oa

@@ -16,4 +16,7 @@ class OrderStore;
 // order without one is stored with fallback_status, the status it was listed under.
 bool StoreOrderPage(OrderStore& store, const QList<FoldedOrder>& orders, const QString& fallback_status);
 
+// An automatic short name for a product title; a title already in the table keeps the one stored for it.
+void AddAutomaticShortName(OrderStore& store, const QString& title, const QString& short_name);
+
 }  // namespace oa

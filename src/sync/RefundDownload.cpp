@@ -81,10 +81,8 @@ RefundDownloader::Result RefundDownloader::Download(const DownloadProgress& prog
                 // Here the short name is always the back of the title, untrimmed, and the mirror file is not
                 // written.
                 for (const QString& title : folded.product_names)
-                    c_.store.Execute(
-                        QStringLiteral(
-                            "INSERT OR IGNORE INTO [宝贝档口对应表] (宝贝名称, 宝贝简称) VALUES (?, ?)"),
-                        {title, StyleNumberRule(title, settings.bytes, QStringLiteral("后"))});
+                    AddAutomaticShortName(c_.store, title,
+                                          StyleNumberRule(title, settings.bytes, QStringLiteral("后")));
             }
             if (details[i].status == kRefunding) waiting_for_consent.append(folded);
         }
