@@ -1,16 +1,10 @@
 #include "orders/CommandDispatcher.h"
 
 #include "orders/OrderColumns.h"
+#include "orders/OrderEdits.h"
 #include "orders/OrderListModel.h"
 
 namespace oa {
-namespace {
-
-constexpr int kCol(OrderColumn column) {
-    return static_cast<int>(column);
-}
-
-}  // namespace
 
 QString MergeKey(const QString& buyer, const QString& receiver) {
     return buyer + QStringLiteral("☆  |@+@| ") + receiver;
@@ -21,15 +15,15 @@ SelectedOrders CollectOrders(Command command, OrderListModel& list, const Reprin
     enum class Reprint { kAsk, kAll, kNone } mode = Reprint::kAsk;
     auto collect = [&](int row) {
         selected.rows.append(row);
-        selected.order_numbers.append(list.Cell(row, kCol(OrderColumn::kOrderNumber)));
-        selected.line_ids.append(list.Cell(row, kCol(OrderColumn::kLineIds)));
-        selected.carriers.append(list.Cell(row, kCol(OrderColumn::kCarrier)));
-        selected.waybill_numbers.append(list.Cell(row, kCol(OrderColumn::kWaybillNumber)));
+        selected.order_numbers.append(list.Cell(row, Col(OrderColumn::kOrderNumber)));
+        selected.line_ids.append(list.Cell(row, Col(OrderColumn::kLineIds)));
+        selected.carriers.append(list.Cell(row, Col(OrderColumn::kCarrier)));
+        selected.waybill_numbers.append(list.Cell(row, Col(OrderColumn::kWaybillNumber)));
         if (command == Command::kShip) {
-            selected.buyers.append(list.Cell(row, kCol(OrderColumn::kBuyer)));
+            selected.buyers.append(list.Cell(row, Col(OrderColumn::kBuyer)));
         } else {
-            selected.merge_keys.append(MergeKey(list.Cell(row, kCol(OrderColumn::kBuyer)),
-                                                list.Cell(row, kCol(OrderColumn::kReceiver))));
+            selected.merge_keys.append(MergeKey(list.Cell(row, Col(OrderColumn::kBuyer)),
+                                                list.Cell(row, Col(OrderColumn::kReceiver))));
         }
     };
     for (int row = 0; row < list.rowCount(); ++row) {
@@ -38,9 +32,9 @@ SelectedOrders CollectOrders(Command command, OrderListModel& list, const Reprin
             case Command::kPrintWaybills:
             case Command::kPrintDeliveryNotes: {
                 const bool waybill = command == Command::kPrintWaybills;
-                const QString flag = list.Cell(row, kCol(waybill ? OrderColumn::kWaybillPrintState
-                                                                 : OrderColumn::kDeliveryNotePrintState));
-                if (flag == QStringLiteral("未打印") || mode == Reprint::kAll) {
+                const QString flag = list.Cell(row, Col(waybill ? OrderColumn::kWaybillPrintState
+                                                                : OrderColumn::kDeliveryNotePrintState));
+                if (flag == kNotPrinted || mode == Reprint::kAll) {
                     collect(row);
                 } else if (mode == Reprint::kNone) {
                     list.SetChecked(row, false);
@@ -52,7 +46,7 @@ SelectedOrders CollectOrders(Command command, OrderListModel& list, const Reprin
                                                           "已经打印过发货单，按是键打印全部勾选订单，否键跳过"
                                                           "已打印订单，取消键忽略当前订单提示。");
                     const int answer = ask(QStringLiteral("订单号：") +
-                                           list.Cell(row, kCol(OrderColumn::kOrderNumber)) + printed);
+                                           list.Cell(row, Col(OrderColumn::kOrderNumber)) + printed);
                     if (answer == 0) {
                         mode = Reprint::kAll;
                         collect(row);
@@ -66,7 +60,7 @@ SelectedOrders CollectOrders(Command command, OrderListModel& list, const Reprin
                 break;
             }
             case Command::kShip:
-                if (!list.Cell(row, kCol(OrderColumn::kCarrier)).isEmpty()) {
+                if (!list.Cell(row, Col(OrderColumn::kCarrier)).isEmpty()) {
                     collect(row);
                 } else {
                     list.SetChecked(row, false);

@@ -44,6 +44,11 @@ enum class OrderColumn : int {
     kChecker = 34,  // "已发货" list only
 };
 
+// The column's position in a list row.
+constexpr int Col(OrderColumn column) {
+    return static_cast<int>(column);
+}
+
 inline constexpr int kOrderColumnCount = 33;        // every list
 inline constexpr int kShippedListColumnCount = 35;  // "超级列表框3"
 

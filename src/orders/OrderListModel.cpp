@@ -126,8 +126,7 @@ void OrderListModel::SetCell(int row, int column, const QVariant& value) {
 }
 
 qint64 OrderListModel::RowId(int row) const {
-    return row < 0 || row >= rows_.size() ? -1
-                                          : rows_[row].Text(static_cast<int>(OrderColumn::kId)).toLongLong();
+    return row < 0 || row >= rows_.size() ? -1 : rows_[row].Text(Col(OrderColumn::kId)).toLongLong();
 }
 
 bool OrderListModel::IsChecked(int row) const {

@@ -50,6 +50,11 @@ const std::array<QString, kShippedListColumnCount>& ColumnFields() {
     return fields;
 }
 
+// The lists show orders paid after the start of the day that many days back.
+QString StartOfDayText(const QDateTime& now, int days) {
+    return DateText(now.addDays(-days)) + QStringLiteral(" 00:00:00");
+}
+
 }  // namespace
 
 OrderLists::OrderLists(QObject* parent) : QObject(parent) {
@@ -103,7 +108,7 @@ QString PaidSinceSql() {
 }
 
 QVariantList PaidSinceValues(const QDateTime& now, int days) {
-    return {QVariant(DateText(now.addDays(-days)) + QStringLiteral(" 00:00:00"))};
+    return {QVariant(StartOfDayText(now, days))};
 }
 
 bool KeywordSearchAllowed(const QString& keyword) {
@@ -112,7 +117,7 @@ bool KeywordSearchAllowed(const QString& keyword) {
 
 void KeywordQuery(const QString& keyword, const QDateTime& now, int days, QString* sql,
                   QVariantList* values) {
-    const QString since = DateText(now.addDays(-days)) + QStringLiteral(" 00:00:00");
+    const QString since = StartOfDayText(now, days);
     // Three characters or more go through the trigram index; shorter keywords scan the fields.
     if (keyword.size() >= 3) {
         QString phrase = keyword;

@@ -56,17 +56,28 @@ namespace {
 // The boxes the fill writes, with the list column each one shows (-1: filled otherwise).
 const QList<QPair<QString, int>>& FilledBoxes() {
     static const QList<QPair<QString, int>> boxes = {
-        {QStringLiteral("会员名编辑框"), 3},      {QStringLiteral("订单号编辑框"), 17},
-        {QStringLiteral("买家电话编辑框"), 26},   {QStringLiteral("支付宝编辑框"), 28},
-        {QStringLiteral("商品总价编辑框"), 9},    {QStringLiteral("买家手机编辑框"), 27},
-        {QStringLiteral("成交时间编辑框"), 5},    {QStringLiteral("运费编辑框"), 10},
-        {QStringLiteral("运单号编辑框"), 14},     {QStringLiteral("自定义1编辑框"), 22},
-        {QStringLiteral("自定义2编辑框"), 23},    {QStringLiteral("自定义3编辑框"), 24},
-        {QStringLiteral("买家留言编辑框"), 15},   {QStringLiteral("卖家备注编辑框"), 16},
-        {QStringLiteral("姓名编辑框"), -1},       {QStringLiteral("收件人电话编辑框"), -1},
-        {QStringLiteral("收件人手机编辑框"), -1}, {QStringLiteral("省编辑框"), -1},
-        {QStringLiteral("市编辑框"), -1},         {QStringLiteral("县区编辑框"), -1},
-        {QStringLiteral("街道编辑框"), -1},       {QStringLiteral("邮编编辑框"), -1}};
+        {QStringLiteral("会员名编辑框"), Col(OrderColumn::kBuyer)},
+        {QStringLiteral("订单号编辑框"), Col(OrderColumn::kOrderNumber)},
+        {QStringLiteral("买家电话编辑框"), Col(OrderColumn::kBuyerPhone)},
+        {QStringLiteral("支付宝编辑框"), Col(OrderColumn::kBuyerAlipay)},
+        {QStringLiteral("商品总价编辑框"), Col(OrderColumn::kTotal)},
+        {QStringLiteral("买家手机编辑框"), Col(OrderColumn::kBuyerMobile)},
+        {QStringLiteral("成交时间编辑框"), Col(OrderColumn::kPaidTime)},
+        {QStringLiteral("运费编辑框"), Col(OrderColumn::kFreight)},
+        {QStringLiteral("运单号编辑框"), Col(OrderColumn::kWaybillNumber)},
+        {QStringLiteral("自定义1编辑框"), Col(OrderColumn::kCustom1)},
+        {QStringLiteral("自定义2编辑框"), Col(OrderColumn::kCustom2)},
+        {QStringLiteral("自定义3编辑框"), Col(OrderColumn::kCustom3)},
+        {QStringLiteral("买家留言编辑框"), Col(OrderColumn::kBuyerMessage)},
+        {QStringLiteral("卖家备注编辑框"), Col(OrderColumn::kSellerMemo)},
+        {QStringLiteral("姓名编辑框"), -1},
+        {QStringLiteral("收件人电话编辑框"), -1},
+        {QStringLiteral("收件人手机编辑框"), -1},
+        {QStringLiteral("省编辑框"), -1},
+        {QStringLiteral("市编辑框"), -1},
+        {QStringLiteral("县区编辑框"), -1},
+        {QStringLiteral("街道编辑框"), -1},
+        {QStringLiteral("邮编编辑框"), -1}};
     return boxes;
 }
 
@@ -100,7 +111,7 @@ void DetailPanel::Fill(const OrderListModel& list, int row, const QList<OrderLin
         Clear();
         return;
     }
-    const ReceiverInfo receiver = ReceiverInfoParse(list.Cell(row, static_cast<int>(OrderColumn::kReceiver)));
+    const ReceiverInfo receiver = ReceiverInfoParse(list.Cell(row, Col(OrderColumn::kReceiver)));
     const QStringList parts = {receiver.name, receiver.phone,    receiver.mobile, receiver.province,
                                receiver.city, receiver.district, receiver.street, receiver.postcode};
     const QStringList receiver_boxes = {
@@ -111,7 +122,7 @@ void DetailPanel::Fill(const OrderListModel& list, int row, const QList<OrderLin
     for (const auto& [box, column] : FilledBoxes()) {
         if (column >= 0) SetText(box, list.Cell(row, column));
     }
-    const QString carrier = list.Cell(row, static_cast<int>(OrderColumn::kCarrier));
+    const QString carrier = list.Cell(row, Col(OrderColumn::kCarrier));
     for (int i = 0; i < carrier_box_->count(); ++i) {
         if (carrier_box_->itemText(i) == carrier)
             carrier_box_->setCurrentIndex(i);  // the last equal item wins

@@ -81,6 +81,7 @@ class MainWindow : public QMainWindow {
     void ShowStatusMenu(OrderListId id, const QPoint& at);
     bool HandleListKey(QKeyEvent* event);
     QList<int> HighlightedRows() const;
+    void CheckHighlighted(bool checked);
     OrderListModel& CurrentModel() const;
     void ShowDetail(OrderListId id);
     void SaveDetail();

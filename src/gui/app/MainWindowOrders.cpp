@@ -29,10 +29,6 @@
 namespace oa {
 namespace {
 
-constexpr int kCol(OrderColumn column) {
-    return static_cast<int>(column);
-}
-
 // The sort kind of each order-list column: date-times, integers, decimals, text.
 int SortKind(int column) {
     switch (static_cast<OrderColumn>(column)) {
@@ -122,7 +118,7 @@ void MainWindow::ConnectList(OrderListId id, QTableView* view) {
     });
     connect(view, &QTableView::doubleClicked, this, [this, id](const QModelIndex& index) {
         if (!index.isValid()) return;
-        const QString order = lists_->List(id).Cell(index.row(), kCol(OrderColumn::kOrderNumber));
+        const QString order = lists_->List(id).Cell(index.row(), Col(OrderColumn::kOrderNumber));
         if (session_.open_url)
             session_.open_url(QUrl(session_.endpoints.trade_web +
                                    QStringLiteral("/order/unify_seller_detail.htm?orderId=") + order));
@@ -139,12 +135,8 @@ void MainWindow::BuildStatusMenu() {
         return action;
     };
     add(status_menu_, QStringLiteral("全选"), [this] { OrderList(current_list_)->selectAll(); });
-    add(status_menu_, QStringLiteral("勾选"), [this] {
-        for (int row : HighlightedRows()) CurrentModel().SetChecked(row, true);
-    });
-    add(status_menu_, QStringLiteral("取消勾选"), [this] {
-        for (int row : HighlightedRows()) CurrentModel().SetChecked(row, false);
-    });
+    add(status_menu_, QStringLiteral("勾选"), [this] { CheckHighlighted(true); });
+    add(status_menu_, QStringLiteral("取消勾选"), [this] { CheckHighlighted(false); });
     status_menu_->addSeparator();
     for (const StatusEntry& entry : StatusEntries()) {
         const QString status = entry.status;
@@ -194,7 +186,7 @@ void MainWindow::OpenRefundDownload() {
     const OrderListModel& refunds = lists_->List(OrderListId::kRefunding);
     QList<RefundDownloader::Row> rows;
     for (int row = 0; row < refunds.rowCount(); ++row)
-        rows.append({refunds.RowId(row), refunds.Cell(row, kCol(OrderColumn::kOrderNumber))});
+        rows.append({refunds.RowId(row), refunds.Cell(row, Col(OrderColumn::kOrderNumber))});
     RefundDownloadWindow window(session_, *store_, rows, this);
     window.exec();
     for (int row : window.RemovedRows()) lists_->List(OrderListId::kRefunding).RemoveRowAt(row);
@@ -222,6 +214,10 @@ QList<int> MainWindow::HighlightedRows() const {
     return rows;
 }
 
+void MainWindow::CheckHighlighted(bool checked) {
+    for (int row : HighlightedRows()) CurrentModel().SetChecked(row, checked);
+}
+
 bool MainWindow::HandleListKey(QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers =
         event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
@@ -235,10 +231,10 @@ bool MainWindow::HandleListKey(QKeyEvent* event) {
             OrderList(current_list_)->selectAll();
             return true;
         case Qt::Key_O:
-            for (int row : HighlightedRows()) CurrentModel().SetChecked(row, true);
+            CheckHighlighted(true);
             return true;
         case Qt::Key_U:
-            for (int row : HighlightedRows()) CurrentModel().SetChecked(row, false);
+            CheckHighlighted(false);
             return true;
         case Qt::Key_D:
             RunDispatcher(Command::kPrintWaybills);
@@ -286,10 +282,9 @@ void MainWindow::SetHighlightedFlag(bool waybill, bool printed) {
         const QString text = !printed  ? kNotPrinted
                              : waybill ? PrintedWaybillText(now)
                                        : PrintedDeliveryNoteText(now);
-        const QString order = model.Cell(row, kCol(OrderColumn::kOrderNumber));
-        model.SetCell(row,
-                      kCol(waybill ? OrderColumn::kWaybillPrintState : OrderColumn::kDeliveryNotePrintState),
-                      text);
+        const QString order = model.Cell(row, Col(OrderColumn::kOrderNumber));
+        model.SetCell(
+            row, Col(waybill ? OrderColumn::kWaybillPrintState : OrderColumn::kDeliveryNotePrintState), text);
         if (waybill) {
             SetWaybillFlag(*store_, order, text);
         } else {
@@ -308,10 +303,9 @@ void MainWindow::ShowDetail(OrderListId id) {
     }
     const IniDocument short_names = IniDocument::Load(session_.run_dir.ShortNameIni(session_.user.user_name));
     const QList<OrderLine> lines = SplitOrderLines(
-        model.Cell(row, kCol(OrderColumn::kProductName)), model.Cell(row, kCol(OrderColumn::kLinePrices)),
-        model.Cell(row, kCol(OrderColumn::kLineQuantities)),
-        model.Cell(row, kCol(OrderColumn::kLineDiscounts)), model.Cell(row, kCol(OrderColumn::kAttributes)),
-        model.Cell(row, kCol(OrderColumn::kLineIds)),
+        model.Cell(row, Col(OrderColumn::kProductName)), model.Cell(row, Col(OrderColumn::kLinePrices)),
+        model.Cell(row, Col(OrderColumn::kLineQuantities)), model.Cell(row, Col(OrderColumn::kLineDiscounts)),
+        model.Cell(row, Col(OrderColumn::kAttributes)), model.Cell(row, Col(OrderColumn::kLineIds)),
         [&short_names](const QString& name) { return short_names.Value(QStringLiteral("宝贝简称"), name); });
     detail_panel_->Fill(model, row, lines);
 }
@@ -321,14 +315,14 @@ void MainWindow::SaveDetail() {
     const int row = OrderList(current_list_)->currentIndex().row();
     if (!store_ || row < 0) return;
     const OrderEdit edit = detail_panel_->Edits();
-    model.SetCell(row, kCol(OrderColumn::kSellerMemo), edit.seller_memo);
-    model.SetCell(row, kCol(OrderColumn::kBuyerMessage), edit.buyer_message);
-    model.SetCell(row, kCol(OrderColumn::kCarrier), edit.carrier);
-    model.SetCell(row, kCol(OrderColumn::kWaybillNumber), edit.waybill_number);
-    model.SetCell(row, kCol(OrderColumn::kReceiver), edit.receiver);
-    model.SetCell(row, kCol(OrderColumn::kCustom1), edit.custom1);
-    model.SetCell(row, kCol(OrderColumn::kCustom2), edit.custom2);
-    model.SetCell(row, kCol(OrderColumn::kCustom3), edit.custom3);
+    model.SetCell(row, Col(OrderColumn::kSellerMemo), edit.seller_memo);
+    model.SetCell(row, Col(OrderColumn::kBuyerMessage), edit.buyer_message);
+    model.SetCell(row, Col(OrderColumn::kCarrier), edit.carrier);
+    model.SetCell(row, Col(OrderColumn::kWaybillNumber), edit.waybill_number);
+    model.SetCell(row, Col(OrderColumn::kReceiver), edit.receiver);
+    model.SetCell(row, Col(OrderColumn::kCustom1), edit.custom1);
+    model.SetCell(row, Col(OrderColumn::kCustom2), edit.custom2);
+    model.SetCell(row, Col(OrderColumn::kCustom3), edit.custom3);
     // A failed save is said, not passed over.
     if (!SaveOrderEdit(*store_, model.RowId(row), edit))
         session_.message_boxes.OwnerMessageBox(QStringLiteral("保存失败"), MessageButtons::kOk,
@@ -353,7 +347,7 @@ void MainWindow::UploadMemo() {
         boxes.OwnerMessageBox(kMemoLoginNeededText, MessageButtons::kOk, QStringLiteral("提示："));
         session_.ShowPlatformLogin();
     }
-    CurrentModel().SetCell(row, kCol(OrderColumn::kSellerMemo), memo);
+    CurrentModel().SetCell(row, Col(OrderColumn::kSellerMemo), memo);
     if (store_) SaveSellerMemo(*store_, CurrentModel().RowId(row), memo);
 }
 
@@ -368,8 +362,8 @@ void MainWindow::ReloadRemarks() {
     const qint64 id = model.RowId(row);
     const ReloadOutcome outcome = ApplyReloadedRemarks(*store_, id, detail);
     if (detail.Fetched()) {
-        model.SetCell(row, kCol(OrderColumn::kBuyerMessage), detail.message);
-        model.SetCell(row, kCol(OrderColumn::kSellerMemo), detail.memo);
+        model.SetCell(row, Col(OrderColumn::kBuyerMessage), detail.message);
+        model.SetCell(row, Col(OrderColumn::kSellerMemo), detail.memo);
         detail_panel_->SetText(QStringLiteral("买家留言编辑框"), detail.message);
         detail_panel_->SetText(QStringLiteral("卖家备注编辑框"), detail.memo);
     }
@@ -461,8 +455,8 @@ void MainWindow::CommitQuantity(bool by_enter) {
     OrderListModel& model = lists_->List(detail_list_);
     const int row = OrderList(detail_list_)->currentIndex().row();
     if (row < 0) return;
-    model.SetCell(row, kCol(OrderColumn::kLineQuantities), joined);
-    model.SetCell(row, kCol(OrderColumn::kQuantity), total);
+    model.SetCell(row, Col(OrderColumn::kLineQuantities), joined);
+    model.SetCell(row, Col(OrderColumn::kQuantity), total);
     if (store_) SaveQuantities(*store_, model.RowId(row), joined, total);
 }
 
