@@ -17,6 +17,14 @@ std::string Param(const httplib::Params& params, const std::string& name) {
     return it == params.end() ? std::string() : it->second;
 }
 
+// The positions [first, end) of the page the call asks for, out of count records.
+std::pair<size_t, size_t> PageBounds(const httplib::Params& params, const std::string& page_name,
+                                     size_t count) {
+    const size_t size = static_cast<size_t>(std::max(1, std::atoi(Param(params, "pageSize").c_str())));
+    const size_t page = static_cast<size_t>(std::max(1, std::atoi(Param(params, page_name).c_str())));
+    return {std::min(count, (page - 1) * size), std::min(count, page * size)};
+}
+
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -101,6 +109,10 @@ json_object* Copy(json_object* object) {
 }
 
 }  // namespace
+
+std::string PlatformTime(const QDateTime& time) {
+    return time.toString(QStringLiteral("yyyyMMddHHmmsszzz")).toStdString() + "+0800";
+}
 
 std::string Signature(const std::string& path, const std::string& secret, const httplib::Params& params) {
     std::vector<std::string> texts;
@@ -203,10 +215,7 @@ Answer SimState::Gateway(const std::string& path, const httplib::Params& params)
     if (head == "param2/1/system/currentTime") {
         json_object* records = json_object_new_array();
         json_object_array_add(records,
-                              json_object_new_string(QDateTime::currentDateTime()
-                                                         .toString(QStringLiteral("yyyyMMddHHmmsszzz+0800"))
-                                                         .toUtf8()
-                                                         .constData()));
+                              json_object_new_string(PlatformTime(QDateTime::currentDateTime()).c_str()));
         return JsonAnswer(ListResult(records, 1));
     }
     const std::string prefix = "param2/1/cn.alibaba.open/";
@@ -224,8 +233,6 @@ Answer SimState::Api(const std::string& api, const std::string& app_key, const h
             return Error(400, "400", "sellerMemberId does not match the token");
         const std::string status = Param(params, "orderStatus");
         const std::string since = Digits(Param(params, "payStartTime"));
-        const int page_size = std::max(1, std::atoi(Param(params, "pageSize").c_str()));
-        const int page = std::max(1, std::atoi(Param(params, "pageNO").c_str()));
         std::vector<json_object*> matches;
         json_object* orders = Member(seed_.get(), "orders");
         for (size_t i = 0; orders && i < json_object_array_length(orders); ++i) {
@@ -241,8 +248,8 @@ Answer SimState::Api(const std::string& api, const std::string& app_key, const h
             return Digits(Str(a, "gmtPayment")) < Digits(Str(b, "gmtPayment"));
         });
         json_object* records = json_object_new_array();
-        for (size_t i = static_cast<size_t>(page - 1) * page_size;
-             i < matches.size() && i < static_cast<size_t>(page) * page_size; ++i) {
+        const auto [first, end] = PageBounds(params, "pageNO", matches.size());
+        for (size_t i = first; i < end; ++i) {
             json_object* record = Copy(matches[i]);
             // The list does not carry what the detail call is for.
             for (const char* hidden :
@@ -266,13 +273,11 @@ Answer SimState::Api(const std::string& api, const std::string& app_key, const h
         return JsonAnswer(ListResult(records, static_cast<int64_t>(json_object_array_length(records))));
     }
     if (api == "offer.getPublishOfferList") {
-        const int page_size = std::max(1, std::atoi(Param(params, "pageSize").c_str()));
-        const int page = std::max(1, std::atoi(Param(params, "page").c_str()));
         json_object* products = Member(seed_.get(), "products");
         const size_t count = products ? json_object_array_length(products) : 0;
         json_object* records = json_object_new_array();
-        for (size_t i = static_cast<size_t>(page - 1) * page_size;
-             i < count && i < static_cast<size_t>(page) * page_size; ++i)
+        const auto [first, end] = PageBounds(params, "page", count);
+        for (size_t i = first; i < end; ++i)
             json_object_array_add(records, Copy(json_object_array_get_idx(products, i)));
         return JsonAnswer(ListResult(records, static_cast<int64_t>(count)));
     }
@@ -315,11 +320,7 @@ Answer SimState::GetToken(const std::string& app_key, const httplib::Params& par
     refresh_tokens_[refresh] = grant;
     json_object* answer = TokenAnswer(seller, IssueAccessToken(app_key, grant.login_id));
     Set(answer, "refresh_token", refresh);
-    Set(answer, "refresh_token_timeout",
-        QDateTime::currentDateTime()
-            .addDays(180)
-            .toString(QStringLiteral("yyyyMMddHHmmsszzz+0800"))
-            .toStdString());
+    Set(answer, "refresh_token_timeout", PlatformTime(QDateTime::currentDateTime().addDays(180)));
     return JsonAnswer(answer);
 }
 

@@ -95,6 +95,9 @@ class SimState {
     JsonPtr requests_;
 };
 
+// A time as the platform writes it: "20130501100000000+0800".
+std::string PlatformTime(const QDateTime& time);
+
 // HMAC-SHA1 over path + the sorted name+value texts, as the platform documents it.
 std::string Signature(const std::string& path, const std::string& secret, const httplib::Params& params);
 

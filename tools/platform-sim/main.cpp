@@ -28,10 +28,6 @@ void Send(httplib::Response& response, const sim::Answer& answer) {
     response.set_content(answer.body, answer.type);
 }
 
-std::string FormatDigits(const QDateTime& time) {
-    return time.toString(QStringLiteral("yyyyMMddHHmmsszzz")).toStdString() + "+0800";
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -64,7 +60,7 @@ int main(int argc, char* argv[]) {
     for (size_t i = 0; orders && i < json_object_array_length(orders); ++i) {
         json_object* order = json_object_array_get_idx(orders, i);
         if (json_object* minutes = sim::Member(order, "paidMinutesAgo")) {
-            const std::string paid = FormatDigits(now.addSecs(-60 * json_object_get_int64(minutes)));
+            const std::string paid = sim::PlatformTime(now.addSecs(-60 * json_object_get_int64(minutes)));
             sim::Set(order, "gmtPayment", paid);
             if (sim::Str(order, "gmtCreate").empty()) sim::Set(order, "gmtCreate", paid);
         }
