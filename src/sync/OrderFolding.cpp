@@ -5,9 +5,8 @@ namespace {
 
 // Each line's value goes in front of what was collected, so the texts list the lines from last to first;
 // the cut at the last separator then drops the trailing one.
-void Prepend(QString* joined, const QString& value, const QString& separator, bool trim) {
-    *joined = QString(value + separator + *joined);
-    if (trim) *joined = joined->trimmed();
+void Prepend(QString* joined, const QString& value, const QString& separator) {
+    *joined = QString(value + separator + *joined).trimmed();
 }
 
 QString CutAtLast(const QString& joined, const QString& separator) {
@@ -67,12 +66,12 @@ FoldedOrder FoldOrder(const JsonNode& order, const OrderDetail& detail, FoldMode
         if (mode == FoldMode::kWaiting &&
             line.Member("entryStatus").Text() != QLatin1String("waitsellersend"))
             continue;
-        Prepend(&folded.line_ids, line.Member("id").Int64Text(), QStringLiteral(";"), true);
-        Prepend(&folded.prices, line.Member("price").YuanText(), joint, true);
-        Prepend(&folded.quantities, line.Member("quantity").Text(), joint, true);
+        Prepend(&folded.line_ids, line.Member("id").Int64Text(), QStringLiteral(";"));
+        Prepend(&folded.prices, line.Member("price").YuanText(), joint);
+        Prepend(&folded.quantities, line.Member("quantity").Text(), joint);
         if (mode == FoldMode::kWaiting)
-            Prepend(&folded.discounts, line.Member("entryDiscount").YuanText(), joint, true);
-        Prepend(&folded.pictures, FirstPicture(line.Member("productPic")), joint, true);
+            Prepend(&folded.discounts, line.Member("entryDiscount").YuanText(), joint);
+        Prepend(&folded.pictures, FirstPicture(line.Member("productPic")), joint);
         folded.quantity += line.Member("quantity").Int64();
         QString spec;
         const JsonNode specs = line.Member("specInfo");
@@ -80,7 +79,7 @@ FoldedOrder FoldOrder(const JsonNode& order, const OrderDetail& detail, FoldMode
             spec = QString(spec + QLatin1Char(' ') + specs.At(s).Member("specValue").Text()).trimmed();
         folded.attributes = spec + QStringLiteral("| + ") + folded.attributes;
         const QString title = line.Member("productName").Text();
-        Prepend(&folded.titles, title, joint, true);
+        Prepend(&folded.titles, title, joint);
         folded.product_names.append(title);
     }
     const QString plus = QStringLiteral(" +");
