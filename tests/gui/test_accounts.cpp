@@ -27,18 +27,12 @@
 #include "gui/app/MainWindow.h"
 #include "gui/platform/AuthorizationBrowserWindow.h"
 #include "support/AccountServerFixture.h"
+#include "support/Controls.h"
 #include "support/PlatformSim.h"
 
 using namespace oa;
 
 namespace {
-
-template <typename T>
-T* Named(QWidget* window, const QString& name) {
-    T* found = window->findChild<T*>(name);
-    if (!found) qWarning("missing control %s", qPrintable(name));
-    return found;
-}
 
 // Grants the authorisation in whatever authorisation browser window comes up, as the given seller.
 class BrowserDriver : public QObject {

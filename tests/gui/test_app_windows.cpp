@@ -31,6 +31,7 @@
 #include "gui/app/LoginWindow.h"
 #include "gui/app/MainWindow.h"
 #include "store/OrderStore.h"
+#include "support/Controls.h"
 
 using namespace oa;
 
@@ -67,13 +68,6 @@ struct Fixture {
         return QUrl::fromLocalFile(path).toString();
     }
 };
-
-template <typename T>
-T* Named(QWidget* window, const QString& name) {
-    T* found = window->findChild<T*>(name);
-    if (!found) qWarning("missing control %s", qPrintable(name));
-    return found;
-}
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "gui/printing/ReportPreviewWindow.h"
 #include "gui/printing/TemplateWindows.h"
 #include "store/OrderStore.h"
+#include "support/Controls.h"
 
 using namespace oa;
 
@@ -36,13 +37,6 @@ struct Fixture {
     }
     WaybillTemplates Templates() const { return WaybillTemplates(session.run_dir); }
 };
-
-template <typename T>
-T* Named(QWidget* window, const QString& name) {
-    T* found = window->findChild<T*>(name);
-    if (!found) qWarning("missing control %s", qPrintable(name));
-    return found;
-}
 
 const ReportControl& HeaderControl(const ReportTemplate& report, int index) {
     return report.Section(SectionId::kGroupHeader)->controls.at(index);
