@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/UserContext.h"
+#include "platform/UserContext.h"
 #include "common/Clock.h"
 #include "common/DateTimeText.h"
 #include "common/Notifier.h"

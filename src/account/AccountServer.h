@@ -7,8 +7,9 @@
 #include <memory>
 #include <optional>
 
+#include "account/BannerRotation.h"
 #include "account/ServerProfiles.h"
-#include "app/UserContext.h"
+#include "platform/UserContext.h"
 
 struct st_mysql;
 

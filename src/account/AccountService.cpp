@@ -4,11 +4,11 @@
 
 #include "account/AccountServer.h"
 #include "account/PasswordHash.h"
-#include "app/UserContext.h"
 #include "common/TextCodec.h"
 #include "config/IniFile.h"
 #include "config/RunDirectory.h"
 #include "platform/TokenService.h"
+#include "platform/UserContext.h"
 #include "store/OrderStore.h"
 
 namespace oa {

@@ -56,9 +56,11 @@ struct OrderColumnInfo {
     QString header;
     int designed_width;
     bool centred;
+    // How a header click sorts the column: 1 text, 2 date-times, 3 integers, 4 decimals.
+    int sort_kind = 1;
 };
 
-// Header text, designed width and alignment of column 0..34.
+// Header text, designed width, alignment and sort kind of column 0..34.
 const OrderColumnInfo& OrderColumnAt(int column);
 
 }  // namespace oa

@@ -1,7 +1,7 @@
 #include "orders/OrderEdits.h"
 
 #include "common/DateTimeText.h"
-#include "config/IniFile.h"
+#include "config/ShortNameFile.h"
 #include "store/OrderStore.h"
 
 namespace oa {
@@ -71,7 +71,7 @@ bool SaveShortName(OrderStore& store, const QString& short_name_ini, const QStri
                           {product_name, short_name});
     }
     // The file takes the text as typed, an empty one too.
-    return WriteIni(short_name_ini, QStringLiteral("宝贝简称"), product_name, short_name) && stored;
+    return ShortNameFile::Write(short_name_ini, product_name, short_name) && stored;
 }
 
 QList<OrderLine> SplitOrderLines(const QString& names, const QString& prices, const QString& quantities,

@@ -55,6 +55,7 @@ class OrderListModel : public QAbstractTableModel {
     void SetRows(QList<OrderRow> rows);
     // The text of a cell as the list shows it; every Part reads rows by these column numbers.
     QString Cell(int row, int column) const;
+    QString Cell(int row, OrderColumn column) const { return Cell(row, Col(column)); }
     // Changes one cell in place (the detail panel, printing and flag entries do; no refill).
     void SetCell(int row, int column, const QVariant& value);
     qint64 RowId(int row) const;

@@ -3,13 +3,12 @@
 namespace oa {
 
 OrderListId ListForStatus(const QString& status) {
-    if (status == QLatin1String("waitsellersend")) return OrderListId::kWaiting;
-    if (status == QLatin1String("waitselleragree")) return OrderListId::kRefunding;
-    if (status == QLatin1String("waitbuyerreceive") || status == QLatin1String("alreadysend"))
-        return OrderListId::kShipped;
-    if (status == QStringLiteral("暂不发货")) return OrderListId::kHeldBack;
+    if (status == kStatusWaiting) return OrderListId::kWaiting;
+    if (status == kStatusRefunding) return OrderListId::kRefunding;
+    if (status == kStatusShipped || status == QLatin1String("alreadysend")) return OrderListId::kShipped;
+    if (status == kStatusHeldBack) return OrderListId::kHeldBack;
     if (status == QLatin1String("success")) return OrderListId::kSucceeded;
-    if (status == QStringLiteral("部分已发货")) return OrderListId::kPartlyShipped;
+    if (status == kStatusPartlyShipped) return OrderListId::kPartlyShipped;
     return OrderListId::kClosed;
 }
 

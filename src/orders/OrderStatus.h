@@ -5,6 +5,14 @@
 
 namespace oa {
 
+// The order statuses the program reads and writes: the platform's codes, and the two local ones the seller
+// sets by hand.
+inline const QString kStatusWaiting = QStringLiteral("waitsellersend");
+inline const QString kStatusRefunding = QStringLiteral("waitselleragree");
+inline const QString kStatusShipped = QStringLiteral("waitbuyerreceive");
+inline const QString kStatusHeldBack = QStringLiteral("暂不发货");
+inline const QString kStatusPartlyShipped = QStringLiteral("部分已发货");
+
 // The seven order lists, one per tab page, in page order.
 enum class OrderListId : int {
     kWaiting = 0,        // "超级列表框1", waitsellersend

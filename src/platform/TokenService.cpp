@@ -2,7 +2,6 @@
 
 #include <QUrl>
 
-#include "app/UserContext.h"
 #include "common/Clock.h"
 #include "common/DateTimeText.h"
 #include "common/Notifier.h"
@@ -14,6 +13,7 @@
 #include "platform/HttpClient.h"
 #include "platform/Json.h"
 #include "platform/OpenApi.h"
+#include "platform/UserContext.h"
 
 namespace oa {
 namespace {

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "config/AtomicFile.h"
+#include "config/CarrierFile.h"
 #include "config/IniFile.h"
 #include "printing/report/ReportTemplate.h"
 
@@ -31,7 +32,7 @@ QStringList WaybillTemplates::Names() const {
 }
 
 QStringList WaybillTemplates::Carriers() const {
-    return IniSectionNames(run_dir_.CarrierIni());
+    return CarrierFile::Load(run_dir_).Names();
 }
 
 QString WaybillTemplates::CarrierOf(const QString& name) const {

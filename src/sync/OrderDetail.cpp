@@ -1,10 +1,11 @@
 #include "sync/OrderDetail.h"
 
-#include "app/UserContext.h"
 #include "common/TextUtil.h"
+#include "orders/OrderStatus.h"
 #include "platform/Json.h"
 #include "platform/OpenApi.h"
 #include "platform/TokenService.h"
+#include "platform/UserContext.h"
 #include "store/OrderStore.h"
 
 namespace oa {
@@ -50,7 +51,7 @@ OrderDetail ParseOrderDetail(const QString& answer, const QString& seller_member
         }
     }
     const QString refund = Field(order, "refundStatus");
-    if (refund == QLatin1String("waitselleragree") || refund == QLatin1String("refundsuccess")) {
+    if (refund == kStatusRefunding || refund == QLatin1String("refundsuccess")) {
         detail.status = refund;
     } else {
         detail.status = Field(order.Member("orderEntries").At(0), "entryStatus");

@@ -1,11 +1,12 @@
 #include "sync/OrderDownload.h"
 
-#include "app/UserContext.h"
 #include "common/DateTimeText.h"
-#include "config/IniFile.h"
 #include "config/RunDirectory.h"
+#include "config/ShortNameFile.h"
+#include "orders/OrderStatus.h"
 #include "platform/OpenApi.h"
 #include "platform/TokenService.h"
+#include "platform/UserContext.h"
 #include "store/OrderStore.h"
 #include "sync/OrderPageStore.h"
 #include "sync/StyleNumber.h"
@@ -14,7 +15,6 @@ namespace oa {
 namespace {
 
 constexpr int kPageSize = kOrderPageSize;
-const QString kWaiting = QStringLiteral("waitsellersend");
 
 }  // namespace
 
@@ -94,15 +94,15 @@ QString OrderDownloader::FetchListPage(const QString& status, int page, const QS
 void OrderDownloader::ApplyStyleNumbers(const QList<FoldedOrder>& orders) {
     const StyleNumberSettings settings = StyleNumberSettings::Load(c_.run_dir);
     if (!settings.automatic) return;
-    IniDocument mirror = IniDocument::Load(c_.run_dir.ShortNameIni(c_.user.user_name));
+    ShortNameFile mirror = ShortNameFile::Load(c_.run_dir.ShortNameIni(c_.user.user_name));
     QStringList titles;
     for (const FoldedOrder& order : orders) titles += order.product_names;
     for (const QString& title : titles) {
         const QString short_name = StyleNumberRule(title, settings.bytes, settings.position).trimmed();
-        mirror.SetValue(QStringLiteral("宝贝简称"), title, short_name);
+        mirror.Set(title, short_name);
         AddAutomaticShortName(c_.store, title, short_name);
     }
-    mirror.Save(c_.run_dir.ShortNameIni(c_.user.user_name));
+    mirror.Save();
 }
 
 bool OrderDownloader::StorePage(const QString& answer, int page, qint64 total,
@@ -116,7 +116,7 @@ bool OrderDownloader::StorePage(const QString& answer, int page, qint64 total,
         folded.append(FoldOrder(list.records.At(i), details[i], FoldMode::kWaiting));
     }
     ApplyStyleNumbers(folded);
-    if (!StoreOrderPage(c_.store, folded, kWaiting)) return false;
+    if (!StoreOrderPage(c_.store, folded, kStatusWaiting)) return false;
     stored_ += static_cast<int>(folded.size());
     return true;
 }
@@ -127,15 +127,15 @@ OrderDownloader::Result OrderDownloader::Run(bool forced, const DownloadProgress
     };
     phase(QStringLiteral("正在查找订单，请稍后...\r\n"));
     phase(QStringLiteral("正在更新已下载订单状态\r\n"));
-    RefreshStored(kWaiting, progress);
+    RefreshStored(kStatusWaiting, progress);
     phase(QStringLiteral("核对完成，开始查找待发货订单"));
     phase(QStringLiteral("正在更新退款订单状态\r\n"));
-    RefreshStored(QStringLiteral("waitselleragree"), progress);
+    RefreshStored(kStatusRefunding, progress);
     phase(QStringLiteral("核对完成，开始查找待发货订单"));
     if (progress.percent) progress.percent(0);
 
     const QString since = StartTime(forced);
-    const QString first = FetchListPage(kWaiting, 1, since);
+    const QString first = FetchListPage(kStatusWaiting, 1, since);
     if (!AnswerSucceeded(first)) return Result::kFirstPageFailed;
     const ListPage page_one = ReadListPage(first);
     if (page_one.parsed && page_one.total == 0) {
@@ -145,7 +145,7 @@ OrderDownloader::Result OrderDownloader::Run(bool forced, const DownloadProgress
     const qint64 pages = OrderPageCount(page_one.total);
     for (int page = 1; page <= pages; ++page) {
         phase(QStringLiteral("正在下载，请稍后..."));
-        if (!StorePage(FetchListPage(kWaiting, page, since), page, page_one.total, progress)) {
+        if (!StorePage(FetchListPage(kStatusWaiting, page, since), page, page_one.total, progress)) {
             phase(QStringLiteral("下载中断，已下载的订单已保存，请稍后重新下载。"));
             return Result::kStoppedEarly;
         }

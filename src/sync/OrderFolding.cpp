@@ -1,5 +1,7 @@
 #include "sync/OrderFolding.h"
 
+#include "orders/OrderStatus.h"
+
 namespace oa {
 namespace {
 
@@ -63,9 +65,7 @@ FoldedOrder FoldOrder(const JsonNode& order, const OrderDetail& detail, FoldMode
     const QString joint = QStringLiteral(" + ");
     for (qsizetype i = 0; i < lines.Size(); ++i) {
         const JsonNode line = lines.At(i);
-        if (mode == FoldMode::kWaiting &&
-            line.Member("entryStatus").Text() != QLatin1String("waitsellersend"))
-            continue;
+        if (mode == FoldMode::kWaiting && line.Member("entryStatus").Text() != kStatusWaiting) continue;
         Prepend(&folded.line_ids, line.Member("id").Int64Text(), QStringLiteral(";"));
         Prepend(&folded.prices, line.Member("price").YuanText(), joint);
         Prepend(&folded.quantities, line.Member("quantity").Text(), joint);

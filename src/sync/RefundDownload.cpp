@@ -2,23 +2,19 @@
 
 #include <algorithm>
 
-#include "app/UserContext.h"
 #include "common/TextCodec.h"
 #include "config/AtomicFile.h"
 #include "config/RunDirectory.h"
+#include "orders/OrderStatus.h"
 #include "platform/OpenApi.h"
 #include "platform/TokenService.h"
+#include "platform/UserContext.h"
 #include "store/OrderStore.h"
 #include "sync/OrderPageStore.h"
 #include "sync/StyleNumber.h"
 
 namespace oa {
-namespace {
-
-const QString kShipped = QStringLiteral("waitbuyerreceive");
-const QString kRefunding = QStringLiteral("waitselleragree");
-
-}  // namespace
+namespace {}  // namespace
 
 QList<OrderDetail> RefundDownloader::Details(const QStringList& order_numbers) {
     return FetchOrderDetails(c_.api, c_.tokens, c_.user, order_numbers, c_.parallelism);
@@ -57,7 +53,7 @@ QList<int> RefundDownloader::Recheck(const QList<Row>& rows, const DownloadProgr
 RefundDownloader::Result RefundDownloader::Download(const DownloadProgress& progress) {
     // No start time: every shipped order, whatever its payment time.
     auto list_page = [this](int page) {
-        return FetchOrderListPage(c_.api, c_.tokens, c_.user, kShipped, page, QString());
+        return FetchOrderListPage(c_.api, c_.tokens, c_.user, kStatusShipped, page, QString());
     };
     if (progress.percent) progress.percent(0);
     const QString first = list_page(1);
@@ -84,9 +80,9 @@ RefundDownloader::Result RefundDownloader::Download(const DownloadProgress& prog
                     AddAutomaticShortName(c_.store, title,
                                           StyleNumberRule(title, settings.bytes, QStringLiteral("后")));
             }
-            if (details[i].status == kRefunding) waiting_for_consent.append(folded);
+            if (details[i].status == kStatusRefunding) waiting_for_consent.append(folded);
         }
-        if (StoreOrderPage(c_.store, waiting_for_consent, kRefunding))
+        if (StoreOrderPage(c_.store, waiting_for_consent, kStatusRefunding))
             stored_ += static_cast<int>(waiting_for_consent.size());
     }
     if (progress.phase) progress.phase(QStringLiteral("下载完成"));

@@ -2,14 +2,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/BannerRotation.h"
+#include "account/BannerRotation.h"
 #include "app/ColumnWidths.h"
 #include "app/MainLayout.h"
-#include "app/UpdateInfo.h"
-#include "app/UserContext.h"
 #include "common/TextCodec.h"
 #include "config/IniFile.h"
 #include "config/RunDirectory.h"
+#include "platform/UserContext.h"
+#include "update/UpdateInfo.h"
 
 using namespace oa;
 

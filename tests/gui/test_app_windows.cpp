@@ -23,15 +23,16 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "app/UpdateInfo.h"
 #include "common/TextCodec.h"
 #include "config/IniFile.h"
-#include "gui/app/AppSession.h"
 #include "gui/app/DetailPanel.h"
 #include "gui/app/LoginWindow.h"
 #include "gui/app/MainWindow.h"
+#include "gui/shell/AppSession.h"
 #include "store/OrderStore.h"
 #include "support/Controls.h"
+#include "support/Modal.h"
+#include "update/UpdateInfo.h"
 
 using namespace oa;
 
@@ -139,22 +140,20 @@ class AppWindowsTest : public QObject {
         QVERIFY(!users->isVisible());
 
         // "重新授权" needs a name and a password; "注册新用户" opens the registration window.
-        QString opened;
         // Notes the title of the modal window a click opens, and closes it.
-        auto note_modal = [&opened] {
-            QTimer::singleShot(200, [&opened] {
-                if (QWidget* modal = QApplication::activeModalWidget()) {
-                    opened = modal->windowTitle();
-                    modal->close();
-                }
-            });
+        QString opened;
+        auto note_modal = [&opened](QWidget* modal) {
+            opened = modal->windowTitle();
+            modal->close();
         };
-        note_modal();
-        QTest::mouseClick(Named<QLabel>(&login, QStringLiteral("透明标签2")), Qt::LeftButton);
-        QVERIFY(opened.startsWith(QStringLiteral("用户注册")));
+        {
+            const OnNextModal<> note(note_modal);
+            QTest::mouseClick(Named<QLabel>(&login, QStringLiteral("透明标签2")), Qt::LeftButton);
+            QVERIFY(opened.startsWith(QStringLiteral("用户注册")));
+        }
         Named<QLineEdit>(&login, QStringLiteral("密码编辑框"))->clear();
         opened.clear();
-        note_modal();
+        const OnNextModal<> note(note_modal);
         QTest::mouseClick(Named<QLabel>(&login, QStringLiteral("透明标签4")), Qt::LeftButton);
         QTest::qWait(300);
         QVERIFY(opened.isEmpty());
@@ -193,11 +192,9 @@ class AppWindowsTest : public QObject {
         for (QAction* action :
              {tool_bar->actions()[2], menu->findChild<QAction*>(QStringLiteral("导入模板"))}) {
             QString opened;
-            QTimer::singleShot(300, [&opened] {
-                if (QWidget* modal = QApplication::activeModalWidget()) {
-                    opened = modal->windowTitle();
-                    modal->close();
-                }
+            const OnNextModal<> note([&opened](QWidget* modal) {
+                opened = modal->windowTitle();
+                modal->close();
             });
             action->trigger();
             QTRY_VERIFY(!opened.isEmpty());

@@ -18,14 +18,15 @@
 
 #include "common/DateTimeText.h"
 #include "config/IniFile.h"
-#include "gui/app/AppSession.h"
 #include "gui/app/DetailPanel.h"
 #include "gui/app/MainWindow.h"
 #include "gui/platform/PlatformLoginWindow.h"
+#include "gui/shell/AppSession.h"
 #include "gui/sync/DownloadWindows.h"
 #include "orders/OrderLists.h"
 #include "printing/SellerMemo.h"
 #include "store/OrderStore.h"
+#include "support/Modal.h"
 #include "support/OrderFixtures.h"
 #include "support/PlatformClient.h"
 #include "support/PlatformSim.h"
@@ -150,6 +151,12 @@ class OrderWindowTest : public QObject {
         QTest::keyClick(waiting, Qt::Key_U, Qt::ControlModifier);
         QCOMPARE((QList<bool>{model.IsChecked(0), model.IsChecked(1), model.IsChecked(2)}),
                  (QList<bool>{false, false, false}));
+        // Ctrl+D belongs to the waybill window: while it has none, no reprint question and no unchecked rows.
+        QTest::keyClick(waiting, Qt::Key_O, Qt::ControlModifier);
+        QTest::keyClick(waiting, Qt::Key_D, Qt::ControlModifier);
+        QVERIFY(f.messages.isEmpty());
+        QCOMPARE((QList<bool>{model.IsChecked(0), model.IsChecked(1), model.IsChecked(2)}),
+                 (QList<bool>{true, true, true}));
     }
 
     void reprintQuestionsThroughTheWindow() {
@@ -319,14 +326,7 @@ class OrderWindowTest : public QObject {
                  ChineseDateTimeText(QDateTime::currentDateTime()));
         MainWindow main(f.session);
         QCOMPARE(f.Captions(main)[0], QStringLiteral("待发货(3)"));
-        bool drove = false;
-        QTimer::singleShot(100, &main, [&drove] {
-            OrderDownloadWindow* window = nullptr;
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                if (auto* found = qobject_cast<OrderDownloadWindow*>(widget)) window = found;
-            }
-            QVERIFY(window);
-            drove = true;
+        const OnNextModal<OrderDownloadWindow> drive([](OrderDownloadWindow* window) {
             // Whatever the checks find, the modal window must close, or the test would wait for ever.
             const auto close = qScopeGuard([window] { window->accept(); });
             auto* button = window->findChild<QPushButton*>(QStringLiteral("按钮1"));
@@ -344,7 +344,7 @@ class OrderWindowTest : public QObject {
             QVERIFY(!window->isVisible());  // "确定" closes the window
         });
         main.findChild<QToolBar*>(QStringLiteral("工具条1"))->actions()[0]->trigger();
-        QTRY_VERIFY(drove);
+        QTRY_VERIFY(drive.Done());
         QCOMPARE(f.Captions(main)[0], QStringLiteral("待发货(6)"));
     }
 
@@ -356,14 +356,10 @@ class OrderWindowTest : public QObject {
             {QStringLiteral("下载所有退货订单"), QStringLiteral("退货订单下载"), QStringLiteral("开始下载")}};
         for (const QStringList& entry : cases) {
             QStringList opened;  // title and button of the window that opened
-            QTimer::singleShot(100, &main, [&opened] {
-                for (QWidget* widget : QApplication::topLevelWidgets()) {
-                    auto* window = qobject_cast<QDialog*>(widget);
-                    if (!window || !window->isVisible()) continue;
-                    opened = {window->windowTitle(),
-                              window->findChild<QPushButton*>(QStringLiteral("按钮1"))->text()};
-                    window->reject();
-                }
+            const OnNextModal<QDialog> note([&opened](QDialog* window) {
+                opened = {window->windowTitle(),
+                          window->findChild<QPushButton*>(QStringLiteral("按钮1"))->text()};
+                window->reject();
             });
             main.StatusMenu()->findChild<QAction*>(entry[0])->trigger();
             QTRY_VERIFY(!opened.isEmpty());

@@ -7,9 +7,9 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include "gui/app/AppSession.h"
 #include "gui/platform/AuthorizationBrowserWindow.h"
 #include "gui/platform/PlatformLoginWindow.h"
+#include "gui/shell/AppSession.h"
 #include "platform/HttpClient.h"
 #include "platform/SharedCookieJar.h"
 #include "platform/TokenService.h"

@@ -5,8 +5,8 @@
 #include <QTest>
 
 #include "config/RunDirectory.h"
-#include "gui/app/MessageBoxes.h"
 #include "gui/printing/ReportEngine.h"
+#include "gui/shell/MessageBoxes.h"
 #include "store/OrderStore.h"
 #include "support/PdfTools.h"
 

@@ -9,10 +9,10 @@
 #include <QUndoStack>
 
 #include "config/IniFile.h"
-#include "gui/app/AppSession.h"
 #include "gui/printing/ReportDesigner.h"
 #include "gui/printing/ReportPreviewWindow.h"
 #include "gui/printing/TemplateWindows.h"
+#include "gui/shell/AppSession.h"
 #include "store/OrderStore.h"
 #include "support/Controls.h"
 

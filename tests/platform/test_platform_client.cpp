@@ -4,7 +4,6 @@
 #include <QTest>
 #include <QUrlQuery>
 
-#include "app/UserContext.h"
 #include "common/Clock.h"
 #include "common/DateTimeText.h"
 #include "common/Notifier.h"
@@ -16,6 +15,7 @@
 #include "platform/PublicIp.h"
 #include "platform/SharedCookieJar.h"
 #include "platform/TokenService.h"
+#include "platform/UserContext.h"
 #include "printing/SellerMemo.h"
 #include "support/PlatformClient.h"
 #include "support/PlatformSim.h"

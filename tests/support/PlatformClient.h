@@ -9,7 +9,6 @@
 #include <QUrlQuery>
 #include <memory>
 
-#include "app/UserContext.h"
 #include "common/Clock.h"
 #include "common/DateTimeText.h"
 #include "common/Notifier.h"
@@ -20,6 +19,7 @@
 #include "platform/OpenApi.h"
 #include "platform/SharedCookieJar.h"
 #include "platform/TokenService.h"
+#include "platform/UserContext.h"
 #include "support/PlatformSim.h"
 
 namespace oa {

@@ -10,9 +10,9 @@
 
 #include "account/AccountServer.h"
 #include "account/AccountService.h"
-#include "gui/app/AppSession.h"
-#include "gui/app/Named.h"
 #include "gui/platform/AuthorizationBrowserWindow.h"
+#include "gui/shell/AppSession.h"
+#include "gui/shell/Named.h"
 #include "platform/TokenService.h"
 
 namespace oa {

@@ -8,7 +8,7 @@
 #include "account/AccountServer.h"
 #include "account/AccountService.h"
 #include "account/ServerProfiles.h"
-#include "gui/app/AppSession.h"
+#include "gui/shell/AppSession.h"
 
 namespace oa {
 namespace {

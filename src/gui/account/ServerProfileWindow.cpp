@@ -11,8 +11,8 @@
 
 #include "account/AccountServer.h"
 #include "account/ServerProfiles.h"
-#include "gui/app/AppSession.h"
-#include "gui/app/Named.h"
+#include "gui/shell/AppSession.h"
+#include "gui/shell/Named.h"
 
 namespace oa {
 

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "gui/app/AppSession.h"
+#include "gui/shell/AppSession.h"
 
 namespace oa {
 

@@ -14,10 +14,9 @@
 #include "account/AccountServer.h"
 #include "account/AccountService.h"
 #include "account/ServerProfiles.h"
-#include "app/UpdateInfo.h"
-#include "config/IniFile.h"
 #include "gui/account/AuthFlowWindow.h"
-#include "gui/app/AppSession.h"
+#include "gui/shell/AppSession.h"
+#include "update/UpdateInfo.h"
 
 namespace oa {
 namespace {
@@ -146,7 +145,7 @@ void LoginWindow::ConnectAccountServer() {
 
 void LoginWindow::ListRememberedUsers() {
     user_list_->clear();
-    user_list_->addItems(IniSectionNames(session_.run_dir.AccountsIni()));
+    user_list_->addItems(RememberedUserNames(session_.run_dir));
 }
 
 void LoginWindow::EnableLogin() {

@@ -21,15 +21,16 @@
 
 #include "app/ColumnWidths.h"
 #include "app/MainLayout.h"
-#include "config/IniFile.h"
-#include "gui/account/PasswordChangeWindow.h"
-#include "gui/account/ServerProfileWindow.h"
-#include "gui/app/AppSession.h"
+#include "config/CarrierFile.h"
+#include "gui/app/DetailEditController.h"
 #include "gui/app/DetailPanel.h"
-#include "gui/printing/TemplateWindows.h"
+#include "gui/app/OrderListsController.h"
+#include "gui/shell/AppSession.h"
+#include "gui/sync/DownloadWindows.h"
 #include "orders/OrderColumns.h"
 #include "orders/OrderLists.h"
 #include "store/OrderStore.h"
+#include "update/UpdateInfo.h"
 
 namespace oa {
 namespace {
@@ -40,34 +41,6 @@ constexpr int kToolBarHeight = 36;
 constexpr int kFilterRowTop = 38;
 constexpr int kOrderGroupTop = 64;
 constexpr int kBannerIntervalMs = 60000;
-
-struct ToolEntry {
-    QString text;
-    QString tip;
-};
-
-const QList<ToolEntry>& ToolEntries() {
-    static const QList<ToolEntry> entries = {
-        {QStringLiteral("下载订单"), QStringLiteral("下载订单详情中的宝贝名称、单价、收货人联系方式等。")},
-        {QStringLiteral("发件人信息"), QStringLiteral("编辑发件人信息。")},
-        {QStringLiteral("模板管理"), QStringLiteral("提供简单的快递单管理功能。")},
-        {QStringLiteral("打快递单"), QStringLiteral("打印快递单功能。")},
-        {QStringLiteral("打发货单"), QStringLiteral("打印发货单功能。")},
-        {QStringLiteral("批量发货"), QStringLiteral("批量发货功能。")},
-        {QStringLiteral("批量好评"), QStringLiteral("批量好评功能。")},
-        {QStringLiteral("我的助理"), QStringLiteral("提供常用设置、网站快速登录入口。")},
-        {QStringLiteral("切换用户"), QStringLiteral("换其他用户名登陆")},
-        {QStringLiteral("退出"), QStringLiteral("退出订单管理。")},
-    };
-    return entries;
-}
-
-constexpr int kToolDownload = 0;
-constexpr int kToolTemplates = 2;
-constexpr int kToolAssistant = 7;
-constexpr int kToolSwitchUser = 8;
-constexpr int kToolExit = 9;
-constexpr int kToolHidden = 6;
 
 }  // namespace
 
@@ -81,23 +54,31 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(paren
     central->setObjectName(QStringLiteral("主窗口"));
     setCentralWidget(central);
     BuildToolBar(central);
-    BuildMenu();
     BuildFilters(central);
     BuildOrderLists(central);
     detail_panel_ = new DetailPanel(central);
-    connect(detail_panel_, &DetailPanel::saveRequested, this, &MainWindow::SaveDetail);
-    connect(detail_panel_, &DetailPanel::uploadRequested, this, &MainWindow::UploadMemo);
-    connect(detail_panel_, &DetailPanel::reloadRequested, this, &MainWindow::ReloadRemarks);
-    connect(detail_panel_, &DetailPanel::lineDoubleClicked, this, &MainWindow::OpenLineEditor);
+    list_control_ =
+        new OrderListsController(session_, *lists_, order_lists_, time_filter_, keyword_edit_, this);
+    detail_control_ = new DetailEditController(session_, *lists_, *list_control_, *detail_panel_, this);
+    connect(list_control_, &OrderListsController::showDetail, detail_control_,
+            &DetailEditController::ShowDetail);
+    connect(list_control_, &OrderListsController::contextMenuRequested, this, &MainWindow::ShowStatusMenu);
+    connect(lists_, &OrderLists::filled, this, &MainWindow::UpdateCaptions);
+
+    menu_ = new QMenu(this);
+    menu_->setObjectName(QStringLiteral("菜单"));
+    status_menu_ = new QMenu(this);
+    status_menu_->setObjectName(QStringLiteral("状态改变"));
+    openers_ = Openers();
+    commands_.Build(Commands(), tool_bar_, menu_, status_menu_);
 
     OpenStore();
     FillCarriers();
     LoadPaidSince(3);
     RestoreColumnWidths();
 
-    version_label_ = new QLabel(QStringLiteral("软件版本：") + ReadIni(session_.run_dir.UpdateIni(),
-                                                                       QStringLiteral("软件版本"),
-                                                                       QStringLiteral("软件版本")));
+    version_label_ =
+        new QLabel(QStringLiteral("软件版本：") + ReadUpdateInfoVersion(session_.run_dir.UpdateIni()));
     statusBar()->setObjectName(QStringLiteral("状态条1"));
     statusBar()->addWidget(version_label_);
 
@@ -120,87 +101,6 @@ void MainWindow::BuildToolBar(QWidget* central) {
     tool_bar_ = new QToolBar(central);
     tool_bar_->setObjectName(QStringLiteral("工具条1"));
     tool_bar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const QList<ToolEntry>& entries = ToolEntries();
-    for (int i = 0; i < entries.size(); ++i) {
-        QAction* action = tool_bar_->addAction(entries[i].text);
-        action->setObjectName(entries[i].text);
-        action->setToolTip(entries[i].tip);
-        action->setData(i);
-        // The windows behind buttons 1 to 5 come with their own subsystems.
-        action->setEnabled(i == kToolDownload || i == kToolTemplates || i >= kToolAssistant);
-        if (i == kToolHidden) action->setVisible(false);
-    }
-    connect(tool_bar_, &QToolBar::actionTriggered, this, [this](QAction* action) {
-        SetCurrentOrderList(static_cast<OrderListId>(order_tabs_->currentIndex()));
-        switch (action->data().toInt()) {
-            case kToolDownload:
-                // Opened once the button's own click is over: a modal loop inside it leaves the pointer
-                // grabbed on X11.
-                QTimer::singleShot(0, this, [this] { OpenOrderDownload(false); });
-                break;
-            case kToolTemplates:
-                QTimer::singleShot(0, this, [this] {
-                    TemplateDesignWindow window(session_, this);
-                    window.exec();
-                });
-                break;
-            case kToolAssistant:
-                menu_->popup(QPoint(x() + 400, y() + 80));
-                break;
-            case kToolSwitchUser:
-                emit switchUserRequested();
-                close();
-                break;
-            case kToolExit:
-                close();
-                break;
-            default:
-                break;
-        }
-    });
-}
-
-void MainWindow::BuildMenu() {
-    menu_ = new QMenu(this);
-    menu_->setObjectName(QStringLiteral("菜单"));
-    const QStringList entries = {
-        QStringLiteral("导出货单"),     QStringLiteral("简称管理"),         QStringLiteral("档口管理"),
-        QStringLiteral("导入模板"),     QStringLiteral("修改密码"),         QStringLiteral("软件设置"),
-        QStringLiteral("服务器设置"),   QStringLiteral("注册打印组件"),     QStringLiteral("更新快递列表"),
-        QStringLiteral("在线升级"),     QStringLiteral("创建桌面快捷方式"), QStringLiteral("联系售后旺旺"),
-        QStringLiteral("浏览官方网站"), QStringLiteral("关于Ordivo助理")};
-    for (const QString& text : entries) {
-        QAction* action = menu_->addAction(text);
-        action->setObjectName(text);
-        // Each entry opens a window of its own subsystem; until that exists the entry is unavailable.
-        action->setEnabled(false);
-    }
-    auto enable = [this](const QString& entry, auto open) {
-        QAction* action = menu_->findChild<QAction*>(entry);
-        action->setEnabled(true);
-        connect(action, &QAction::triggered, this, open);
-    };
-    enable(QStringLiteral("修改密码"), [this] {
-        PasswordChangeWindow window(session_, this);
-        window.exec();
-    });
-    enable(QStringLiteral("导入模板"), [this] {
-        TemplateImportWindow window(session_, this);
-        window.exec();
-    });
-    // The report engine is part of the program, so there is never anything to register.
-    enable(QStringLiteral("注册打印组件"), [this] {
-        session_.message_boxes.OwnerMessageBox(QStringLiteral("报表组件已经注册，无需再次注册。"),
-                                               MessageButtons::kOk, QStringLiteral("提示"));
-    });
-    // Created hidden, and nothing makes it visible; it works when triggered all the same.
-    QAction* servers = menu_->findChild<QAction*>(QStringLiteral("服务器设置"));
-    servers->setVisible(false);
-    servers->setEnabled(true);
-    connect(servers, &QAction::triggered, this, [this] {
-        ServerProfileWindow window(session_, this);
-        window.exec();
-    });
 }
 
 void MainWindow::BuildFilters(QWidget* central) {
@@ -221,8 +121,6 @@ void MainWindow::BuildFilters(QWidget* central) {
     keyword_edit_ = new QLineEdit(central);
     keyword_edit_->setObjectName(QStringLiteral("编辑框_查询"));
     keyword_edit_->setGeometry(298, kFilterRowTop, 220, 24);
-    connect(time_filter_, &QComboBox::activated, this, &MainWindow::ApplyTimeFilter);
-    connect(keyword_edit_, &QLineEdit::textChanged, this, &MainWindow::KeywordSearch);
 
     banner_label_ = new QLabel(central);
     banner_label_->setObjectName(QStringLiteral("图片框1"));
@@ -259,10 +157,9 @@ void MainWindow::BuildOrderLists(QWidget* central) {
         }
         order_tabs_->addTab(page, DesignedCaption(list_id));
         order_lists_.append(view);
-        ConnectList(list_id, view);
+        view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
     }
-    connect(lists_, &OrderLists::filled, this, &MainWindow::UpdateCaptions);
-    BuildStatusMenu();
 }
 
 QTableView* MainWindow::OrderList(OrderListId list) const {
@@ -279,10 +176,12 @@ void MainWindow::OpenStore() {
     }
     store_ = OrderStore::Open(path, &error);
     if (!store_) statusBar()->showMessage(QStringLiteral("数据库打开失败：") + error);
+    list_control_->SetStore(store_.get());
+    detail_control_->SetStore(store_.get());
 }
 
 void MainWindow::FillCarriers() {
-    detail_panel_->CarrierBox()->addItems(IniSectionNames(session_.run_dir.CarrierIni()));
+    detail_panel_->CarrierBox()->addItems(CarrierFile::Load(session_.run_dir).Names());
     detail_panel_->CarrierBox()->setCurrentIndex(-1);
 }
 
@@ -353,7 +252,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         for (int i = 0; i < order_lists_.size(); ++i) {
             if (watched != order_lists_[i]) continue;
             SetCurrentOrderList(static_cast<OrderListId>(i));
-            if (HandleListKey(static_cast<QKeyEvent*>(event))) return true;
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Space) {
+                list_control_->ToggleHighlighted();
+                return true;
+            }
+            if (commands_.RunKey(key->keyCombination())) return true;
         }
     }
     if (watched == banner_label_ && event->type() == QEvent::MouseButtonRelease &&
@@ -374,8 +278,73 @@ void MainWindow::Shutdown() {
     if (shut_down_) return;
     shut_down_ = true;
     if (banner_timer_) banner_timer_->stop();
+    list_control_->SetStore(nullptr);
+    detail_control_->SetStore(nullptr);
     store_.reset();
     SaveColumnWidths();
+}
+
+OrderListId MainWindow::CurrentOrderList() const {
+    return list_control_->Current();
+}
+
+void MainWindow::SetCurrentOrderList(OrderListId list) {
+    list_control_->SetCurrent(list);
+}
+
+void MainWindow::LoadPaidSince(int days) {
+    list_control_->LoadPaidSince(days);
+}
+
+void MainWindow::ApplyTimeFilter() {
+    list_control_->ApplyTimeFilter();
+}
+
+void MainWindow::KeywordSearch() {
+    list_control_->KeywordSearch();
+}
+
+void MainWindow::MarkHighlighted(const QString& status) {
+    list_control_->MarkHighlighted(status);
+}
+
+void MainWindow::SetHighlightedFlag(bool waybill, bool printed) {
+    list_control_->SetHighlightedFlag(waybill, printed);
+}
+
+void MainWindow::UpdateCaptions() {
+    for (int i = 0; i < kOrderListCount; ++i)
+        order_tabs_->setTabText(i, lists_->Caption(static_cast<OrderListId>(i)));
+    detail_control_->ShowDetail(list_control_->Shown());
+}
+
+void MainWindow::ShowStatusMenu(OrderListId id, const QPoint& at) {
+    SetCurrentOrderList(id);
+    commands_.EnableForPage(id);
+    if (at != QPoint(-1, -1)) status_menu_->popup(at);
+}
+
+void MainWindow::OpenOrderDownload(bool forced) {
+    OrderDownloadWindow window(session_, forced, this);
+    window.exec();
+    // A forced run shows the last three days; a normal one the period chosen in the filter.
+    if (forced) {
+        LoadPaidSince(3);
+    } else {
+        ApplyTimeFilter();
+    }
+}
+
+void MainWindow::OpenRefundDownload() {
+    if (!store_) return;
+    const OrderListModel& refunds = lists_->List(OrderListId::kRefunding);
+    QList<RefundDownloader::Row> rows;
+    for (int row = 0; row < refunds.rowCount(); ++row)
+        rows.append({refunds.RowId(row), refunds.Cell(row, OrderColumn::kOrderNumber)});
+    RefundDownloadWindow window(session_, *store_, rows, this);
+    window.exec();
+    for (int row : window.RemovedRows()) lists_->List(OrderListId::kRefunding).RemoveRowAt(row);
+    ApplyTimeFilter();
 }
 
 }  // namespace oa

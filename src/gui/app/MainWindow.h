@@ -2,10 +2,13 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
-#include "app/BannerRotation.h"
+#include "account/BannerRotation.h"
+#include "gui/app/CommandTable.h"
 #include "orders/CommandDispatcher.h"
 #include "orders/OrderStatus.h"
 
@@ -22,10 +25,12 @@ class QNetworkReply;
 
 namespace oa {
 
-struct AppSession;
+class AppSession;
+class DetailEditController;
 class DetailPanel;
 class OrderListModel;
 class OrderLists;
+class OrderListsController;
 class OrderStore;
 
 // "Ordivo订单助理": the working window. It owns the user's order store for its whole life, restores and
@@ -42,11 +47,11 @@ class MainWindow : public QMainWindow {
 
     // The command layer. CurrentOrderList is the list commands act on; SelectedOrders what the last
     // dispatcher run collected.
-    OrderListId CurrentOrderList() const { return current_list_; }
+    OrderListId CurrentOrderList() const;
     void SetCurrentOrderList(OrderListId list);
     const SelectedOrders& Selected() const { return selected_; }
-    // CommandDispatcher: collects the checked rows of the current list for the command and carries it out
-    // where it can (deletion); the windows of the other commands come with their own subsystems.
+    // CommandDispatcher: collects the checked rows of the current list for the command and hands them to the
+    // command's opener, when it has one.
     void RunDispatcher(Command command);
     void ApplyTimeFilter();
     void KeywordSearch();
@@ -72,24 +77,19 @@ class MainWindow : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    using Opener = std::function<void(const SelectedOrders&)>;
+    // The command table and the windows the dispatcher's commands open (MainCommands.cpp).
+    QList<CommandRow> Commands();
+    std::map<Command, Opener> Openers();
+    std::function<void()> Dispatching(Command command);
+    std::function<void()> Later(std::function<void()> run);
+    std::function<void()> OnShownPage(std::function<void()> run);
+    void DeleteSelected(const SelectedOrders& selected);
+
     void BuildToolBar(QWidget* central);
-    void BuildMenu();
     void BuildFilters(QWidget* central);
     void BuildOrderLists(QWidget* central);
-    void BuildStatusMenu();
-    void ConnectList(OrderListId id, QTableView* view);
     void ShowStatusMenu(OrderListId id, const QPoint& at);
-    bool HandleListKey(QKeyEvent* event);
-    QList<int> HighlightedRows() const;
-    void CheckHighlighted(bool checked);
-    OrderListModel& CurrentModel() const;
-    void ShowDetail(OrderListId id);
-    void SaveDetail();
-    void UploadMemo();
-    void ReloadRemarks();
-    void OpenLineEditor(const QModelIndex& index);
-    void CommitShortName();
-    void CommitQuantity(bool by_enter);
     void UpdateCaptions();
     void OpenStore();
     void FillCarriers();
@@ -102,13 +102,12 @@ class MainWindow : public QMainWindow {
     AppSession& session_;
     std::unique_ptr<OrderStore> store_;
     OrderLists* lists_ = nullptr;
-    OrderListId current_list_ = OrderListId::kWaiting;
-    OrderListId detail_list_ = OrderListId::kWaiting;
+    OrderListsController* list_control_ = nullptr;
+    DetailEditController* detail_control_ = nullptr;
     SelectedOrders selected_;
+    std::map<Command, Opener> openers_;
+    CommandTable commands_;
     QMenu* status_menu_ = nullptr;
-    int quantity_edit_row_ = -1;  // the row of the shown order whose quantity editor is open
-    int short_name_edit_row_ = -1;
-    bool quantity_enter_seen_ = false;  // Return already handled the edit that editingFinished reports again
     BannerRotation banner_;
     bool shut_down_ = false;
 

@@ -21,7 +21,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "gui/app/Named.h"
+#include "gui/shell/Named.h"
 #include "printing/report/ReportPainter.h"
 
 namespace oa {

@@ -1,14 +1,19 @@
 #include "gui/printing/ReportEngine.h"
 
 #include <QFileInfo>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
 #include "common/Notifier.h"
 #include "gui/printing/ReportPreviewWindow.h"
+#include "gui/shell/Dialogs.h"
 
 namespace oa {
+
+const Dialogs& ReportEngine::DialogHooks() const {
+    static const Dialogs system_dialogs;  // no answerers: it only ever shows the system's dialogs
+    return dialogs_ ? *dialogs_ : system_dialogs;
+}
 
 bool ReportEngine::Fail() {
     if (notifier_) notifier_->Notify(LastError(), QStringLiteral("打印失败"));
@@ -31,10 +36,7 @@ bool ReportEngine::Print(bool show_dialog) {
     // Offsets are the template's business: the page starts at the paper's corner, not the margin.
     printer.setFullPage(true);
     printer.setDocName(QFileInfo(FilePath()).completeBaseName());
-    if (show_dialog) {
-        QPrintDialog dialog(&printer, parent_);
-        if (dialog.exec() != QDialog::Accepted) return false;
-    }
+    if (show_dialog && !DialogHooks().AskPrinter(printer, parent_)) return false;
     return Render(printer) || Fail();
 }
 

@@ -6,6 +6,7 @@ class QWidget;
 
 namespace oa {
 
+class Dialogs;
 class Notifier;
 
 // The report object the print windows use: the document plus printing through the system's printers
@@ -13,19 +14,24 @@ class Notifier;
 // printer) are told through the notifier and reported false, never printed as an empty job.
 class ReportEngine : public ReportDocument {
   public:
-    explicit ReportEngine(Notifier* notifier = nullptr, QWidget* parent = nullptr)
-        : notifier_(notifier), parent_(parent) {}
+    // Without dialog hooks, the print and file dialogs are the system's own.
+    explicit ReportEngine(Notifier* notifier = nullptr, QWidget* parent = nullptr,
+                          const Dialogs* dialogs = nullptr)
+        : notifier_(notifier), parent_(parent), dialogs_(dialogs) {}
 
     // Prints every record on Printer().printer_name (the system default when empty); with show_dialog
     // the user picks the printer first. Returns once the job is spooled.
     bool Print(bool show_dialog);
     // The preview window; with modal it returns when the window is closed.
     bool PrintPreview(bool modal);
+    // The file and print dialogs of the session; a default when none was given.
+    const Dialogs& DialogHooks() const;
 
   private:
     bool Fail();
     Notifier* notifier_;
     QWidget* parent_;
+    const Dialogs* dialogs_;
 };
 
 }  // namespace oa

@@ -1,6 +1,5 @@
 #include "gui/printing/ReportPreviewWindow.h"
 
-#include <QFileDialog>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
@@ -9,6 +8,7 @@
 #include <QWheelEvent>
 
 #include "common/Notifier.h"
+#include "gui/shell/Dialogs.h"
 
 namespace oa {
 namespace {
@@ -147,8 +147,8 @@ void ReportPreviewWindow::ShowPageNumber(int page) {
 }
 
 void ReportPreviewWindow::ExportPdf() {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出PDF"), QString(),
-                                                      QStringLiteral("PDF 文件(*.pdf)"));
+    const QString path = report_.DialogHooks().SaveFileName(this, QStringLiteral("导出PDF"),
+                                                            QStringLiteral("PDF 文件(*.pdf)"));
     if (path.isEmpty()) return;
     if (!report_.RenderToPdf(path) && notifier_)
         notifier_->Notify(report_.LastError(), QStringLiteral("导出失败"));

@@ -1,7 +1,6 @@
 #include "gui/printing/TemplateWindows.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,9 +9,9 @@
 #include <QResizeEvent>
 #include <QScreen>
 
-#include "gui/app/AppSession.h"
-#include "gui/app/Named.h"
 #include "gui/printing/ReportDesigner.h"
+#include "gui/shell/AppSession.h"
+#include "gui/shell/Named.h"
 
 namespace oa {
 namespace {
@@ -33,9 +32,10 @@ double NumericValue(const QString& text) {
 }
 
 // The "…" button beside a path: a file dialog whose choice goes into the edit.
-void BrowseInto(QPushButton* button, QLineEdit* edit, const QString& title, const QString& filter) {
-    QObject::connect(button, &QPushButton::clicked, edit, [edit, title, filter] {
-        const QString path = QFileDialog::getOpenFileName(edit->window(), title, QString(), filter);
+void BrowseInto(const Dialogs& dialogs, QPushButton* button, QLineEdit* edit, const QString& title,
+                const QString& filter) {
+    QObject::connect(button, &QPushButton::clicked, edit, [&dialogs, edit, title, filter] {
+        const QString path = dialogs.OpenFileName(edit->window(), title, filter);
         if (!path.isEmpty()) edit->setText(path);
     });
 }
@@ -43,7 +43,10 @@ void BrowseInto(QPushButton* button, QLineEdit* edit, const QString& title, cons
 }  // namespace
 
 TemplateDesignWindow::TemplateDesignWindow(AppSession& session, QWidget* parent)
-    : QDialog(parent), session_(session), templates_(session.run_dir), report_(&session.message_boxes, this) {
+    : QDialog(parent),
+      session_(session),
+      templates_(session.run_dir),
+      report_(&session.message_boxes, this, &session.dialogs) {
     setObjectName(QStringLiteral("设计模板"));
     setWindowTitle(QStringLiteral("设计模板"));
     setModal(true);
@@ -221,7 +224,7 @@ NewTemplateWindow::NewTemplateWindow(AppSession& session, TemplateDesignWindow& 
     auto* cancel = Named(new QPushButton(QStringLiteral("取消"), this), QStringLiteral("取消按钮"));
     cancel->setGeometry(320, 240, 80, 28);
     cancel->setAutoDefault(false);
-    BrowseInto(browse, background_edit_, QStringLiteral("模板背景图"),
+    BrowseInto(session_.dialogs, browse, background_edit_, QStringLiteral("模板背景图"),
                QStringLiteral("JPEG Files(*.JPG *.jpg *.jpeg)"));
     connect(ok, &QPushButton::clicked, this, &NewTemplateWindow::Create);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -266,7 +269,8 @@ TemplateImportWindow::TemplateImportWindow(AppSession& session, QWidget* parent)
     auto* cancel = Named(new QPushButton(QStringLiteral("取消"), this), QStringLiteral("按钮3"));
     cancel->setGeometry(320, 104, 80, 28);
     cancel->setAutoDefault(false);
-    BrowseInto(browse, path_edit_, QStringLiteral("模板文件"), QStringLiteral("模板文件(*.grf)"));
+    BrowseInto(session_.dialogs, browse, path_edit_, QStringLiteral("模板文件"),
+               QStringLiteral("模板文件(*.grf)"));
     connect(carrier_box_, &QComboBox::activated, this, &TemplateImportWindow::UpdateButton);
     connect(ok_button_, &QPushButton::clicked, this, &TemplateImportWindow::Import);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

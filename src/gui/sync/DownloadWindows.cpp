@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "config/IniFile.h"
-#include "gui/app/AppSession.h"
+#include "config/DownloadSettings.h"
+#include "gui/shell/AppSession.h"
 #include "platform/HttpClient.h"
 #include "platform/OpenApi.h"
 #include "platform/TokenService.h"
@@ -46,10 +46,7 @@ DownloadProgress WindowProgress(std::function<void(const QString&)> phase, QLabe
 }  // namespace
 
 int DownloadParallelism(const AppSession& session) {
-    const int value =
-        ReadIni(session.run_dir.GlobalSettingsIni(), QStringLiteral("订单下载"), QStringLiteral("并发"))
-            .toInt();
-    return value >= 1 ? std::min(value, 16) : 4;
+    return DownloadSettings::Load(session.run_dir).parallelism;
 }
 
 OrderDownloadWindow::OrderDownloadWindow(AppSession& session, bool forced, QWidget* parent)

@@ -1,4 +1,4 @@
-#include "app/UserContext.h"
+#include "platform/UserContext.h"
 
 #include "common/DateTimeText.h"
 #include "config/IniFile.h"
@@ -20,6 +20,10 @@ bool PrepareUserContext(const RunDirectory& run_dir, const QString& user_name, U
         ReadChineseDateTimeText(accounts.Value(user_name, QStringLiteral("accesstoken时间")));
     context->user_folder = folder;
     return true;
+}
+
+QStringList RememberedUserNames(const RunDirectory& run_dir) {
+    return IniSectionNames(run_dir.AccountsIni());
 }
 
 bool AccessTokenNeedsRenewal(const QDateTime& token_time, const QDateTime& now) {

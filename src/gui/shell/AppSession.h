@@ -6,11 +6,13 @@
 #include <functional>
 #include <memory>
 
-#include "app/UserContext.h"
+#include "account/BannerRotation.h"
 #include "common/Clock.h"
 #include "config/Endpoints.h"
 #include "config/RunDirectory.h"
-#include "gui/app/MessageBoxes.h"
+#include "gui/shell/Dialogs.h"
+#include "gui/shell/MessageBoxes.h"
+#include "platform/UserContext.h"
 
 class QWebEngineProfile;
 
@@ -37,6 +39,7 @@ class AppSession {
     Endpoints endpoints = Endpoints::Defaults();
     std::unique_ptr<Clock> clock = std::make_unique<SystemClock>();
     MessageBoxes message_boxes;
+    Dialogs dialogs;  // file and print dialogs
     UserContext user;
     QList<BannerAd> banner_ads;
     QNetworkAccessManager network;

@@ -1,9 +1,10 @@
-#include "app/UpdateInfo.h"
+#include "update/UpdateInfo.h"
 
 #include <QStringList>
 
 #include "common/TextCodec.h"
 #include "config/AtomicFile.h"
+#include "config/IniFile.h"
 
 namespace oa {
 
@@ -19,6 +20,10 @@ QByteArray UpdateInfoContent(const QString& update_folder) {
 
 bool WriteUpdateInfo(const QString& path, const QString& update_folder) {
     return WriteFileAtomically(path, UpdateInfoContent(update_folder));
+}
+
+QString ReadUpdateInfoVersion(const QString& path) {
+    return ReadIni(path, QStringLiteral("软件版本"), QStringLiteral("软件版本"));
 }
 
 }  // namespace oa

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace oa {
 
@@ -25,16 +26,14 @@ struct UserContext {
     QString user_folder;  // run directory + "/用户/" + user name + "/"
 };
 
-struct BannerAd {
-    QString picture_url;
-    QString link_url;
-};
-
 // The user context set-up after an accepted login: the user name, the remembered access token and its
 // time (an empty or unreadable time reads as long past), and the user folder. Fails for a user name
 // that cannot be a folder name.
 bool PrepareUserContext(const RunDirectory& run_dir, const QString& user_name, UserContext* context,
                         QString* error);
+
+// The users who authorised on this computer: the sections of "配置文件/配置文件.ini".
+QStringList RememberedUserNames(const RunDirectory& run_dir);
 
 // A token older than eight hours is renewed before the main window opens.
 bool AccessTokenNeedsRenewal(const QDateTime& token_time, const QDateTime& now);

@@ -1,4 +1,4 @@
-#include "gui/app/AppSession.h"
+#include "gui/shell/AppSession.h"
 
 #include <QWebEngineProfile>
 

@@ -1,11 +1,16 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <optional>
 
-#include "app/UserContext.h"
-
 namespace oa {
+
+// One banner ad of the account server: the picture shown and the page a click opens.
+struct BannerAd {
+    QString picture_url;
+    QString link_url;
+};
 
 // Which banner ad the main window shows. The tag counts ads from 1; only the first five take part in
 // the rotation. With no ads nothing is shown and ticks and clicks do nothing.

@@ -3,9 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include "update/Version.h"
+
 namespace oa {
 
-inline const QString kSoftwareVersion = QStringLiteral("1.00.00(1005)");
 inline const QString kSoftwareName = QStringLiteral("vudarivevez");
 inline const QString kSoftwareProcess = QStringLiteral("Ordivo订单助理");
 
@@ -13,5 +14,7 @@ inline const QString kSoftwareProcess = QStringLiteral("Ordivo订单助理");
 // ends, no line end after the last line.
 QByteArray UpdateInfoContent(const QString& update_folder);
 bool WriteUpdateInfo(const QString& path, const QString& update_folder);
+// The version text the update file holds.
+QString ReadUpdateInfoVersion(const QString& path);
 
 }  // namespace oa

@@ -3,7 +3,7 @@
 #include <QStandardPaths>
 
 #include "gui/app/AppController.h"
-#include "gui/app/AppSession.h"
+#include "gui/shell/AppSession.h"
 
 int main(int argc, char* argv[]) {
     // The embedded browser shares OpenGL contexts with the widgets; this must be set before the application.

@@ -1,4 +1,4 @@
-#include "app/BannerRotation.h"
+#include "account/BannerRotation.h"
 
 namespace oa {
 

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace oa {
+
+class RunDirectory;
+
+// Section "订单下载" of the global settings file.
+struct DownloadSettings {
+    // 并发: detail calls kept in flight at once, 1 to 16; 1 means one after another.
+    int parallelism = 4;
+
+    static DownloadSettings Load(const RunDirectory& run_dir);
+};
+
+}  // namespace oa

@@ -1,0 +1,132 @@
+#include "gui/app/OrderListsController.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
+
+#include "gui/shell/AppSession.h"
+#include "orders/OrderColumns.h"
+#include "orders/OrderEdits.h"
+#include "orders/OrderLists.h"
+#include "store/OrderStore.h"
+
+namespace oa {
+
+OrderListsController::OrderListsController(AppSession& session, OrderLists& lists, QList<QTableView*> views,
+                                           QComboBox* time_filter, QLineEdit* keyword_edit, QObject* parent)
+    : QObject(parent),
+      session_(session),
+      lists_(lists),
+      views_(std::move(views)),
+      time_filter_(time_filter),
+      keyword_edit_(keyword_edit) {
+    for (int i = 0; i < views_.size(); ++i) Connect(static_cast<OrderListId>(i), views_[i]);
+    connect(time_filter_, &QComboBox::activated, this, &OrderListsController::ApplyTimeFilter);
+    connect(keyword_edit_, &QLineEdit::textChanged, this, &OrderListsController::KeywordSearch);
+}
+
+OrderListModel& OrderListsController::CurrentModel() const {
+    return lists_.List(current_);
+}
+
+void OrderListsController::Connect(OrderListId id, QTableView* view) {
+    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this, id] {
+        shown_ = id;
+        emit showDetail(id);
+    });
+    connect(view, &QTableView::pressed, this, [this, id] {
+        SetCurrent(id);
+        shown_ = id;
+        emit showDetail(id);
+    });
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, [this, id, view](const QPoint& at) {
+        SetCurrent(id);
+        // (-1, -1) asks for the page states alone, without a popup.
+        emit contextMenuRequested(id, at == QPoint(-1, -1) ? at : view->viewport()->mapToGlobal(at));
+    });
+    view->horizontalHeader()->setSectionsClickable(true);
+    connect(view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, id, view](int column) {
+        lists_.List(id).SortByColumn(column, OrderColumnAt(column).sort_kind);
+        const SortState& sort = lists_.Sort();
+        view->horizontalHeader()->setSortIndicatorShown(true);
+        view->horizontalHeader()->setSortIndicator(
+            sort.last_column, sort.arrow == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    });
+    connect(view, &QTableView::doubleClicked, this, [this, id](const QModelIndex& index) {
+        if (!index.isValid()) return;
+        const QString order = lists_.List(id).Cell(index.row(), OrderColumn::kOrderNumber);
+        if (session_.open_url)
+            session_.open_url(QUrl(session_.endpoints.trade_web +
+                                   QStringLiteral("/order/unify_seller_detail.htm?orderId=") + order));
+    });
+}
+
+void OrderListsController::LoadPaidSince(int days) {
+    if (!store_) return;
+    lists_.Fill(*store_, PaidSinceSql(), PaidSinceValues(session_.clock->Now(), days));
+}
+
+void OrderListsController::ApplyTimeFilter() {
+    const int item = time_filter_->currentIndex();
+    if (item >= 0) LoadPaidSince(TimeFilterDays(item));
+}
+
+void OrderListsController::KeywordSearch() {
+    const QString keyword = keyword_edit_->text();
+    if (!store_ || !KeywordSearchAllowed(keyword)) return;
+    QString sql;
+    QVariantList values;
+    KeywordQuery(keyword, session_.clock->Now(), TimeFilterDays(time_filter_->currentIndex()), &sql, &values);
+    lists_.Fill(*store_, sql, values);
+}
+
+QList<int> OrderListsController::HighlightedRows() const {
+    QList<int> rows;
+    for (const QModelIndex& index : View(current_)->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void OrderListsController::SelectAll() {
+    View(current_)->selectAll();
+}
+
+void OrderListsController::CheckHighlighted(bool checked) {
+    for (int row : HighlightedRows()) CurrentModel().SetChecked(row, checked);
+}
+
+void OrderListsController::ToggleHighlighted() {
+    for (int row : HighlightedRows()) CurrentModel().SetChecked(row, !CurrentModel().IsChecked(row));
+}
+
+void OrderListsController::MarkHighlighted(const QString& status) {
+    if (!store_) return;
+    QList<qint64> ids;
+    for (int row : HighlightedRows()) ids.append(CurrentModel().RowId(row));
+    MarkStatus(*store_, ids, status);
+    ApplyTimeFilter();
+}
+
+void OrderListsController::SetHighlightedFlag(bool waybill, bool printed) {
+    if (!store_) return;
+    OrderListModel& model = CurrentModel();
+    for (int row : HighlightedRows()) {
+        const QDateTime now = session_.clock->Now();
+        const QString text = !printed  ? kNotPrinted
+                             : waybill ? PrintedWaybillText(now)
+                                       : PrintedDeliveryNoteText(now);
+        const QString order = model.Cell(row, OrderColumn::kOrderNumber);
+        model.SetCell(
+            row, Col(waybill ? OrderColumn::kWaybillPrintState : OrderColumn::kDeliveryNotePrintState), text);
+        if (waybill) {
+            SetWaybillFlag(*store_, order, text);
+        } else {
+            SetDeliveryNoteFlag(*store_, order, text);
+        }
+    }
+}
+
+}  // namespace oa

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+
+#include "orders/OrderStatus.h"
+
+class QComboBox;
+class QKeyEvent;
+class QLineEdit;
+class QTableView;
+
+namespace oa {
+
+class AppSession;
+class OrderListModel;
+class OrderLists;
+class OrderStore;
+
+// The main window's seven order lists at work: filling and filtering them, their clicks, sorting and keys,
+// the context menu's page states, and what the status entries do to the highlighted rows.
+class OrderListsController : public QObject {
+    Q_OBJECT
+  public:
+    OrderListsController(AppSession& session, OrderLists& lists, QList<QTableView*> views,
+                         QComboBox* time_filter, QLineEdit* keyword_edit, QObject* parent);
+
+    void SetStore(OrderStore* store) { store_ = store; }
+    QTableView* View(OrderListId list) const { return views_.value(static_cast<int>(list)); }
+    // CurrentOrderList: the list commands act on.
+    OrderListId Current() const { return current_; }
+    void SetCurrent(OrderListId list) { current_ = list; }
+    OrderListModel& CurrentModel() const;
+    // The list whose row the detail panel shows.
+    OrderListId Shown() const { return shown_; }
+
+    void LoadPaidSince(int days);
+    void ApplyTimeFilter();
+    void KeywordSearch();
+
+    QList<int> HighlightedRows() const;
+    void SelectAll();
+    void CheckHighlighted(bool checked);
+    void ToggleHighlighted();
+    void MarkHighlighted(const QString& status);
+    void SetHighlightedFlag(bool waybill, bool printed);
+
+  signals:
+    // A list asked for its context menu at that global point; it is the current list now.
+    void contextMenuRequested(OrderListId list, const QPoint& at);
+    // The detail panel should show the current row of this list.
+    void showDetail(OrderListId list);
+
+  private:
+    void Connect(OrderListId id, QTableView* view);
+
+    AppSession& session_;
+    OrderLists& lists_;
+    QList<QTableView*> views_;
+    QComboBox* time_filter_;
+    QLineEdit* keyword_edit_;
+    OrderStore* store_ = nullptr;
+    OrderListId current_ = OrderListId::kWaiting;
+    OrderListId shown_ = OrderListId::kWaiting;
+};
+
+}  // namespace oa
