@@ -2,6 +2,7 @@
 
 #include "common/DateTimeText.h"
 #include "config/ShortNameFile.h"
+#include "orders/OrderStatus.h"
 #include "store/OrderStore.h"
 
 namespace oa {
@@ -57,6 +58,25 @@ bool SaveSellerMemo(OrderStore& store, qint64 id, const QString& memo) {
 bool SaveQuantities(OrderStore& store, qint64 id, const QString& line_quantities, qint64 total) {
     return store.Execute(QStringLiteral("UPDATE [订单详表] SET 子数量=?, 数量=? WHERE ID=?"),
                          {line_quantities, total, id});
+}
+
+bool DeleteOrderRow(OrderStore& store, qint64 id) {
+    return store.Execute(QStringLiteral("DELETE FROM [订单详表] WHERE ID=?"), {id});
+}
+
+bool SaveRefreshedOrder(OrderStore& store, qint64 id, const QString& status, const QString& message,
+                        const QString& memo) {
+    return store.Execute(
+        QStringLiteral("UPDATE [订单详表] SET 买家留言=?, 卖家备注=?, 订单状态=? WHERE ID=?"),
+        {message, memo, status, id});
+}
+
+bool SaveRefreshedUnlessMarked(OrderStore& store, const QString& order_number, const QString& status,
+                               const QString& message, const QString& memo) {
+    return store.Execute(
+        QStringLiteral("UPDATE [订单详表] SET 订单状态=?, 卖家备注=?, 买家留言=? WHERE 订单号=? "
+                       "AND 订单状态 NOT IN (?, ?)"),
+        {status, memo, message, order_number, kStatusHeldBack, kStatusPartlyShipped});
 }
 
 bool SaveShortName(OrderStore& store, const QString& short_name_ini, const QString& product_name,

@@ -21,6 +21,13 @@ bool MarkStatus(OrderStore& store, const QList<qint64>& ids, const QString& stat
 bool SetWaybillFlag(OrderStore& store, const QString& order_number, const QString& text);
 bool SetDeliveryNoteFlag(OrderStore& store, const QString& order_number, const QString& text);
 bool DeleteOrders(OrderStore& store, const QStringList& order_numbers);
+bool DeleteOrderRow(OrderStore& store, qint64 id);
+// A status, buyer message and memo read again from the platform.
+bool SaveRefreshedOrder(OrderStore& store, qint64 id, const QString& status, const QString& message,
+                        const QString& memo);
+// The same by order number, for an order the seller has not held back or marked partly shipped by hand.
+bool SaveRefreshedUnlessMarked(OrderStore& store, const QString& order_number, const QString& status,
+                               const QString& message, const QString& memo);
 
 // What "修改" saves from the detail panel.
 struct OrderEdit {

@@ -1,6 +1,7 @@
 #include "sync/OrderDetail.h"
 
 #include "common/TextUtil.h"
+#include "orders/OrderEdits.h"
 #include "orders/OrderStatus.h"
 #include "platform/Json.h"
 #include "platform/OpenApi.h"
@@ -87,13 +88,9 @@ ReloadOutcome ApplyReloadedRemarks(OrderStore& store, qint64 row_id, const Order
                           detail.status == QLatin1String("success") ||
                           detail.status == QLatin1String("cancel");
     if (finished) {
-        return store.Execute(QStringLiteral("DELETE FROM [订单详表] WHERE ID=?"), {row_id})
-                   ? ReloadOutcome::kDeleted
-                   : ReloadOutcome::kDeleteFailed;
+        return DeleteOrderRow(store, row_id) ? ReloadOutcome::kDeleted : ReloadOutcome::kDeleteFailed;
     }
-    const bool saved =
-        store.Execute(QStringLiteral("UPDATE [订单详表] SET 买家留言=?, 卖家备注=?, 订单状态=? WHERE ID=?"),
-                      {detail.message, detail.memo, detail.status, row_id});
+    const bool saved = SaveRefreshedOrder(store, row_id, detail.status, detail.message, detail.memo);
     return saved ? ReloadOutcome::kUpdated : ReloadOutcome::kSaveFailed;
 }
 

@@ -3,6 +3,7 @@
 #include "common/DateTimeText.h"
 #include "config/RunDirectory.h"
 #include "config/ShortNameFile.h"
+#include "orders/OrderEdits.h"
 #include "orders/OrderStatus.h"
 #include "platform/OpenApi.h"
 #include "platform/TokenService.h"
@@ -52,10 +53,8 @@ void OrderDownloader::RefreshStored(const QString& status, const DownloadProgres
         for (qsizetype i = 0; i < batch.size(); ++i) {
             // A detail that could not be read changes nothing; the next run tries again.
             if (!details[i].Fetched()) continue;
-            c_.store.Execute(
-                QStringLiteral("UPDATE [订单详表] SET 订单状态=?, 卖家备注=?, 买家留言=? WHERE 订单号=? "
-                               "AND 订单状态 NOT IN ('暂不发货', '部分已发货')"),
-                {details[i].status, details[i].memo, details[i].message, batch[i]});
+            SaveRefreshedUnlessMarked(c_.store, batch[i], details[i].status, details[i].message,
+                                      details[i].memo);
         }
         transaction.Commit();
         if (progress.percent)

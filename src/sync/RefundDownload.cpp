@@ -5,6 +5,7 @@
 #include "common/TextCodec.h"
 #include "config/AtomicFile.h"
 #include "config/RunDirectory.h"
+#include "orders/OrderEdits.h"
 #include "orders/OrderStatus.h"
 #include "platform/OpenApi.h"
 #include "platform/TokenService.h"
@@ -35,16 +36,13 @@ QList<int> RefundDownloader::Recheck(const QList<Row>& rows, const DownloadProgr
         log += rows[i].order_number + QStringLiteral("   ") + detail.status + QStringLiteral("\r\n");
         // A detail that could not be read leaves the stored row as it is.
         if (!detail.Fetched()) continue;
-        c_.store.Execute(
-            QStringLiteral("UPDATE [订单详表] SET 买家留言=?, 卖家备注=?, 订单状态=? WHERE ID=?"),
-            {detail.message, detail.memo, detail.status, rows[i].id});
+        SaveRefreshedOrder(c_.store, rows[i].id, detail.status, detail.message, detail.memo);
         if (detail.status == QLatin1String("success") || detail.status == QLatin1String("cancel") ||
             detail.status == QLatin1String("refundsuccess"))
             finished.append(static_cast<int>(i));
     }
     std::sort(finished.begin(), finished.end(), std::greater<>());
-    for (int position : finished)
-        c_.store.Execute(QStringLiteral("DELETE FROM [订单详表] WHERE ID=?"), {rows[position].id});
+    for (int position : finished) DeleteOrderRow(c_.store, rows[position].id);
     WriteFileAtomically(c_.run_dir.RefundLog(c_.user.user_name), EncodeGb18030(log));
     if (progress.phase) progress.phase(QStringLiteral("核对完成，开始查找待发货订单"));
     return finished;
