@@ -49,9 +49,8 @@ void AccountService::Remember(const QString& user, const QString& password) cons
     IniDocument settings = IniDocument::Load(ini);
     settings.SetValue(user, kPasswordKey, cipher_.Encipher(password, settings_.key_phrase));
     settings.SetValue(kRememberSection, kRememberSection, QStringLiteral("1"));
-    settings.Save(ini);
     // The file holds a password that can be read back: its owner only.
-    QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
+    settings.Save(ini, FileAccess::kOwnerOnly);
 }
 
 void AccountService::Forget(const QString& user) const {
@@ -60,16 +59,14 @@ void AccountService::Forget(const QString& user) const {
     IniDocument settings = IniDocument::Load(ini);
     settings.SetValue(user, kPasswordKey, QString());
     settings.SetValue(kRememberSection, kRememberSection, QStringLiteral("0"));
-    settings.Save(ini);
-    QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
+    settings.Save(ini, FileAccess::kOwnerOnly);
 }
 
 void AccountService::SetRememberFlag(const QString& user, bool checked) const {
     const QString ini = run_dir_.UserSettingsIni(user);
     if (ini.isEmpty()) return;
     if (checked) {
-        WriteIni(ini, kRememberSection, kRememberSection, QStringLiteral("1"));
-        QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
+        WriteIni(ini, kRememberSection, kRememberSection, QStringLiteral("1"), FileAccess::kOwnerOnly);
     } else {
         Forget(user);
     }

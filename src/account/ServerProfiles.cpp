@@ -25,7 +25,7 @@ QString ServerProfiles::DefaultName() const {
 }
 
 bool ServerProfiles::SetDefaultName(const QString& name) const {
-    return WriteIni(path_, kList, kDefault, name);
+    return WriteIni(path_, kList, kDefault, name, FileAccess::kOwnerOnly);
 }
 
 ServerProfile ServerProfiles::Read(const QString& name) const {
@@ -62,9 +62,8 @@ ServerProfiles::SaveResult ServerProfiles::Save(ServerProfile* profile) const {
     ini.SetValue(profile->name, QStringLiteral("用户名"), profile->user);
     ini.SetValue(profile->name, QStringLiteral("密码"), profile->password);
     ini.SetValue(profile->name, QStringLiteral("数据库名"), profile->database);
-    const bool saved = ini.Save(path_);
     // The file holds a database password: only its owner may read it.
-    QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner);
+    const bool saved = ini.Save(path_, FileAccess::kOwnerOnly);
     return saved ? SaveResult::kSaved : SaveResult::kNoName;
 }
 
@@ -76,7 +75,7 @@ bool ServerProfiles::Remove(const QString& name) const {
     for (const QString& entry : names) list += entry + QLatin1Char('|');
     ini.SetValue(kList, kList, list);
     ini.RemoveSection(name);
-    return ini.Save(path_);
+    return ini.Save(path_, FileAccess::kOwnerOnly);
 }
 
 }  // namespace oa

@@ -1,11 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 namespace oa {
 
 // A decimal number in the general format with precision 13: at most 13 significant digits, no trailing
 // zeros and no trailing decimal point (12.50 -> "12.5", 10.00 -> "10").
 QString NumberText(double value);
+
+// a + b, held at the largest or smallest 64-bit value instead of overflowing: quantities from outside may
+// be anything.
+qint64 SaturatingAdd(qint64 a, qint64 b);
 
 }  // namespace oa

@@ -14,6 +14,8 @@ const QString kIpEcho = QStringLiteral("IP查询");
 const QString kFallbackIp = QStringLiteral("备用IP");
 const QString kUpdate = QStringLiteral("升级地址");
 const QString kTimeout = QStringLiteral("超时毫秒");
+const QString kDeadline = QStringLiteral("总时限毫秒");
+const QString kMaxAnswer = QStringLiteral("最大回答字节");
 
 }  // namespace
 
@@ -43,6 +45,10 @@ Endpoints Endpoints::Load(const RunDirectory& run_dir) {
     bool ok = false;
     const int timeout = settings.Value(kSection, kTimeout).toInt(&ok);
     if (ok && timeout > 0) endpoints.timeout_ms = timeout;
+    const int deadline = settings.Value(kSection, kDeadline).toInt(&ok);
+    if (ok && deadline > 0) endpoints.deadline_ms = deadline;
+    const qint64 max_answer = settings.Value(kSection, kMaxAnswer).toLongLong(&ok);
+    if (ok && max_answer > 0) endpoints.max_answer_bytes = max_answer;
     for (QString* base : {&endpoints.gateway, &endpoints.trade_web}) {
         while (base->endsWith(QLatin1Char('/'))) base->chop(1);
     }
@@ -58,6 +64,8 @@ bool Endpoints::Save(const RunDirectory& run_dir) const {
     settings.SetValue(kSection, kFallbackIp, fallback_ip);
     settings.SetValue(kSection, kUpdate, update_folder);
     settings.SetValue(kSection, kTimeout, QString::number(timeout_ms));
+    settings.SetValue(kSection, kDeadline, QString::number(deadline_ms));
+    settings.SetValue(kSection, kMaxAnswer, QString::number(max_answer_bytes));
     return settings.Save(run_dir.GlobalSettingsIni());
 }
 

@@ -15,8 +15,10 @@ struct Endpoints {
     QString work_bench;   // the seller work-bench page opened for the platform login
     QString ip_echo;      // a page that shows the caller's public IP
     QString fallback_ip;  // used when the IP page cannot be read
-    QString update_folder;   // the vendor's update folder, ending in "/update/"
-    int timeout_ms = 30000;  // no network call waits longer than this without progress
+    QString update_folder;                       // the vendor's update folder, ending in "/update/"
+    int timeout_ms = 30000;                      // no network call waits longer than this without progress
+    int deadline_ms = 120000;                    // nor longer than this in all, however slowly data comes
+    qint64 max_answer_bytes = 64 * 1024 * 1024;  // nor takes an answer larger than this
 
     static Endpoints Defaults();
     static Endpoints Load(const RunDirectory& run_dir);

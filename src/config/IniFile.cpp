@@ -178,18 +178,19 @@ QByteArray IniDocument::Serialize() const {
     return EncodeGb18030(text);
 }
 
-bool IniDocument::Save(const QString& path) const {
-    return WriteFileAtomically(StripLeading(path), Serialize());
+bool IniDocument::Save(const QString& path, FileAccess access) const {
+    return WriteFileAtomically(StripLeading(path), Serialize(), access);
 }
 
 QString ReadIni(const QString& path, const QString& section, const QString& key, const QString& fallback) {
     return IniDocument::Load(path).Value(section, key, fallback);
 }
 
-bool WriteIni(const QString& path, const QString& section, const QString& key, const QString& value) {
+bool WriteIni(const QString& path, const QString& section, const QString& key, const QString& value,
+              FileAccess access) {
     IniDocument document = IniDocument::Load(path);
     document.SetValue(section, key, value);
-    return document.Save(path);
+    return document.Save(path, access);
 }
 
 bool DeleteIniSection(const QString& path, const QString& section) {

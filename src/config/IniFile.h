@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "config/AtomicFile.h"
+
 namespace oa {
 
 // One INI file in the Windows profile format: "[section]" lines followed by "key=value" lines.
@@ -24,7 +26,7 @@ class IniDocument {
     QStringList Keys(const QString& section) const;
 
     QByteArray Serialize() const;
-    bool Save(const QString& path) const;  // atomic replace
+    bool Save(const QString& path, FileAccess access = FileAccess::kShared) const;  // atomic replace
 
   private:
     struct Line {
@@ -44,7 +46,8 @@ class IniDocument {
 // The profile operations, each one a whole read (and write) of the file.
 QString ReadIni(const QString& path, const QString& section, const QString& key,
                 const QString& fallback = {});
-bool WriteIni(const QString& path, const QString& section, const QString& key, const QString& value);
+bool WriteIni(const QString& path, const QString& section, const QString& key, const QString& value,
+              FileAccess access = FileAccess::kShared);
 bool DeleteIniSection(const QString& path, const QString& section);
 QStringList IniSectionNames(const QString& path);
 

@@ -2,6 +2,7 @@
 
 #include "common/DateTimeText.h"
 #include "config/ShortNameFile.h"
+#include "common/NumberText.h"
 #include "orders/OrderStatus.h"
 #include "store/OrderStore.h"
 
@@ -65,17 +66,19 @@ bool DeleteOrderRow(OrderStore& store, qint64 id) {
 }
 
 bool SaveRefreshedOrder(OrderStore& store, qint64 id, const QString& status, const QString& message,
-                        const QString& memo) {
+                        const QVariant& memo) {
     return store.Execute(
-        QStringLiteral("UPDATE [订单详表] SET 买家留言=?, 卖家备注=?, 订单状态=? WHERE ID=?"),
+        QStringLiteral(
+            "UPDATE [订单详表] SET 买家留言=?, 卖家备注=COALESCE(?, 卖家备注), 订单状态=? WHERE ID=?"),
         {message, memo, status, id});
 }
 
 bool SaveRefreshedUnlessMarked(OrderStore& store, const QString& order_number, const QString& status,
-                               const QString& message, const QString& memo) {
+                               const QString& message, const QVariant& memo) {
     return store.Execute(
-        QStringLiteral("UPDATE [订单详表] SET 订单状态=?, 卖家备注=?, 买家留言=? WHERE 订单号=? "
-                       "AND 订单状态 NOT IN (?, ?)"),
+        QStringLiteral(
+            "UPDATE [订单详表] SET 订单状态=?, 卖家备注=COALESCE(?, 卖家备注), 买家留言=? WHERE 订单号=? "
+            "AND 订单状态 NOT IN (?, ?)"),
         {status, memo, message, order_number, kStatusHeldBack, kStatusPartlyShipped});
 }
 
@@ -123,7 +126,7 @@ QList<OrderLine> SplitOrderLines(const QString& names, const QString& prices, co
 
 QString JoinQuantities(const QStringList& quantities, qint64* total) {
     *total = 0;
-    for (const QString& quantity : quantities) *total += quantity.trimmed().toLongLong();
+    for (const QString& quantity : quantities) *total = SaturatingAdd(*total, quantity.trimmed().toLongLong());
     return quantities.join(QStringLiteral(" + "));
 }
 

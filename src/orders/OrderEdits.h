@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 
 namespace oa {
@@ -22,12 +23,12 @@ bool SetWaybillFlag(OrderStore& store, const QString& order_number, const QStrin
 bool SetDeliveryNoteFlag(OrderStore& store, const QString& order_number, const QString& text);
 bool DeleteOrders(OrderStore& store, const QStringList& order_numbers);
 bool DeleteOrderRow(OrderStore& store, qint64 id);
-// A status, buyer message and memo read again from the platform.
+// A status, buyer message and memo read again from the platform; a null memo keeps the stored one.
 bool SaveRefreshedOrder(OrderStore& store, qint64 id, const QString& status, const QString& message,
-                        const QString& memo);
+                        const QVariant& memo);
 // The same by order number, for an order the seller has not held back or marked partly shipped by hand.
 bool SaveRefreshedUnlessMarked(OrderStore& store, const QString& order_number, const QString& status,
-                               const QString& message, const QString& memo);
+                               const QString& message, const QVariant& memo);
 
 // What "修改" saves from the detail panel.
 struct OrderEdit {

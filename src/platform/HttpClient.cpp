@@ -46,11 +46,7 @@ std::optional<QNetworkProxy> ProxyOf(const QString& text) {
     return QNetworkProxy(QNetworkProxy::HttpProxy, host, static_cast<quint16>(port > 0 ? port : 80));
 }
 
-// An HTTP error status still has a body worth returning; a transport failure has none.
-bool TransportFailed(const QNetworkReply* reply) {
-    return reply->error() != QNetworkReply::NoError &&
-           !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-}
+constexpr char kStopped[] = "oa_stopped";  // the reason a guard stopped the reply
 
 bool Usable(const QUrl& address) {
     return address.isValid() && !address.scheme().isEmpty();
@@ -61,8 +57,42 @@ bool Usable(const QUrl& address) {
 const QByteArray HttpClient::kUserAgent =
     QByteArrayLiteral("Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)");
 
-HttpClient::HttpClient(QNetworkAccessManager& network, Notifier& notifier, int timeout_ms)
-    : network_(network), notifier_(notifier), timeout_ms_(timeout_ms) {}
+HttpClient::HttpClient(QNetworkAccessManager& network, Notifier& notifier, HttpLimits limits)
+    : network_(network), notifier_(notifier), limits_(limits) {}
+
+void HttpClient::Guard(QNetworkReply* reply) {
+    auto stop = [reply](const QString& reason) {
+        if (reply->isFinished() || reply->property(kStopped).isValid()) return;
+        reply->setProperty(kStopped, reason);
+        reply->abort();
+    };
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply, [stop, this] {
+        stop(QStringLiteral("网络请求超过%1秒未完成").arg(limits_.deadline_ms / 1000.0));
+    });
+    deadline->start(limits_.deadline_ms);
+    QObject::connect(
+        reply, &QNetworkReply::downloadProgress, reply, [stop, this](qint64 received, qint64 total) {
+            if (received > limits_.max_answer_bytes || total > limits_.max_answer_bytes)
+                stop(QStringLiteral("服务器的回答超过%1字节，已放弃").arg(limits_.max_answer_bytes));
+        });
+}
+
+// An HTTP error status still has a body worth returning; a transport failure or a call stopped at a limit
+// has none.
+bool HttpClient::Failed(const QNetworkReply* reply) {
+    if (const QVariant stopped = reply->property(kStopped); stopped.isValid()) {
+        last_failure_ = stopped.toString();
+        return true;
+    }
+    if (reply->error() != QNetworkReply::NoError &&
+        !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+        last_failure_ = QStringLiteral("网络错误：") + reply->errorString();
+        return true;
+    }
+    return false;
+}
 
 QNetworkRequest HttpClient::Request(const QUrl& url) const {
     QNetworkRequest request(url);
@@ -70,11 +100,12 @@ QNetworkRequest HttpClient::Request(const QUrl& url) const {
     request.setRawHeader("Accept", "*/*");
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setTransferTimeout(timeout_ms_);
+    request.setTransferTimeout(limits_.stall_ms);
     return request;
 }
 
 QNetworkReply* HttpClient::Wait(QNetworkReply* reply) {
+    Guard(reply);
     if (!reply->isFinished()) {
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -87,7 +118,7 @@ QByteArray HttpClient::SimpleDownload(const QString& url) {
     const QUrl address(url);
     if (!Usable(address)) return {};
     std::unique_ptr<QNetworkReply> reply(Wait(network_.get(Request(address))));
-    if (TransportFailed(reply.get())) return {};
+    if (Failed(reply.get())) return {};
     return reply->readAll();
 }
 
@@ -102,9 +133,10 @@ QList<QByteArray> HttpClient::SimpleDownloadAll(const QStringList& urls, int par
             const QUrl address(urls[index]);
             if (!Usable(address)) continue;
             QNetworkReply* reply = network_.get(Request(address));
+            Guard(reply);
             ++running;
             QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply, index] {
-                if (!TransportFailed(reply)) bodies[index] = reply->readAll();
+                if (!Failed(reply)) bodies[index] = reply->readAll();
                 reply->deleteLater();
                 --running;
                 start_more();
@@ -124,7 +156,7 @@ QString HttpClient::XmlHttpPost(const QString& url) {
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/x-www-form-urlencoded"));
     std::unique_ptr<QNetworkReply> reply(Wait(network_.post(request, QByteArray())));
-    if (TransportFailed(reply.get())) return {};
+    if (Failed(reply.get())) return {};
     return QString::fromUtf8(reply->readAll());
 }
 
@@ -206,7 +238,7 @@ WebPageResult HttpClient::WebPageAccess(const QString& url, std::optional<int> m
     }
     std::unique_ptr<QNetworkReply> reply(
         Wait(post ? network->post(request, payload) : network->get(request)));
-    if (TransportFailed(reply.get())) return {};
+    if (Failed(reply.get())) return {};
 
     WebPageResult result;
     result.body = reply->readAll();

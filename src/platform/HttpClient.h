@@ -23,12 +23,22 @@ struct WebPageResult {
     QString headers;  // the raw response headers, CRLF-separated, at most 2,048 characters
 };
 
+// How long and how much a call may take.
+struct HttpLimits {
+    int stall_ms = 30000;                        // without progress
+    int deadline_ms = 120000;                    // in all
+    qint64 max_answer_bytes = 64 * 1024 * 1024;  // of answer body
+};
+
 // The three HTTP transports over one network manager and its cookie jar. Every call is synchronous: it
-// waits in a local event loop, so windows keep repainting, and it gives up after the configured time
-// without progress. A failure to connect or to transfer gives an empty result.
+// waits in a local event loop, so windows keep repainting, and it gives up after its limits: a time without
+// progress, a total deadline, an answer size. A failure to connect or to transfer, or a call stopped at a
+// limit, gives an empty result; LastFailure() says why.
 class HttpClient {
   public:
-    HttpClient(QNetworkAccessManager& network, Notifier& notifier, int timeout_ms);
+    HttpClient(QNetworkAccessManager& network, Notifier& notifier, HttpLimits limits);
+    HttpClient(QNetworkAccessManager& network, Notifier& notifier, int stall_ms)
+        : HttpClient(network, notifier, HttpLimits{stall_ms}) {}
 
     static const QByteArray kUserAgent;
 
@@ -50,14 +60,20 @@ class HttpClient {
                                    const QByteArray& body);
 
     QNetworkAccessManager& Network() { return network_; }
+    // Why the last failed call failed, in words for the user; empty when it was the server's own answer.
+    QString LastFailure() const { return last_failure_; }
 
   private:
     QNetworkReply* Wait(QNetworkReply* reply);
+    // Holds the reply to the deadline and the size limit: either aborts it and marks it failed.
+    void Guard(QNetworkReply* reply);
+    bool Failed(const QNetworkReply* reply);
     QNetworkRequest Request(const QUrl& url) const;
 
     QNetworkAccessManager& network_;
     Notifier& notifier_;
-    int timeout_ms_;
+    HttpLimits limits_;
+    QString last_failure_;
 };
 
 }  // namespace oa

@@ -30,6 +30,10 @@ bool JsonNode::IsString() const {
     return node_ && json_object_is_type(node_, json_type_string);
 }
 
+bool JsonNode::IsTrue() const {
+    return node_ && json_object_is_type(node_, json_type_boolean) && json_object_get_boolean(node_);
+}
+
 JsonNode JsonNode::Member(const char* name) const {
     json_object* member = nullptr;
     if (!IsObject() || !json_object_object_get_ex(node_, name, &member) || !member) return {};
@@ -52,7 +56,9 @@ JsonNode JsonNode::At(qsizetype index) const {
 
 QString JsonNode::Text() const {
     if (!node_) return QStringLiteral("0");
-    if (IsString()) return QString::fromUtf8(json_object_get_string(node_));
+    // With its length: a text may hold U+0000, and nothing after it may be lost.
+    if (IsString())
+        return QString::fromUtf8(json_object_get_string(node_), json_object_get_string_len(node_));
     if (json_object_is_type(node_, json_type_int)) return Int64Text();
     if (json_object_is_type(node_, json_type_double)) return NumberText(json_object_get_double(node_));
     return JsonText();
@@ -68,6 +74,31 @@ double JsonNode::Number() const {
 
 QString JsonNode::Int64Text() const {
     return QString::number(Int64());
+}
+
+QString JsonNode::IdText() const {
+    QString text;
+    if (IsString()) {
+        text = Text().trimmed();
+    } else if (node_ && json_object_is_type(node_, json_type_int)) {
+        text = JsonText();
+        // json-c clamps a larger integer to the largest unsigned one: that value may stand for any id.
+        if (text == QLatin1String("18446744073709551615")) return {};
+    } else {
+        return {};
+    }
+    if (text.isEmpty() || text.front() == QLatin1Char('0')) return {};
+    for (QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return {};
+    }
+    return text;
+}
+
+QList<QPair<QString, JsonNode>> JsonNode::Members() const {
+    QList<QPair<QString, JsonNode>> members;
+    if (!IsObject()) return members;
+    json_object_object_foreach(node_, name, value) members.append({QString::fromUtf8(name), JsonNode(root_, value)});
+    return members;
 }
 
 QString JsonNode::YuanText() const {

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <memory>
 
 struct json_object;
@@ -19,6 +21,7 @@ class JsonNode {
     bool IsObject() const;
     bool IsArray() const;
     bool IsString() const;
+    bool IsTrue() const;  // the JSON value true
 
     JsonNode Member(const char* name) const;
     bool Has(const char* name) const;
@@ -29,9 +32,15 @@ class JsonNode {
     qint64 Int64() const;  // 64-bit integer; strings of digits too
     double Number() const;
     QString Int64Text() const;  // decimal text of the 64-bit value
-    QString YuanText() const;   // money in fen as yuan text without trailing zeros: 1250 -> "12.5"
-    QString JsonText() const;   // the value written back as compact JSON
-    QDateTime Time() const;     // a platform time text, see ReadPlatformTime
+    // An id as the platform wrote it, digits of any length from a number or a string; empty when the value is
+    // not a positive whole number, or a number too large for the parser to have kept exactly.
+    QString IdText() const;
+    QString YuanText() const;  // money in fen as yuan text without trailing zeros: 1250 -> "12.5"
+    QString JsonText() const;  // the value written back as compact JSON
+    QDateTime Time() const;    // a platform time text, see ReadPlatformTime
+
+    // An object's members in document order; empty for anything else.
+    QList<QPair<QString, JsonNode>> Members() const;
 
   private:
     JsonNode(std::shared_ptr<json_object> root, json_object* node) : root_(std::move(root)), node_(node) {}

@@ -8,7 +8,10 @@
 namespace oa {
 
 bool AnswerSucceeded(const QString& answer) {
-    return answer.contains(QLatin1String("\"success\":true"));
+    // Read from the parsed answer: a blank after the colon is still success, and a cut-off text that happens
+    // to hold the words is not.
+    const JsonNode root = JsonNode::Parse(answer);
+    return root.Member("result").Member("success").IsTrue() || root.Member("success").IsTrue();
 }
 
 ListPage ReadListPage(const QString& answer) {

@@ -10,7 +10,7 @@ namespace oa {
 class HttpClient;
 struct Endpoints;
 
-// A call counts as successful when its answer says so in these words.
+// A call counts as successful when its answer parses and says success: true (in its result, or at the top).
 bool AnswerSucceeded(const QString& answer);
 
 // The envelope of list answers: result -> total, result -> toReturn. An answer that is not JSON or lacks

@@ -84,7 +84,7 @@ bool TokenService::SaveAuthorisationRecord(const QString& user_name, const Token
     accounts.SetValue(user_name, QStringLiteral("aliId"), grant.ali_id);
     accounts.SetValue(user_name, QStringLiteral("Accesstoken"), grant.access_token);
     accounts.SetValue(user_name, QStringLiteral("Accesstoken时间"), ChineseDateTimeText(clock_.Now()));
-    return accounts.Save(run_dir_.AccountsIni());
+    return accounts.Save(run_dir_.AccountsIni(), FileAccess::kOwnerOnly);
 }
 
 QString TokenService::RefreshAccessToken(UserContext& user) {
@@ -117,7 +117,7 @@ QString TokenService::RefreshAccessToken(UserContext& user) {
         accounts.SetValue(user.user_name, QStringLiteral("memberId"), user.member_id);
         accounts.SetValue(user.user_name, QStringLiteral("Accesstoken时间"),
                           ChineseDateTimeText(user.access_token_time));
-        accounts.Save(run_dir_.AccountsIni());
+        accounts.Save(run_dir_.AccountsIni(), FileAccess::kOwnerOnly);
     }
     return user.access_token;
 }

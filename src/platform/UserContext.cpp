@@ -1,6 +1,7 @@
 #include "platform/UserContext.h"
 
 #include "common/DateTimeText.h"
+#include "config/AtomicFile.h"
 #include "config/IniFile.h"
 #include "config/RunDirectory.h"
 
@@ -11,6 +12,11 @@ bool PrepareUserContext(const RunDirectory& run_dir, const QString& user_name, U
     const QString folder = run_dir.UserFolder(user_name);
     if (folder.isEmpty()) {
         if (error) *error = QStringLiteral("用户名不能用作文件夹名：") + user_name;
+        return false;
+    }
+    // The user's folder holds the orders and a remembered password: its owner's alone.
+    if (!MakeOwnerOnlyFolder(folder)) {
+        if (error) *error = QStringLiteral("无法创建用户文件夹：") + folder;
         return false;
     }
     const IniDocument accounts = IniDocument::Load(run_dir.AccountsIni());

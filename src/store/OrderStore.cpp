@@ -12,6 +12,7 @@
 #include <QUuid>
 
 #include "common/DateTimeText.h"
+#include "config/AtomicFile.h"
 #include "store/Schema.h"
 #include "store/SqlText.h"
 
@@ -246,7 +247,7 @@ bool EnsureUserDatabase(const QString& template_path, const QString& user_path, 
     };
     if (user_path.isEmpty()) return fail(QStringLiteral("用户名不能用作文件夹名"));
     if (!QFileInfo::exists(template_path)) return fail(QStringLiteral("找不到数据库模板：") + template_path);
-    if (!QDir().mkpath(QFileInfo(user_path).absolutePath()))
+    if (!MakeOwnerOnlyFolder(QFileInfo(user_path).absolutePath()))
         return fail(QStringLiteral("无法创建用户文件夹"));
     if (!QFile::copy(template_path, user_path)) return fail(QStringLiteral("无法复制数据库模板"));
     QFile::setPermissions(user_path, QFile::ReadOwner | QFile::WriteOwner);

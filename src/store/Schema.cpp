@@ -180,6 +180,58 @@ int SchemaVersion(const QSqlDatabase& database) {
     return query.value(0).toInt();
 }
 
+namespace {
+
+// The columns only the seller writes, with the value a fresh download leaves in them. On the copy that stays,
+// each takes the newest value the seller set on any copy. The receiver text is the seller's once stored (a
+// download never rewrites it): the oldest copy holds the one the seller has worked with.
+QStringList MergeDuplicateOrderStatements() {
+    const QString kept =
+        QStringLiteral("ID IN (SELECT MAX(ID) FROM 订单详表 GROUP BY 订单号 HAVING COUNT(*) > 1)");
+    struct UserColumn {
+        const char16_t* name;
+        const char16_t* untouched;  // SQL text of the value a download leaves
+    };
+    static const UserColumn columns[] = {{u"物流公司", u"''"},
+                                         {u"运单号", u"''"},
+                                         {u"快递单打印状态", u"'未打印'"},
+                                         {u"发货单打印状态", u"'未打印'"},
+                                         {u"卖家自定义1", u"''"},
+                                         {u"卖家自定义2", u"''"},
+                                         {u"卖家自定义3", u"''"},
+                                         {u"卖家发货时间", u"''"},
+                                         {u"配货人", u"''"},
+                                         {u"核单人", u"''"}};
+    QStringList statements;
+    for (const UserColumn& column : columns) {
+        const QString name = QString::fromUtf16(column.name);
+        const QString set = QStringLiteral("COALESCE(o.%1, '') NOT IN ('', %2)")
+                                .arg(name, QString::fromUtf16(column.untouched));
+        statements.append(
+            QStringLiteral(
+                "UPDATE 订单详表 SET %1 = (SELECT o.%1 FROM 订单详表 o WHERE o.订单号 = 订单详表.订单号 "
+                "AND %2 ORDER BY o.ID DESC LIMIT 1) WHERE %3 AND EXISTS (SELECT 1 FROM 订单详表 o "
+                "WHERE o.订单号 = 订单详表.订单号 AND o.ID <> 订单详表.ID AND %2)")
+                .arg(name, set, kept));
+    }
+    // A status the seller set by hand.
+    statements.append(
+        QStringLiteral(
+            "UPDATE 订单详表 SET 订单状态 = (SELECT o.订单状态 FROM 订单详表 o WHERE o.订单号 = "
+            "订单详表.订单号 AND "
+            "o.订单状态 IN ('暂不发货', '部分已发货') ORDER BY o.ID DESC LIMIT 1) WHERE %1 AND EXISTS "
+            "(SELECT 1 FROM "
+            "订单详表 o WHERE o.订单号 = 订单详表.订单号 AND o.订单状态 IN ('暂不发货', '部分已发货'))")
+            .arg(kept));
+    statements.append(QStringLiteral("UPDATE 订单详表 SET 收货人信息 = (SELECT o.收货人信息 FROM 订单详表 o "
+                                     "WHERE o.订单号 = 订单详表.订单号 "
+                                     "ORDER BY o.ID LIMIT 1) WHERE %1")
+                          .arg(kept));
+    return statements;
+}
+
+}  // namespace
+
 bool UpgradeSchema(QSqlDatabase& database, QString* error) {
     const int version = SchemaVersion(database);
     if (version < 0) {
@@ -193,7 +245,10 @@ bool UpgradeSchema(QSqlDatabase& database, QString* error) {
     }
     bool ok = true;
     for (const TableDefinition& table : StoreTables()) ok = ok && CreateOrExtendTable(database, table, error);
-    // An older file may hold the same order twice; the newest copy stays, so the unique rule can hold.
+    // An older file may hold the same order twice; the newest copy stays, so the unique rule can hold, and
+    // first takes over what the seller did on the older copies.
+    for (const QString& statement : MergeDuplicateOrderStatements())
+        ok = ok && Run(database, statement, error);
     ok = ok && Run(database,
                    QStringLiteral(
                        "DELETE FROM 订单详表 WHERE ID NOT IN (SELECT MAX(ID) FROM 订单详表 GROUP BY 订单号)"),

@@ -27,6 +27,39 @@ QString Field(const JsonNode& object, const char* name) {
     return member.IsValid() ? OneLine(member.Text()) : QString();
 }
 
+// Looks through the whole answer for objects holding a "remark": the memo is the remark of the last one that
+// names the seller's member id, whatever the list holding them is called and wherever it stands.
+void CollectSellerRemarks(const JsonNode& node, const QString& seller_member_id, bool* seen, QString* memo) {
+    for (qsizetype i = 0; i < node.Size(); ++i) CollectSellerRemarks(node.At(i), seller_member_id, seen, memo);
+    const QList<QPair<QString, JsonNode>> members = node.Members();
+    const JsonNode remark = node.Member("remark");
+    if (remark.IsValid() && !remark.IsObject() && !remark.IsArray()) {
+        *seen = true;
+        for (const auto& [name, value] : members) {
+            if (name != QLatin1String("remark") && value.IsValid() && value.Text() == seller_member_id)
+                *memo = OneLine(remark.Text());
+        }
+    }
+    for (const auto& member : members) CollectSellerRemarks(member.second, seller_member_id, seen, memo);
+}
+
+// Returns whether the answer holds remarks at all, so that an answer without them never blanks a stored memo.
+bool FindSellerMemo(const JsonNode& order, const QString& seller_member_id, QString* memo) {
+    bool seen = false;
+    memo->clear();
+    if (!seller_member_id.isEmpty()) CollectSellerRemarks(order, seller_member_id, &seen, memo);
+    return seen;
+}
+
+// An order with any line still waiting for shipment is waiting, whatever its first line says; otherwise the
+// first line's status.
+QString EntryStatus(const JsonNode& lines) {
+    for (qsizetype i = 0; i < lines.Size(); ++i) {
+        if (lines.At(i).Member("entryStatus").Text() == kStatusWaiting) return kStatusWaiting;
+    }
+    return Field(lines.At(0), "entryStatus");
+}
+
 }  // namespace
 
 QString OrderDetail::ToText() const {
@@ -42,20 +75,12 @@ OrderDetail ParseOrderDetail(const QString& answer, const QString& seller_member
     detail.message = Field(order, "buyerFeedback");
     detail.buyer_mobile = Field(order, "buyerMobile");
     detail.buyer_phone = Field(order, "buyerPhone");
-    // The remark list holds remarks of several members; the memo is the seller's.
-    const JsonNode remarks = order.Member("remarks");
-    for (qsizetype i = 0; i < remarks.Size(); ++i) {
-        const JsonNode remark = remarks.At(i);
-        if (remark.Member("memberId").Text() == seller_member_id) {
-            detail.memo = Field(remark, "remark");
-            break;
-        }
-    }
+    detail.memo_known = FindSellerMemo(order, seller_member_id, &detail.memo);
     const QString refund = Field(order, "refundStatus");
     if (refund == kStatusRefunding || refund == QLatin1String("refundsuccess")) {
         detail.status = refund;
     } else {
-        detail.status = Field(order.Member("orderEntries").At(0), "entryStatus");
+        detail.status = EntryStatus(order.Member("orderEntries"));
     }
     return detail;
 }
@@ -90,7 +115,7 @@ ReloadOutcome ApplyReloadedRemarks(OrderStore& store, qint64 row_id, const Order
     if (finished) {
         return DeleteOrderRow(store, row_id) ? ReloadOutcome::kDeleted : ReloadOutcome::kDeleteFailed;
     }
-    const bool saved = SaveRefreshedOrder(store, row_id, detail.status, detail.message, detail.memo);
+    const bool saved = SaveRefreshedOrder(store, row_id, detail.status, detail.message, detail.MemoValue());
     return saved ? ReloadOutcome::kUpdated : ReloadOutcome::kSaveFailed;
 }
 

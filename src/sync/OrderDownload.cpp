@@ -19,13 +19,28 @@ constexpr int kPageSize = kOrderPageSize;
 
 }  // namespace
 
-qint64 OrderPageCount(qint64 total) {
-    return total / kPageSize + (total % kPageSize ? 1 : 0);
+int OrderPageCount(qint64 total) {
+    if (total <= 0) return 0;
+    return static_cast<int>(
+        std::min<qint64>(total / kPageSize + (total % kPageSize ? 1 : 0), kMaxOrderPages));
 }
 
-QStringList OrderNumbers(const JsonNode& records) {
+QList<JsonNode> UsableRecords(const JsonNode& records, int* refused) {
+    QList<JsonNode> usable;
+    for (qsizetype i = 0; i < records.Size(); ++i) {
+        const JsonNode record = records.At(i);
+        if (record.Member("id").IdText().isEmpty()) {
+            if (refused) ++*refused;
+            continue;
+        }
+        usable.append(record);
+    }
+    return usable;
+}
+
+QStringList OrderNumbers(const QList<JsonNode>& records) {
     QStringList numbers;
-    for (qsizetype i = 0; i < records.Size(); ++i) numbers.append(records.At(i).Member("id").Int64Text());
+    for (const JsonNode& record : records) numbers.append(record.Member("id").IdText());
     return numbers;
 }
 
@@ -54,7 +69,7 @@ void OrderDownloader::RefreshStored(const QString& status, const DownloadProgres
             // A detail that could not be read changes nothing; the next run tries again.
             if (!details[i].Fetched()) continue;
             SaveRefreshedUnlessMarked(c_.store, batch[i], details[i].status, details[i].message,
-                                      details[i].memo);
+                                      details[i].MemoValue());
         }
         transaction.Commit();
         if (progress.percent)
@@ -70,7 +85,8 @@ QString OrderDownloader::StartTime(bool forced) {
         if (cursor.Next()) newest = cursor.DateTime(QStringLiteral("gmtPayment"));
     }
     if (!newest.isValid()) newest = LongPast();
-    QDateTime start = newest.addSecs(1);
+    // A stored payment time from the future must not hide every order paid until then.
+    QDateTime start = std::min(newest, c_.now);
     if (forced) start = start.addYears(-3);
     return DateTimeText(start);
 }
@@ -104,20 +120,25 @@ void OrderDownloader::ApplyStyleNumbers(const QList<FoldedOrder>& orders) {
     mirror.Save();
 }
 
-bool OrderDownloader::StorePage(const QString& answer, int page, qint64 total,
-                                const DownloadProgress& progress) {
+OrderDownloader::PageOutcome OrderDownloader::StorePage(const QString& answer, int page, qint64 total,
+                                                        const DownloadProgress& progress) {
     const ListPage list = ReadListPage(answer);
-    if (!AnswerSucceeded(answer) || !list.parsed || !list.records.IsArray()) return false;
-    const QList<OrderDetail> details = Details(OrderNumbers(list.records));
+    if (!AnswerSucceeded(answer) || !list.parsed) return PageOutcome::kCallFailed;
+    if (list.records.Size() == 0) return PageOutcome::kEmpty;
+    const QList<JsonNode> records = UsableRecords(list.records, &refused_);
+    const QList<OrderDetail> details = Details(OrderNumbers(records));
     QList<FoldedOrder> folded;
-    for (qsizetype i = 0; i < list.records.Size(); ++i) {
+    for (qsizetype i = 0; i < records.size(); ++i) {
         ReportOrderProgress(progress, page, total, i);
-        folded.append(FoldOrder(list.records.At(i), details[i], FoldMode::kWaiting));
+        folded.append(FoldOrder(records[i], details[i], FoldMode::kWaiting));
     }
     ApplyStyleNumbers(folded);
-    if (!StoreOrderPage(c_.store, folded, kStatusWaiting)) return false;
+    if (!StoreOrderPage(c_.store, folded, kStatusWaiting)) {
+        store_error_ = c_.store.LastError();
+        return PageOutcome::kStoreFailed;
+    }
     stored_ += static_cast<int>(folded.size());
-    return true;
+    return PageOutcome::kStored;
 }
 
 OrderDownloader::Result OrderDownloader::Run(bool forced, const DownloadProgress& progress) {
@@ -141,10 +162,18 @@ OrderDownloader::Result OrderDownloader::Run(bool forced, const DownloadProgress
         phase(QStringLiteral("无等待发货的订单..."));
         return Result::kNothingWaiting;
     }
-    const qint64 pages = OrderPageCount(page_one.total);
+    // The pages the first one promises, but no further than the first empty one.
+    const int pages = OrderPageCount(page_one.total);
     for (int page = 1; page <= pages; ++page) {
         phase(QStringLiteral("正在下载，请稍后..."));
-        if (!StorePage(FetchListPage(kStatusWaiting, page, since), page, page_one.total, progress)) {
+        const PageOutcome outcome =
+            StorePage(FetchListPage(kStatusWaiting, page, since), page, page_one.total, progress);
+        if (outcome == PageOutcome::kEmpty) break;
+        if (outcome == PageOutcome::kStoreFailed) {
+            phase(QStringLiteral("订单保存失败：") + store_error_);
+            return Result::kStoreFailed;
+        }
+        if (outcome == PageOutcome::kCallFailed) {
             phase(QStringLiteral("下载中断，已下载的订单已保存，请稍后重新下载。"));
             return Result::kStoppedEarly;
         }

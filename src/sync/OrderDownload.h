@@ -23,11 +23,16 @@ struct DownloadProgress {
     std::function<void(int)> percent;
 };
 
-// Orders come 20 to a page; a total needs this many pages.
+// Orders come 20 to a page; a total needs this many pages, never more than kMaxOrderPages whatever total an
+// answer claims.
 inline constexpr int kOrderPageSize = 20;
-qint64 OrderPageCount(qint64 total);
-// The order ids of a list page's records, in page order.
-QStringList OrderNumbers(const JsonNode& records);
+inline constexpr int kMaxOrderPages = 5000;
+int OrderPageCount(qint64 total);
+// The records of a list page that can be stored: those whose id is a positive whole number. Another record
+// could only share a row with another such record, so it is refused and counted.
+QList<JsonNode> UsableRecords(const JsonNode& records, int* refused);
+// The order ids of the records, in page order.
+QStringList OrderNumbers(const QList<JsonNode>& records);
 // The counter and progress for the index-th order (from 0) of a page.
 void ReportOrderProgress(const DownloadProgress& progress, int page, qint64 total, qsizetype index);
 
@@ -52,25 +57,32 @@ class OrderDownloader {
         int parallelism = 4;
     };
 
-    enum class Result { kDone, kNothingWaiting, kFirstPageFailed, kStoppedEarly };
+    enum class Result { kDone, kNothingWaiting, kFirstPageFailed, kStoppedEarly, kStoreFailed };
 
     explicit OrderDownloader(Context context) : c_(context) {}
 
     Result Run(bool forced, const DownloadProgress& progress);
-    // The start time: the newest stored payment plus one second, three years earlier when forced.
+    // The start time: the newest stored payment itself, so an order paid in the same second is asked again
+    // (the store keeps it single), never later than now; three years earlier when forced.
     QString StartTime(bool forced);
     int StoredCount() const { return stored_; }
+    int RefusedCount() const { return refused_; }
+    // The store's error when the result is kStoreFailed.
+    QString StoreError() const { return store_error_; }
 
   private:
     void RefreshStored(const QString& status, const DownloadProgress& progress);
     QList<OrderDetail> Details(const QStringList& order_numbers);
     QString FetchListPage(const QString& status, int page, const QString& since);
-    bool StorePage(const QString& answer, int page, qint64 total, const DownloadProgress& progress);
+    enum class PageOutcome { kStored, kEmpty, kCallFailed, kStoreFailed };
+    PageOutcome StorePage(const QString& answer, int page, qint64 total, const DownloadProgress& progress);
     // Short names for the page's product titles, by the settings as they stand when the page is stored.
     void ApplyStyleNumbers(const QList<FoldedOrder>& orders);
 
     Context c_;
     int stored_ = 0;
+    int refused_ = 0;
+    QString store_error_;
 };
 
 }  // namespace oa

@@ -1,5 +1,6 @@
 #include "sync/OrderFolding.h"
 
+#include "common/NumberText.h"
 #include "orders/OrderStatus.h"
 
 namespace oa {
@@ -46,7 +47,7 @@ QString ReceiverSummary(const QString& name, const QString& mobile, const QStrin
 FoldedOrder FoldOrder(const JsonNode& order, const OrderDetail& detail, FoldMode mode) {
     FoldedOrder folded;
     folded.detail = detail;
-    folded.order_number = order.Member("id").Int64Text();
+    folded.order_number = order.Member("id").IdText();
     folded.buyer = order.Member("buyerMemberId").Text();
     folded.receiver_name = order.Member("toFullName").Text();
     folded.receiver_mobile = order.Member("toMobile").Text();
@@ -66,13 +67,13 @@ FoldedOrder FoldOrder(const JsonNode& order, const OrderDetail& detail, FoldMode
     for (qsizetype i = 0; i < lines.Size(); ++i) {
         const JsonNode line = lines.At(i);
         if (mode == FoldMode::kWaiting && line.Member("entryStatus").Text() != kStatusWaiting) continue;
-        Prepend(&folded.line_ids, line.Member("id").Int64Text(), QStringLiteral(";"));
+        Prepend(&folded.line_ids, line.Member("id").IdText(), QStringLiteral(";"));
         Prepend(&folded.prices, line.Member("price").YuanText(), joint);
         Prepend(&folded.quantities, line.Member("quantity").Text(), joint);
         if (mode == FoldMode::kWaiting)
             Prepend(&folded.discounts, line.Member("entryDiscount").YuanText(), joint);
         Prepend(&folded.pictures, FirstPicture(line.Member("productPic")), joint);
-        folded.quantity += line.Member("quantity").Int64();
+        folded.quantity = SaturatingAdd(folded.quantity, line.Member("quantity").Int64());
         QString spec;
         const JsonNode specs = line.Member("specInfo");
         for (qsizetype s = 0; s < specs.Size(); ++s)

@@ -1,6 +1,7 @@
 #include "sync/OrderPageStore.h"
 
 #include "orders/OrderEdits.h"
+#include "orders/OrderStatus.h"
 #include "store/OrderStore.h"
 
 namespace oa {
@@ -12,7 +13,8 @@ QVariant Given(const QString& value) {
 }
 
 // Columns the platform owns are refreshed; those the user may have set are not named here, so they stay.
-// A local status survives too, and a detail that was not read leaves status, message, memo and phones.
+// A local status survives too, and a detail that was not read leaves status, message, memo and phones; an
+// answer without remarks leaves the memo.
 const QString kUpsert = QStringLiteral(
     "INSERT INTO [订单详表] (订单号, 子订单号, 订单状态, 宝贝名称, 宝贝属性, 宝贝图片, 子单价, 子数量, "
     "子优惠, 数量, "
@@ -27,7 +29,7 @@ const QString kUpsert = QStringLiteral(
     "邮费=excluded.邮费, 付款时间=excluded.付款时间, 买家会员名=excluded.买家会员名, "
     "收货人姓名=excluded.收货人姓名, 收货人手机=excluded.收货人手机, 收货人电话=excluded.收货人电话, "
     "收货人地址=excluded.收货人地址, 收货人邮编=excluded.收货人邮编, "
-    "订单状态=CASE WHEN ? = 0 OR 订单状态 IN ('暂不发货', '部分已发货') THEN 订单状态 ELSE excluded.订单状态 "
+    "订单状态=CASE WHEN ? = 0 OR 订单状态 IN (?, ?) THEN 订单状态 ELSE excluded.订单状态 "
     "END, "
     "买家留言=CASE WHEN ? = 0 THEN 买家留言 ELSE excluded.买家留言 END, "
     "卖家备注=CASE WHEN ? = 0 THEN 卖家备注 ELSE excluded.卖家备注 END, "
@@ -69,8 +71,10 @@ bool StoreOrderPage(OrderStore& store, const QList<FoldedOrder>& orders, const Q
                                      kNotPrinted,
                                      kNotPrinted,
                                      fetched ? 1 : 0,
+                                     kStatusHeldBack,
+                                     kStatusPartlyShipped,
                                      fetched ? 1 : 0,
-                                     fetched ? 1 : 0,
+                                     fetched && order.detail.memo_known ? 1 : 0,
                                      fetched ? 1 : 0,
                                      fetched ? 1 : 0};
         if (!store.Execute(kUpsert, values)) return false;

@@ -36,7 +36,7 @@ QList<int> RefundDownloader::Recheck(const QList<Row>& rows, const DownloadProgr
         log += rows[i].order_number + QStringLiteral("   ") + detail.status + QStringLiteral("\r\n");
         // A detail that could not be read leaves the stored row as it is.
         if (!detail.Fetched()) continue;
-        SaveRefreshedOrder(c_.store, rows[i].id, detail.status, detail.message, detail.memo);
+        SaveRefreshedOrder(c_.store, rows[i].id, detail.status, detail.message, detail.MemoValue());
         if (detail.status == QLatin1String("success") || detail.status == QLatin1String("cancel") ||
             detail.status == QLatin1String("refundsuccess"))
             finished.append(static_cast<int>(i));
@@ -62,15 +62,18 @@ RefundDownloader::Result RefundDownloader::Download(const DownloadProgress& prog
         return Result::kNothingShipped;
     }
     const StyleNumberSettings settings = StyleNumberSettings::Load(c_.run_dir);
-    const qint64 pages = OrderPageCount(head.total);
+    // The pages the first one promises, but no further than the first empty one.
+    const int pages = OrderPageCount(head.total);
     for (int page = 1; page <= pages; ++page) {
         if (progress.phase) progress.phase(QStringLiteral("正在下载，请稍后。。。"));
         const ListPage list = ReadListPage(list_page(page));
-        const QList<OrderDetail> details = Details(OrderNumbers(list.records));
+        if (list.records.Size() == 0) break;
+        const QList<JsonNode> records = UsableRecords(list.records, &refused_);
+        const QList<OrderDetail> details = Details(OrderNumbers(records));
         QList<FoldedOrder> waiting_for_consent;
-        for (qsizetype i = 0; i < list.records.Size(); ++i) {
+        for (qsizetype i = 0; i < records.size(); ++i) {
             ReportOrderProgress(progress, page, head.total, i);
-            FoldedOrder folded = FoldOrder(list.records.At(i), details[i], FoldMode::kRefund);
+            FoldedOrder folded = FoldOrder(records[i], details[i], FoldMode::kRefund);
             if (settings.automatic) {
                 // Here the short name is always the back of the title, untrimmed, and the mirror file is not
                 // written.
@@ -80,8 +83,12 @@ RefundDownloader::Result RefundDownloader::Download(const DownloadProgress& prog
             }
             if (details[i].status == kStatusRefunding) waiting_for_consent.append(folded);
         }
-        if (StoreOrderPage(c_.store, waiting_for_consent, kStatusRefunding))
-            stored_ += static_cast<int>(waiting_for_consent.size());
+        if (!StoreOrderPage(c_.store, waiting_for_consent, kStatusRefunding)) {
+            store_error_ = c_.store.LastError();
+            if (progress.phase) progress.phase(QStringLiteral("订单保存失败：") + store_error_);
+            return Result::kStoreFailed;
+        }
+        stored_ += static_cast<int>(waiting_for_consent.size());
     }
     if (progress.phase) progress.phase(QStringLiteral("下载完成"));
     return Result::kDone;

@@ -16,7 +16,7 @@ class RefundDownloader {
         qint64 id;
         QString order_number;
     };
-    enum class Result { kDone, kNothingShipped, kFirstCallFailed };
+    enum class Result { kDone, kNothingShipped, kFirstCallFailed, kStoreFailed };
 
     explicit RefundDownloader(OrderDownloader::Context context) : c_(context) {}
 
@@ -25,12 +25,16 @@ class RefundDownloader {
     QList<int> Recheck(const QList<Row>& rows, const DownloadProgress& progress);
     Result Download(const DownloadProgress& progress);
     int StoredCount() const { return stored_; }
+    int RefusedCount() const { return refused_; }
+    QString StoreError() const { return store_error_; }
 
   private:
     QList<OrderDetail> Details(const QStringList& order_numbers);
 
     OrderDownloader::Context c_;
     int stored_ = 0;
+    int refused_ = 0;
+    QString store_error_;
 };
 
 }  // namespace oa

@@ -4,8 +4,10 @@
 #include <QTest>
 #include <csignal>
 
+#include "common/DateTimeText.h"
 #include "store/OrderStore.h"
 #include "support/PlatformClient.h"
+#include "support/StandIn.h"
 #include "sync/OrderDownload.h"
 #include "sync/RefundDownload.h"
 
@@ -104,8 +106,9 @@ class DownloadsTest : public QObject {
         QVERIFY(short_name.Next());
         QCOMPARE(short_name.Text(QStringLiteral("宝贝简称")), QStringLiteral("A1003"));
         short_name.Close();
-        // The next run starts after the newest payment and finds nothing new; nothing is doubled.
-        QCOMPARE(download.Run(), OrderDownloader::Result::kNothingWaiting);
+        // The next run asks again from the newest payment inclusive: that order is updated in place.
+        QCOMPARE(download.Run(), OrderDownloader::Result::kDone);
+        QCOMPARE(download.Count(), qint64(41));
         QCOMPARE(download.Run(true), OrderDownloader::Result::kDone);  // forced: all again, updated in place
         QCOMPARE(download.Count(), qint64(41));
         RecordCursor row =
@@ -127,14 +130,115 @@ class DownloadsTest : public QObject {
         QCOMPARE(sim.RequestsTo(QStringLiteral("/openapi/param2/1/cn.alibaba.open/trade.order.orderList.get"))
                      [0][QStringLiteral("params")][QStringLiteral("payStartTime")]
                          .toString(),
-                 QStringLiteral("1899-12-30 00:00:01"));  // an empty store asks for every waiting order
-        QVERIFY(download.store->Append(
-            QStringLiteral("订单详表"),
-            {{QStringLiteral("订单号"), QStringLiteral("1")},
-             {QStringLiteral("付款时间"), QDateTime(QDate(2013, 5, 1), QTime(10, 0))}}));
+                 QStringLiteral("1899-12-30 00:00:00"));  // an empty store asks for every waiting order
+        auto store_paid = [&download](const QString& number, const QDateTime& paid) {
+            return download.store->Append(QStringLiteral("订单详表"), {{QStringLiteral("订单号"), number},
+                                                                       {QStringLiteral("付款时间"), paid}});
+        };
+        QVERIFY(store_paid(QStringLiteral("1"), QDateTime(QDate(2013, 5, 1), QTime(10, 0))));
         OrderDownloader downloader(download.Context());
-        QCOMPARE(downloader.StartTime(false), QStringLiteral("2013-05-01 10:00:01"));
-        QCOMPARE(downloader.StartTime(true), QStringLiteral("2010-05-01 10:00:01"));
+        // From the newest payment itself: an order paid in the same second may still come.
+        QCOMPARE(downloader.StartTime(false), QStringLiteral("2013-05-01 10:00:00"));
+        QCOMPARE(downloader.StartTime(true), QStringLiteral("2010-05-01 10:00:00"));
+        // A payment time from the future never moves the start past now.
+        QVERIFY(store_paid(QStringLiteral("2"), QDateTime(QDate(2099, 1, 1), QTime(0, 0))));
+        QCOMPARE(downloader.StartTime(false), DateTimeText(client.clock.Now()));
+        QCOMPARE(downloader.StartTime(true), DateTimeText(client.clock.Now().addYears(-3)));
+    }
+
+    void anOrderPaidInTheSameSecondStillComes() {
+        // Two orders paid in one second; the second reaches the store only on a later run (it came late, or
+        // its page failed).
+        QJsonArray orders = SeedOrders(2);
+        for (int i = 0; i < 2; ++i) {
+            QJsonObject order = orders[i].toObject();
+            order.insert(QStringLiteral("paidMinutesAgo"), 100);
+            orders[i] = order;
+        }
+        PlatformSim sim(PlatformSim::Seed(orders));
+        Client client(sim);
+        Downloader download(client);
+        QCOMPARE(download.Run(), OrderDownloader::Result::kDone);
+        QVERIFY(
+            download.store->Execute(QStringLiteral("DELETE FROM 订单详表 WHERE 订单号='2301000000000002'")));
+        QCOMPARE(download.Run(), OrderDownloader::Result::kDone);
+        QCOMPARE(download.Count(), qint64(2));
+    }
+
+    // A gateway written from the platform's public documentation rather than from our simulator: JSON laid
+    // out with blanks, the seller's memo in a list of another name, an order whose first line is cancelled
+    // while its second waits, records without a usable id, and a total that promises pages without end.
+    void anIndependentGatewayIsReadAsItIsWritten() {
+        QList<int> list_pages;
+        StandIn gateway([&list_pages](const QUrl& target, QTcpSocket* socket) {
+            const QUrlQuery query(target);
+            if (target.path().contains(QLatin1String("trade.order.orderList.get"))) {
+                const int page = query.queryItemValue(QStringLiteral("pageNO")).toInt();
+                list_pages.append(page);
+                const QByteArray records =
+                    page > 1
+                        ? QByteArray()
+                        : QByteArray(
+                              R"({ "id" : 7001 , "gmtPayment" : "20240501100000000+0800" , "orderEntries" : [ { "id" : 1 , "entryStatus" : "waitsellersend" , "quantity" : 1 , "productName" : "A" } ] } ,
+                                 { "id" : "7002" , "gmtPayment" : "20240501100000000+0800" , "orderEntries" : [ { "id" : 2 , "entryStatus" : "cancel" , "quantity" : 1 , "productName" : "B" } , { "id" : 3 , "entryStatus" : "waitsellersend" , "quantity" : 2 , "productName" : "C" } ] } ,
+                                 { "id" : "not a number" , "orderEntries" : [ ] } ,
+                                 { "id" : null , "orderEntries" : [ ] } ,
+                                 { "orderEntries" : [ ] })");
+                StandIn::Reply(socket,
+                               "{ \"result\" : { \"success\" : true ,\n  \"total\" : 1000000000000 ,\n"
+                               "  \"toReturn\" : [ " +
+                                   records + " ] } }");
+            } else if (target.path().contains(QLatin1String("trade.order.orderDetail.get"))) {
+                const QString id = query.queryItemValue(QStringLiteral("orderId"));
+                const QByteArray entries =
+                    id == QLatin1String("7002")
+                        ? R"([ { "entryStatus" : "cancel" } , { "entryStatus" : "waitsellersend" } ])"
+                        : R"([ { "entryStatus" : "waitsellersend" } ])";
+                StandIn::Reply(
+                    socket,
+                    R"({ "result" : { "success" : true , "toReturn" : [ { "buyerFeedback" : "msg )" +
+                        id.toUtf8() + R"(" , "orderEntries" : )" + entries +
+                        R"( , "sellerRemarkList" : [ { "memberId" : "b1" , "remark" : "buyer" } , { "memberId" : "b2b-111" , "remark" : "memo )" +
+                        id.toUtf8() + R"(" } ] } ] } })");
+            } else {
+                StandIn::Reply(socket, "{}");
+            }
+        });
+        PlatformSim sim;
+        Client client(sim);
+        client.endpoints.gateway = gateway.Base();
+        Downloader download(client);
+        OrderDownloader downloader(download.Context());
+        QCOMPARE(downloader.Run(false, {}), OrderDownloader::Result::kDone);
+        QCOMPARE(list_pages, (QList<int>{1, 1, 2}));  // the empty second page ends it
+        QCOMPARE(downloader.RefusedCount(), 3);
+        QCOMPARE(download.Count(), qint64(2));
+        for (const QString& id : {QStringLiteral("7001"), QStringLiteral("7002")}) {
+            RecordCursor row =
+                download.store->Query(QStringLiteral("SELECT * FROM 订单详表 WHERE 订单号=?"), {id});
+            QVERIFY2(row.Next(), qPrintable(id));
+            QCOMPARE(row.Text(QStringLiteral("卖家备注")), QStringLiteral("memo ") + id);
+            QCOMPARE(row.Text(QStringLiteral("买家留言")), QStringLiteral("msg ") + id);
+            QCOMPARE(row.Text(QStringLiteral("订单状态")),
+                     QStringLiteral("waitsellersend"));  // the 待发货 tab
+        }
+    }
+
+    void aStoreThatCannotBeWrittenIsReported() {
+        PlatformSim sim(PlatformSim::Seed(SeedOrders(3)));
+        Client client(sim);
+        Downloader download(client);
+        // Any write to the orders table fails, as on a full or read-only disk.
+        QVERIFY(download.store->Execute(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE INSERT ON 订单详表 BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+        OrderDownloader downloader(download.Context());
+        QStringList phases;
+        QCOMPARE(downloader.Run(false, {[&phases](const QString& text) { phases.append(text); }, {}, {}}),
+                 OrderDownloader::Result::kStoreFailed);
+        QVERIFY2(phases.last().startsWith(QStringLiteral("订单保存失败：")), qPrintable(phases.last()));
+        QVERIFY(phases.last().contains(QLatin1String("disk full")));
+        QVERIFY(!phases.join(QString()).contains(QStringLiteral("已下载的订单已保存")));
+        QCOMPARE(download.Count(), qint64(0));
     }
 
     void firstPageFailureIsReported() {

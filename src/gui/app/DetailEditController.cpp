@@ -103,9 +103,11 @@ void DetailEditController::ReloadRemarks() {
     const ReloadOutcome outcome = ApplyReloadedRemarks(*store_, id, detail);
     if (detail.Fetched()) {
         model.SetCell(row, Col(OrderColumn::kBuyerMessage), detail.message);
-        model.SetCell(row, Col(OrderColumn::kSellerMemo), detail.memo);
         panel_.SetText(QStringLiteral("买家留言编辑框"), detail.message);
-        panel_.SetText(QStringLiteral("卖家备注编辑框"), detail.memo);
+        if (detail.memo_known) {
+            model.SetCell(row, Col(OrderColumn::kSellerMemo), detail.memo);
+            panel_.SetText(QStringLiteral("卖家备注编辑框"), detail.memo);
+        }
     }
     if (outcome == ReloadOutcome::kDeleted) model.RemoveRowAt(row);
     QString title;

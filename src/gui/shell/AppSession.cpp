@@ -24,7 +24,10 @@ AppSession::~AppSession() {
 }
 
 HttpClient& AppSession::Http() {
-    if (!http_) http_ = std::make_unique<HttpClient>(network, message_boxes, endpoints.timeout_ms);
+    if (!http_)
+        http_ = std::make_unique<HttpClient>(
+            network, message_boxes,
+            HttpLimits{endpoints.timeout_ms, endpoints.deadline_ms, endpoints.max_answer_bytes});
     return *http_;
 }
 

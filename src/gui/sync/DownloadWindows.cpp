@@ -69,6 +69,7 @@ OrderDownloadWindow::OrderDownloadWindow(AppSession& session, bool forced, QWidg
     // A connection of its own on the user's file, beside the main window's.
     QString error;
     store_ = OrderStore::Open(session_.run_dir.UserDatabase(session_.user.user_name), &error);
+    if (!store_) phase_->setText(QStringLiteral("订单数据库打不开：") + error);
     api_ = std::make_unique<OpenApiClient>(session_.Http(), session_.endpoints);
     connect(button_, &QPushButton::clicked, this, [this] {
         const QString caption = button_->text();

@@ -1,10 +1,15 @@
 #include "printing/report/ReportData.h"
 
+#include <sqlite3.h>
+
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QUuid>
 
 namespace oa {
@@ -16,7 +21,48 @@ int ReportRows::Column(const QString& name) const {
     return -1;
 }
 
-bool RunTemplateQuery(const QString& database_path, const QString& query, ReportRows* rows, QString* error) {
+namespace {
+
+// A template's query may read, nothing else: no write, no ATTACH, no pragma, no VACUUM INTO a file.
+int ReadOnlyAuthorizer(void*, int action, const char*, const char*, const char*, const char*) {
+    switch (action) {
+        case SQLITE_SELECT:
+        case SQLITE_READ:
+        case SQLITE_FUNCTION:
+        case SQLITE_RECURSIVE:
+            return SQLITE_OK;
+        default:
+            return SQLITE_DENY;
+    }
+}
+
+struct QueryClock {
+    QElapsedTimer started;
+    int deadline_ms;
+};
+
+// Asked every few thousand steps of the query: a non-zero answer interrupts it.
+int PastDeadline(void* clock) {
+    const auto* state = static_cast<QueryClock*>(clock);
+    return state->started.elapsed() > state->deadline_ms ? 1 : 0;
+}
+
+sqlite3* Handle(const QSqlDatabase& database) {
+    const QVariant handle = database.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+sqlite3_stmt* StatementHandle(const QSqlQuery& query) {
+    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0) return nullptr;
+    return *static_cast<sqlite3_stmt* const*>(handle.constData());
+}
+
+}  // namespace
+
+bool RunTemplateQuery(const QString& database_path, const QString& query, ReportRows* rows, QString* error,
+                      const TemplateQueryLimits& limits) {
     const QString connection = QStringLiteral("report-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool ok = false;
     {
@@ -31,25 +77,54 @@ bool RunTemplateQuery(const QString& database_path, const QString& query, Report
             QSqlQuery guard(database);
             QSqlQuery select(database);
             select.setForwardOnly(true);
-            if (!guard.exec(QStringLiteral("PRAGMA query_only = 1"))) {
+            sqlite3* handle = Handle(database);
+            QueryClock clock{QElapsedTimer(), limits.deadline_ms};
+            if (!handle || !guard.exec(QStringLiteral("PRAGMA query_only = 1"))) {
                 *error = QStringLiteral("打不开订单数据库：") + guard.lastError().text();
             } else if (query.trimmed().isEmpty()) {
                 *error = QStringLiteral("模板没有数据查询");
-            } else if (!select.exec(query)) {
+            } else if (sqlite3_set_authorizer(handle, ReadOnlyAuthorizer, nullptr) != SQLITE_OK ||
+                       !select.prepare(query)) {
                 *error = QStringLiteral("模板的数据查询失败：") + select.lastError().text();
+            } else if (sqlite3_stmt* statement = StatementHandle(select);
+                       !statement || !sqlite3_stmt_readonly(statement)) {
+                *error = QStringLiteral("模板的数据查询只能读取数据");
             } else {
-                const QSqlRecord record = select.record();
-                rows->columns.clear();
-                rows->rows.clear();
-                for (int i = 0; i < record.count(); ++i) rows->columns.append(record.fieldName(i));
-                while (select.next()) {
-                    QVariantList values;
-                    values.reserve(record.count());
-                    for (int i = 0; i < record.count(); ++i) values.append(select.value(i));
-                    rows->rows.append(std::move(values));
+                clock.started.start();
+                sqlite3_progress_handler(handle, 1000, PastDeadline, &clock);
+                if (!select.exec()) {
+                    *error =
+                        clock.started.elapsed() > limits.deadline_ms
+                            ? QStringLiteral("模板的数据查询超过%1秒，已停止").arg(limits.deadline_ms / 1000)
+                            : QStringLiteral("模板的数据查询失败：") + select.lastError().text();
+                } else {
+                    const QSqlRecord record = select.record();
+                    rows->columns.clear();
+                    rows->rows.clear();
+                    for (int i = 0; i < record.count(); ++i) rows->columns.append(record.fieldName(i));
+                    ok = true;
+                    while (select.next()) {
+                        if (rows->rows.size() >= limits.max_rows) {
+                            *error = QStringLiteral("模板的数据查询超过%1行，已停止").arg(limits.max_rows);
+                            ok = false;
+                            break;
+                        }
+                        QVariantList values;
+                        values.reserve(record.count());
+                        for (int i = 0; i < record.count(); ++i) values.append(select.value(i));
+                        rows->rows.append(std::move(values));
+                    }
+                    if (ok && select.lastError().isValid()) {
+                        *error = clock.started.elapsed() > limits.deadline_ms
+                                     ? QStringLiteral("模板的数据查询超过%1秒，已停止")
+                                           .arg(limits.deadline_ms / 1000)
+                                     : QStringLiteral("模板的数据查询失败：") + select.lastError().text();
+                        ok = false;
+                    }
                 }
-                ok = true;
+                sqlite3_progress_handler(handle, 0, nullptr, nullptr);
             }
+            select.finish();
         }
     }
     QSqlDatabase::removeDatabase(connection);

@@ -15,9 +15,17 @@ struct ReportRows {
     int Column(const QString& name) const;  // -1 when the query has no such column
 };
 
+// How long a template's query may run and how many rows it may give.
+struct TemplateQueryLimits {
+    int deadline_ms = 30000;
+    int max_rows = 200000;
+};
+
 // Runs a template's query on its own read-only connection to the database file: a template may come
-// from anywhere (导入模板), so its SQL can read the store but never change it.
-bool RunTemplateQuery(const QString& database_path, const QString& query, ReportRows* rows, QString* error);
+// from anywhere (导入模板), so its SQL can read the store but never change it, create a file or attach
+// another. A query that runs past the deadline or gives too many rows is stopped, and the error says so.
+bool RunTemplateQuery(const QString& database_path, const QString& query, ReportRows* rows, QString* error,
+                      const TemplateQueryLimits& limits = {});
 
 // The group instances: row numbers of the rows with equal values in the ";"-separated fields, in the
 // order of each instance's first row. No fields make one instance of all rows. An unknown field is an
