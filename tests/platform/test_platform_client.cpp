@@ -1,7 +1,9 @@
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include "common/Clock.h"
@@ -19,6 +21,7 @@
 #include "printing/SellerMemo.h"
 #include "support/PlatformClient.h"
 #include "support/PlatformSim.h"
+#include "support/StandIn.h"
 #include "sync/OrderDetail.h"
 
 using namespace oa;
@@ -56,6 +59,39 @@ QJsonArray Orders(int count) {
 class PlatformClientTest : public QObject {
     Q_OBJECT
   private slots:
+    // An answer that drips one byte at a time, and one that never ends: each call stops at its limit, soon,
+    // and says why.
+    void everyCallEnds() {
+        StandIn server([](const QUrl& target, QTcpSocket* socket) {
+            const bool drip = target.path() == QLatin1String("/drip");
+            socket->write(drip ? "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n"
+                               : "HTTP/1.1 200 OK\r\n\r\n");
+            auto* timer = new QTimer(socket);
+            QObject::connect(timer, &QTimer::timeout, socket, [socket, drip] {
+                if (socket->bytesToWrite() < 1024 * 1024)
+                    socket->write(drip ? QByteArray("x") : QByteArray(65536, 'x'));
+            });
+            timer->start(drip ? 50 : 1);
+        });
+        QNetworkAccessManager network;
+        RecordingNotifier notifier;
+        QElapsedTimer clock;
+        HttpClient impatient(network, notifier, HttpLimits{2000, 700, 64 * 1024 * 1024});
+        clock.start();
+        QVERIFY(impatient.SimpleDownload(server.Base() + QStringLiteral("/drip")).isEmpty());
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(impatient.LastFailure().contains(QStringLiteral("秒")), qPrintable(impatient.LastFailure()));
+        HttpClient frugal(network, notifier, HttpLimits{2000, 30000, 1024 * 1024});
+        clock.restart();
+        QVERIFY(frugal.XmlHttpPost(server.Base() + QStringLiteral("/endless")).isEmpty());
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(frugal.LastFailure().contains(QStringLiteral("字节")), qPrintable(frugal.LastFailure()));
+        // Both limits hold for calls made together too.
+        const QList<QByteArray> bodies = impatient.SimpleDownloadAll(
+            {server.Base() + QStringLiteral("/drip"), server.Base() + QStringLiteral("/drip")}, 2);
+        QCOMPARE(bodies, (QList<QByteArray>{QByteArray(), QByteArray()}));
+    }
+
     void signedOrderListPagesThroughFortyOneOrders() {
         PlatformSim sim(PlatformSim::Seed(Orders(41)));
         Client client(sim);

@@ -110,6 +110,103 @@ class PlatformUnitsTest : public QObject {
         if (!answer.contains(QLatin1String("\"success\":true"))) QVERIFY(!AnswerSucceeded(answer));
     }
 
+    void successIsReadFromTheParsedAnswer_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("succeeded");
+        QTest::newRow("compact") << QStringLiteral(R"({"result":{"success":true}})") << true;
+        QTest::newRow("blanks") << QStringLiteral("{ \"result\" : {\n \"success\" : true } }") << true;
+        QTest::newRow("top level") << QStringLiteral(R"({"success": true})") << true;
+        QTest::newRow("false") << QStringLiteral(R"({"result":{"success":false}})") << false;
+        QTest::newRow("as text") << QStringLiteral(R"({"result":{"success":"true"}})") << false;
+        QTest::newRow("in a message")
+            << QStringLiteral("{\"error_message\":\"\\\"success\\\":true\"}") << false;
+        QTest::newRow("cut off") << QStringLiteral(R"({"result":{"success":true,"total":)") << false;
+    }
+    void successIsReadFromTheParsedAnswer() {
+        QFETCH(QString, answer);
+        QFETCH(bool, succeeded);
+        QCOMPARE(AnswerSucceeded(answer), succeeded);
+    }
+
+    void idsStayTextAndMustBeWholePositiveNumbers_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("number") << QStringLiteral("2301000000000000001")
+                                << QStringLiteral("2301000000000000001");
+        QTest::newRow("text") << QStringLiteral("\" 7002 \"") << QStringLiteral("7002");
+        QTest::newRow("beyond 63 bits")
+            << QStringLiteral("18446744073709551614") << QStringLiteral("18446744073709551614");
+        QTest::newRow("long text") << QStringLiteral("\"123456789012345678901234567890\"")
+                                   << QStringLiteral("123456789012345678901234567890");
+        // json-c holds a larger number at 2^64 - 1, so that value may stand for any id.
+        QTest::newRow("beyond 64 bits") << QStringLiteral("123456789012345678901234567890") << QString();
+        QTest::newRow("zero") << QStringLiteral("0") << QString();
+        QTest::newRow("negative") << QStringLiteral("-5") << QString();
+        QTest::newRow("fraction") << QStringLiteral("1.5") << QString();
+        QTest::newRow("exponent") << QStringLiteral("1e5") << QString();
+        QTest::newRow("word") << QStringLiteral("\"abc\"") << QString();
+        QTest::newRow("leading zero") << QStringLiteral("\"0123\"") << QString();
+        QTest::newRow("null") << QStringLiteral("null") << QString();
+        QTest::newRow("object") << QStringLiteral("{}") << QString();
+    }
+    void idsStayTextAndMustBeWholePositiveNumbers() {
+        QFETCH(QString, value);
+        QFETCH(QString, id);
+        QCOMPARE(JsonNode::Parse(QStringLiteral("{\"id\":") + value + QLatin1Char('}')).Member("id").IdText(),
+                 id);
+        QCOMPARE(JsonNode::Parse(QStringLiteral("{}")).Member("id").IdText(), QString());
+    }
+
+    void textsKeepWhatFollowsANul() {
+        const JsonNode text = JsonNode::Parse(QStringLiteral(R"({"m":"a\u0000b"})")).Member("m");
+        QCOMPARE(text.Text(), QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b")));
+    }
+
+    // The seller's memo wherever the answer puts it; the order waits while any of its lines waits.
+    void detailShapes_data() {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("memo");
+        QTest::addColumn<bool>("memo_known");
+        QTest::addColumn<QString>("status");
+        const QString waiting = QStringLiteral(R"("orderEntries":[{"entryStatus":"waitsellersend"}])");
+        QTest::newRow("member id first")
+            << QStringLiteral(R"({%1,"remarks":[{"memberId":"s1","remark":"mine"}]})").arg(waiting)
+            << QStringLiteral("mine") << true << QStringLiteral("waitsellersend");
+        QTest::newRow("another list name, buyer last")
+            << QStringLiteral(
+                   R"({%1,"sellerRemarkList":[{"remark":"mine","memberId":"s1"},{"remark":"theirs","memberId":"b1"}]})")
+                   .arg(waiting)
+            << QStringLiteral("mine") << true << QStringLiteral("waitsellersend");
+        QTest::newRow("nested deeper")
+            << QStringLiteral(R"({%1,"extra":{"memo":{"items":[{"remark":"deep","memberId":"s1"}]}}})")
+                   .arg(waiting)
+            << QStringLiteral("deep") << true << QStringLiteral("waitsellersend");
+        QTest::newRow("only the buyer's")
+            << QStringLiteral(R"({%1,"remarks":[{"remark":"theirs","memberId":"b1"}]})").arg(waiting)
+            << QString() << true << QStringLiteral("waitsellersend");
+        QTest::newRow("no remarks at all") << QStringLiteral(R"({%1})").arg(waiting) << QString() << false
+                                           << QStringLiteral("waitsellersend");
+        QTest::newRow("first line cancelled")
+            << QStringLiteral(
+                   R"({"orderEntries":[{"entryStatus":"cancel"},{"entryStatus":"waitsellersend"}],"remarks":[]})")
+            << QString() << false << QStringLiteral("waitsellersend");
+        QTest::newRow("every line done")
+            << QStringLiteral(R"({"orderEntries":[{"entryStatus":"cancel"},{"entryStatus":"success"}]})")
+            << QString() << false << QStringLiteral("cancel");
+    }
+    void detailShapes() {
+        QFETCH(QString, order);
+        QFETCH(QString, memo);
+        QFETCH(bool, memo_known);
+        QFETCH(QString, status);
+        const OrderDetail detail =
+            ParseOrderDetail(QStringLiteral(R"({"result":{"success":true,"toReturn":[%1]}})").arg(order),
+                             QStringLiteral("s1"));
+        QCOMPARE(detail.memo, memo);
+        QCOMPARE(detail.memo_known, memo_known);
+        QCOMPARE(detail.status, status);
+    }
+
     void webAddress_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("host");

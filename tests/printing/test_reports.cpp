@@ -1,4 +1,5 @@
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -8,6 +9,7 @@
 #include "config/IniFile.h"
 #include "config/RunDirectory.h"
 #include "printing/WaybillTemplates.h"
+#include "printing/report/ReportData.h"
 #include "printing/report/ReportDocument.h"
 #include "printing/report/ReportPainter.h"
 #include "store/OrderStore.h"
@@ -372,6 +374,43 @@ class ReportTest : public QObject {
         RecordCursor rows = store_->Query(QStringLiteral("SELECT COUNT(*) AS n FROM 快递单打印列表"));
         QVERIFY(rows.Next());
         QCOMPARE(rows.Integer(QStringLiteral("n")), kWaybills.size());
+    }
+
+    // A template may come from anywhere: its query reads, and stops at its limits with a reason.
+    void templateQueriesOnlyRead_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("vacuum into a file")
+            << QStringLiteral("VACUUM INTO '%1'") << QStringLiteral("只能读取数据");
+        QTest::newRow("attach a file")
+            << QStringLiteral("ATTACH DATABASE '%1' AS other") << QStringLiteral("模板的数据查询失败");
+        QTest::newRow("pragma") << QStringLiteral("PRAGMA query_only = 0")
+                                << QStringLiteral("模板的数据查询失败");
+        QTest::newRow("rows without end")
+            << QStringLiteral(
+                   "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT n FROM r")
+            << QStringLiteral("超过1000行，已停止");
+        QTest::newRow("work without end")
+            << QStringLiteral(
+                   "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT count(*) FROM r")
+            << QStringLiteral("超过1秒，已停止");
+    }
+    void templateQueriesOnlyRead() {
+        QFETCH(QString, query);
+        QFETCH(QString, message);
+        const QString elsewhere = dir_.filePath(QStringLiteral("elsewhere.db"));
+        QFile::remove(elsewhere);
+        ReportRows rows;
+        QString error;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!RunTemplateQuery(DatabasePath(), query.arg(elsewhere), &rows, &error, {1000, 1000}));
+        QVERIFY2(error.contains(message), qPrintable(error));
+        QVERIFY(clock.elapsed() < 10000);
+        QVERIFY(!QFile::exists(elsewhere));
+        QVERIFY(RunTemplateQuery(DatabasePath(), QStringLiteral("SELECT 订单号 FROM 快递单打印列表"), &rows,
+                                 &error));
+        QCOMPARE(rows.rows.size(), kWaybills.size());
     }
 
     void newTemplateTakesTheFormsSize() {

@@ -1,7 +1,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "orders/OrderEdits.h"
 #include "store/OrderStore.h"
+#include "sync/OrderDownload.h"
 #include "sync/OrderFolding.h"
 #include "sync/OrderPageStore.h"
 #include "sync/StyleNumber.h"
@@ -102,6 +104,26 @@ class SyncUnitsTest : public QObject {
                  QStringLiteral("王, 139, 021-1, 上海(2)"));
     }
 
+    void quantitiesOutOfRangeAreHeld() {
+        const FoldedOrder order = FoldOrder(
+            Order(QStringLiteral(
+                R"({"id":9,"orderEntries":[{"id":1,"entryStatus":"waitsellersend","quantity":9223372036854775807},)"
+                R"({"id":2,"entryStatus":"waitsellersend","quantity":1}]})")),
+            OrderDetail{}, FoldMode::kWaiting);
+        QCOMPARE(order.quantity, std::numeric_limits<qint64>::max());
+        QCOMPARE(order.order_number, QStringLiteral("9"));
+        qint64 total = 0;
+        JoinQuantities({QStringLiteral("-9223372036854775808"), QStringLiteral("-1")}, &total);
+        QCOMPARE(total, std::numeric_limits<qint64>::min());
+    }
+
+    void pagesAreBounded() {
+        QCOMPARE(OrderPageCount(0), 0);
+        QCOMPARE(OrderPageCount(41), 3);
+        QCOMPARE(OrderPageCount(-20), 0);
+        QCOMPARE(OrderPageCount(1000000000000), kMaxOrderPages);
+    }
+
     void pageStoreNeverDoublesOrDropsLocalColumns() {
         QTemporaryDir dir;
         QString error;
@@ -136,6 +158,14 @@ class SyncUnitsTest : public QObject {
         QCOMPARE(first.Text(QStringLiteral("卖家备注")), QStringLiteral("新备注"));
         QVERIFY(!first.Next());  // one row, never two
         first.Close();
+
+        // An answer without remarks says nothing of the memo: the stored one stays.
+        order.detail.memo.clear();
+        order.detail.memo_known = false;
+        QVERIFY(StoreOrderPage(*store, {order}, QStringLiteral("waitsellersend")));
+        RecordCursor kept = row();
+        QCOMPARE(kept.Text(QStringLiteral("卖家备注")), QStringLiteral("新备注"));
+        kept.Close();
 
         // A detail that could not be read leaves status, message and memo.
         QVERIFY(store->Execute(QStringLiteral("UPDATE 订单详表 SET 订单状态='waitselleragree'")));

@@ -99,6 +99,9 @@ void OrderDownloadWindow::Start() {
         WindowProgress([this](const QString& text) { phase_->setText(text); }, counter_, progress_);
     const OrderDownloader::Result result = downloader.Run(forced_, progress);
     running_ = false;
+    // A call stopped at its deadline or size limit says so beside the phase.
+    if (result == OrderDownloader::Result::kStoppedEarly && !session_.Http().LastFailure().isEmpty())
+        phase_->setText(phase_->text() + QLatin1Char('\n') + session_.Http().LastFailure());
     if (result == OrderDownloader::Result::kFirstPageFailed) {
         session_.message_boxes.OwnerMessageBox(
             QStringLiteral("下载订单失败，程序将自动获取新的授权，稍后重新下载。"), MessageButtons::kOk,
