@@ -152,6 +152,15 @@ std::optional<AccountRow> AccountServer::FindUser(const QString& username, bool*
                       row.value(QStringLiteral("memberId")), row.value(QStringLiteral("RefreshToken"))};
 }
 
+bool AccountServer::NameTakenIgnoringCase(const QString& username, bool* failed) {
+    QList<Row> rows;
+    const bool ok =
+        Run("SELECT `ID` FROM `qrx4418265_db`.`ravizadu_User` WHERE LOWER(`username`) = LOWER(?) LIMIT 1",
+            {username}, &rows);
+    if (failed) *failed = !ok;
+    return ok && !rows.isEmpty();
+}
+
 bool AccountServer::InsertUser(const AccountRow& row) {
     return Run(
         "INSERT INTO `qrx4418265_db`.`ravizadu_User` (`username`, `password`, `uid`, `aliId`, "

@@ -47,6 +47,9 @@ class AccountServer {
     std::optional<AppRow> ReadAppRow(const QString& type);
     // nullopt with *failed unset when no account has the name; *failed set when the query itself failed.
     std::optional<AccountRow> FindUser(const QString& username, bool* failed = nullptr);
+    // Whether an account of this name exists in any letter case: the local files match user names without
+    // regard to case, so two such accounts would share one token record.
+    bool NameTakenIgnoringCase(const QString& username, bool* failed = nullptr);
     bool InsertUser(const AccountRow& row);
     bool UpdateRefreshToken(const QString& username, const QString& refresh_token);
     bool UpdatePassword(const QString& username, const QString& stored_password);

@@ -140,9 +140,14 @@ bool AccountService::PrepareUserFolder(const QString& name) const {
     return EnsureUserDatabase(run_dir_.TemplateDatabase(), database, &error);
 }
 
+bool AccountService::IsUsableUserName(const QString& name) {
+    return IsSafePathComponent(name) && IsIniSafeName(name);
+}
+
 bool AccountService::Register(AccountServer* server, const QString& name, const QString& password,
                               const TokenGrant& grant) const {
-    if (!server) return false;
+    if (!server || !IsUsableUserName(name.trimmed()) || server->NameTakenIgnoringCase(name.trimmed()))
+        return false;
     const bool inserted = server->InsertUser({QString(), name, password_hash::Make(password), grant.uid,
                                               grant.ali_id, name, grant.member_id, grant.refresh_token});
     if (!inserted) return false;

@@ -51,6 +51,9 @@ class AccountService {
 
     // Registration: the account row with a hashed password, and the user folder. The window writes the
     // local authorisation record (TokenService::SaveAuthorisationRecord).
+    // A name a new account may take: one folder name and one section of the local files.
+    static bool IsUsableUserName(const QString& name);
+    // Creates the account; refused for a name that is not usable or that an account holds in another case.
     bool Register(AccountServer* server, const QString& name, const QString& password,
                   const TokenGrant& grant) const;
     // Recovery: a new password and the new tokens for an account the platform confirmed; a remembered

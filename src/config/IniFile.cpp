@@ -182,6 +182,17 @@ bool IniDocument::Save(const QString& path, FileAccess access) const {
     return WriteFileAtomically(StripLeading(path), Serialize(), access);
 }
 
+bool IsIniSafeName(const QString& name) {
+    if (name.isEmpty() || name.trimmed() != name) return false;
+    if (name.startsWith(QLatin1Char(';')) || name.startsWith(QLatin1Char('#'))) return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char('=') ||
+            c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            return false;
+    }
+    return true;
+}
+
 QString ReadIni(const QString& path, const QString& section, const QString& key, const QString& fallback) {
     return IniDocument::Load(path).Value(section, key, fallback);
 }

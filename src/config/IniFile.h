@@ -43,6 +43,10 @@ class IniDocument {
     QList<Line> lines_;
 };
 
+// Whether a name the user chose can stand as a section or key name and be read back as itself: not empty,
+// no blanks around it, no "[", "]", "=" or line break, and not starting with ";" or "#" (comment lines).
+bool IsIniSafeName(const QString& name);
+
 // The profile operations, each one a whole read (and write) of the file.
 QString ReadIni(const QString& path, const QString& section, const QString& key,
                 const QString& fallback = {});

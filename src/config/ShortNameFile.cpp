@@ -2,6 +2,16 @@
 
 namespace oa {
 
+QString ShortNameFile::KeyOf(const QString& product) {
+    if (IsIniSafeName(product) && !product.startsWith(QLatin1Char('%'))) return product;
+    return QLatin1Char('%') + QString::fromLatin1(product.toUtf8().toPercentEncoding());
+}
+
+QString ShortNameFile::ProductOf(const QString& key) {
+    if (!key.startsWith(QLatin1Char('%'))) return key;
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(key.mid(1).toLatin1()));
+}
+
 ShortNameFile ShortNameFile::Load(const QString& path) {
     ShortNameFile file;
     file.path_ = path;
@@ -10,11 +20,11 @@ ShortNameFile ShortNameFile::Load(const QString& path) {
 }
 
 QString ShortNameFile::ShortName(const QString& product) const {
-    return ini_.Value(kSection, product);
+    return ini_.Value(kSection, KeyOf(product));
 }
 
 void ShortNameFile::Set(const QString& product, const QString& short_name) {
-    ini_.SetValue(kSection, product, short_name);
+    ini_.SetValue(kSection, KeyOf(product), short_name);
 }
 
 bool ShortNameFile::Save() const {

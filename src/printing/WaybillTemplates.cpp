@@ -50,8 +50,8 @@ bool WaybillTemplates::Register(const QString& name, const QString& carrier, QSt
 bool WaybillTemplates::Create(const QString& name, const QString& carrier, double width_mm, double height_mm,
                               const QString& background_path, QString* error) const {
     const QString path = PathOf(name);
-    if (path.isEmpty()) {
-        *error = QStringLiteral("模板名不能含有 / \\ 等字符：") + name;
+    if (path.isEmpty() || !IsIniSafeName(name)) {
+        *error = QStringLiteral("模板名不能含有 / \\ [ ] = 等字符，也不能以 ; 开头：") + name;
         return false;
     }
     if (!(width_mm > 0) || !(height_mm > 1)) {
@@ -84,8 +84,8 @@ bool WaybillTemplates::Import(const QString& source_path, const QString& carrier
                               QString* error) const {
     *name = TemplateNameFromPath(source_path);
     const QString target = PathOf(*name);
-    if (target.isEmpty()) {
-        *error = QStringLiteral("模板名不能含有 / \\ 等字符：") + *name;
+    if (target.isEmpty() || !IsIniSafeName(*name)) {
+        *error = QStringLiteral("模板名不能含有 / \\ [ ] = 等字符，也不能以 ; 开头：") + *name;
         return false;
     }
     QByteArray bytes;

@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -110,6 +111,9 @@ class AppLogicTest : public QObject {
         QCOMPARE(context.access_token, QStringLiteral("tok"));
         QCOMPARE(context.access_token_time, QDateTime(QDate(2013, 12, 11), QTime(9, 0)));
         QCOMPARE(context.user_folder, dir.path() + QStringLiteral("/用户/seller/"));
+        // The user folder holds orders and a remembered password: its owner's alone.
+        QCOMPARE(QFileInfo(context.user_folder).permissions() & 0x7077,
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         // A user never authorised here has no token and a time long past, so the token is renewed.
         QVERIFY(PrepareUserContext(run, QStringLiteral("newcomer"), &context, &error));
         QVERIFY(context.access_token.isEmpty());

@@ -1,9 +1,11 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "common/TextCodec.h"
+#include "config/AtomicFile.h"
 #include "config/IniFile.h"
 
 using namespace oa;
@@ -127,6 +129,38 @@ class IniTest : public QObject {
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("b.ini")));
         QVERIFY(!WriteIni(dir.filePath(QStringLiteral("b.ini")), QStringLiteral("s"), QStringLiteral("k"),
                           QStringLiteral("v")));
+    }
+
+    // Files with tokens and passwords are their owner's from the first byte, new or replaced; others stay
+    // readable, and an owner-only folder is made so.
+    void secretsAreOwnerOnly() {
+        QTemporaryDir dir;
+        const auto mode = [](const QString& path) { return QFileInfo(path).permissions() & 0x7077; };
+        const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner;
+        const QString secret = dir.filePath(QStringLiteral("配置文件/配置文件.ini"));
+        QVERIFY(WriteIni(secret, QStringLiteral("u"), QStringLiteral("Accesstoken"), QStringLiteral("t"),
+                         FileAccess::kOwnerOnly));
+        QCOMPARE(mode(secret), owner);
+        const QString old = dir.filePath(QStringLiteral("服务器.ini"));
+        WriteBytes(old, "[a]\r\n");
+        QVERIFY(QFile::setPermissions(old, owner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(WriteIni(old, QStringLiteral("a"), QStringLiteral("密码"), QStringLiteral("p"),
+                         FileAccess::kOwnerOnly));
+        QCOMPARE(mode(old), owner);
+        const QString plain = dir.filePath(QStringLiteral("快递单.ini"));
+        QVERIFY(WriteIni(plain, QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("v")));
+        QCOMPARE(mode(plain), owner | QFile::ReadGroup | QFile::ReadOther);
+        const QString folder = dir.filePath(QStringLiteral("用户/seller"));
+        QVERIFY(MakeOwnerOnlyFolder(folder));
+        QCOMPARE(mode(folder), owner | QFile::ExeOwner);
+        QVERIFY(QFile::setPermissions(folder, QFile::permissions(folder) | QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(MakeOwnerOnlyFolder(folder));
+        QCOMPARE(mode(folder), owner | QFile::ExeOwner);
+        // An owner-only file in a folder not there yet makes that folder owner-only too.
+        const QString inside = dir.filePath(QStringLiteral("用户/new/默认设置.ini"));
+        QVERIFY(WriteIni(inside, QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("v"),
+                         FileAccess::kOwnerOnly));
+        QCOMPARE(mode(QFileInfo(inside).absolutePath()), owner | QFile::ExeOwner);
     }
 };
 

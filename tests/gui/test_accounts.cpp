@@ -26,6 +26,7 @@
 #include "gui/app/MainWindow.h"
 #include "gui/platform/AuthorizationBrowserWindow.h"
 #include "gui/shell/AppSession.h"
+#include "platform/TokenService.h"
 #include "support/AccountServerFixture.h"
 #include "support/Controls.h"
 #include "support/PlatformSim.h"
@@ -248,6 +249,19 @@ class AccountsTest : public QObject {
         emit name->editingFinished();
         QCOMPARE(status->text(), QStringLiteral("用户名已存在"));
         QVERIFY(!authorise->isEnabled());
+        // The local files know users without regard to case, and cannot hold every character.
+        for (const QString& taken : {QStringLiteral("Demo_Seller"), QStringLiteral("shop]x"),
+                                     QStringLiteral(";shop"), QStringLiteral("a=b")}) {
+            name->setText(taken);
+            emit name->editingFinished();
+            QVERIFY2(!authorise->isEnabled(), qPrintable(taken));
+            QVERIFY(status->text() != QStringLiteral("用户名可以使用"));
+        }
+        QVERIFY(!Session().Accounts().Register(Session().account_server.get(), QStringLiteral("DEMO_SELLER"),
+                                               QStringLiteral("good-pass-1"), TokenGrant{}));
+        QCOMPARE(db_->Sql(QStringLiteral(
+                     "SELECT COUNT(*) FROM ravizadu_User WHERE LOWER(username)='demo_seller'")),
+                 QStringLiteral("1"));
         name->setText(QStringLiteral("seller1"));
         emit name->editingFinished();
         QCOMPARE(status->text(), QStringLiteral("用户名可以使用"));

@@ -1,7 +1,10 @@
 #include <QAbstractItemModelTester>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/TextCodec.h"
+#include "config/ShortNameFile.h"
 #include "orders/CommandDispatcher.h"
 #include "orders/OrderEdits.h"
 #include "orders/OrderLists.h"
@@ -362,6 +365,26 @@ class OrderViewsTest : public QObject {
         const OrderDetail done{QString(), QString(), QString(), QString(), QStringLiteral("success")};
         QCOMPARE(ApplyReloadedRemarks(*store, id, done), ReloadOutcome::kDeleted);
         QCOMPARE(id_of(), qint64(-1));
+    }
+
+    // Product titles from the platform as keys of the short-name file: plain ones byte for byte, the rest
+    // stored so that they read back as themselves.
+    void shortNameKeysReadBackAsWritten() {
+        const QString path = dir_.filePath(QStringLiteral("简称.ini"));
+        const QStringList titles = {QStringLiteral("A1003 韩版毛衣"), QStringLiteral("[顺丰包邮] 外套"),
+                                    QStringLiteral("韵达=特快 裙"),   QStringLiteral(";开头的标题"),
+                                    QStringLiteral("%20 百分号"),     QStringLiteral(" 前后空格 ")};
+        ShortNameFile file = ShortNameFile::Load(path);
+        for (int i = 0; i < titles.size(); ++i) file.Set(titles[i], QStringLiteral("S%1").arg(i));
+        QVERIFY(file.Save());
+        const ShortNameFile read = ShortNameFile::Load(path);
+        for (int i = 0; i < titles.size(); ++i)
+            QCOMPARE(read.ShortName(titles[i]), QStringLiteral("S%1").arg(i));
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(DecodeGb18030(written.readAll()).contains(QStringLiteral("\r\nA1003 韩版毛衣=S0\r\n")));
+        for (const QString& key : IniDocument::Load(path).Keys(ShortNameFile::kSection))
+            QVERIFY(titles.contains(ShortNameFile::ProductOf(key)));
     }
 
     void hostileTextsAreSavedExactly_data() {

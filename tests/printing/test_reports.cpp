@@ -447,6 +447,27 @@ class ReportTest : public QObject {
         QVERIFY(templates.CarrierOf(QStringLiteral("T3")).isEmpty());
     }
 
+    // A template's name is a key of the template list: one that the list could not read back is refused
+    // before anything is written.
+    void templateNamesTheListCannotHoldAreRefused() {
+        const WaybillTemplates templates(run_dir_);
+        for (const QString& name :
+             {QStringLiteral("[顺丰]"), QStringLiteral("韵达=特快"), QStringLiteral(";申通")}) {
+            QString error;
+            QVERIFY(!templates.Create(name, QStringLiteral("申通快递"), 230, 127, QString(), &error));
+            QVERIFY2(error.contains(QStringLiteral("模板名不能含有")), qPrintable(error));
+            QVERIFY(!QFile::exists(run_dir_.WaybillTemplate(name)));
+            const QString source = dir_.filePath(name + QStringLiteral(".grf"));
+            QVERIFY(QFile::copy(run_dir_.WaybillBaseTemplate(), source));
+            QString imported;
+            QVERIFY(!templates.Import(source, QStringLiteral("申通快递"), &imported, &error));
+            QVERIFY(!QFile::exists(run_dir_.WaybillTemplate(name)));
+        }
+        QVERIFY(!IniDocument::Load(run_dir_.WaybillTemplateIni())
+                     .Keys(QStringLiteral("快递模板"))
+                     .contains(QStringLiteral("[顺丰]")));
+    }
+
     void importTakesTheNameWithoutGrf() {
         const WaybillTemplates templates(run_dir_);
         const QString source = dir_.filePath(QStringLiteral("b.grf.grf"));

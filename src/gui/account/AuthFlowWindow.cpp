@@ -137,8 +137,15 @@ void AuthFlowWindow::CheckName() {
     if (name.isEmpty() || !session_.account_server) return;
     const bool exists = session_.account_server->FindUser(name).has_value();
     if (kind_ == Kind::kRegistration) {
-        status_label_->setText(exists ? QStringLiteral("用户名已存在") : QStringLiteral("用户名可以使用"));
-        authorise_button_->setEnabled(!exists);
+        // A name the local files cannot hold, or one that another account has in other letters, is taken.
+        if (!AccountService::IsUsableUserName(name)) {
+            status_label_->setText(QStringLiteral("用户名不能含有 [ ] = / \\ 等字符"));
+            authorise_button_->setEnabled(false);
+            return;
+        }
+        const bool taken = exists || session_.account_server->NameTakenIgnoringCase(name);
+        status_label_->setText(taken ? QStringLiteral("用户名已存在") : QStringLiteral("用户名可以使用"));
+        authorise_button_->setEnabled(!taken);
     } else {
         status_label_->setText(exists ? QString() : QStringLiteral("用户名不存在"));
         authorise_button_->setEnabled(exists);
