@@ -9,7 +9,7 @@ PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libqt6sql6-sqlite qt6-webengine-dev qt6-tools-dev
     libsqlite3-dev libjson-c-dev libmariadb-dev libicu-dev libzint-dev libcpp-httplib-dev
-    mariadb-server fonts-noto-cjk xvfb xauth libgl1-mesa-dri poppler-utils zbar-tools cups-daemon cups-client
+    mariadb-server openssl fonts-noto-cjk xvfb xauth libgl1-mesa-dri poppler-utils zbar-tools cups-daemon cups-client
 )
 
 install_packages() {

@@ -31,9 +31,13 @@ std::unique_ptr<AccountServer> AccountServer::Connect(const ServerProfile& profi
     mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &io_timeout);
     mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &io_timeout);
     mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    const QByteArray ca_file = profile.ca_file.toUtf8();
     if (profile.tls) {
-        const my_bool enforce = 1;
-        mysql_options(mysql, MYSQL_OPT_SSL_ENFORCE, &enforce);
+        // Encrypted, and to this server only: its certificate must chain to the CA and name the host.
+        const my_bool on = 1;
+        mysql_options(mysql, MYSQL_OPT_SSL_ENFORCE, &on);
+        mysql_options(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
+        if (!ca_file.isEmpty()) mysql_options(mysql, MYSQL_OPT_SSL_CA, ca_file.constData());
     }
     const QByteArray host = profile.host.toUtf8();
     const QByteArray user = profile.user.toUtf8();

@@ -1,6 +1,7 @@
 #include "account/ServerProfiles.h"
 
 #include <QFile>
+#include <QHostAddress>
 
 #include "config/IniFile.h"
 
@@ -28,6 +29,13 @@ bool ServerProfiles::SetDefaultName(const QString& name) const {
     return WriteIni(path_, kList, kDefault, name, FileAccess::kOwnerOnly);
 }
 
+bool IsLoopbackHost(const QString& host) {
+    const QString name = host.trimmed().toLower();
+    if (name == QLatin1String("localhost")) return true;
+    const QHostAddress address(name);
+    return !address.isNull() && address.isLoopback();
+}
+
 ServerProfile ServerProfiles::Read(const QString& name) const {
     const IniDocument ini = IniDocument::Load(path_);
     ServerProfile profile;
@@ -37,7 +45,9 @@ ServerProfile ServerProfiles::Read(const QString& name) const {
     profile.user = ini.Value(name, QStringLiteral("用户名"), profile.user);
     profile.password = ini.Value(name, QStringLiteral("密码"));
     profile.database = ini.Value(name, QStringLiteral("数据库名"));
-    profile.tls = ini.Value(name, QStringLiteral("TLS")) == QLatin1String("1");
+    const QString tls = ini.Value(name, QStringLiteral("TLS")).trimmed();
+    profile.tls = tls.isEmpty() ? !IsLoopbackHost(profile.host) : tls == QLatin1String("1");
+    profile.ca_file = ini.Value(name, QStringLiteral("CA")).trimmed();
     return profile;
 }
 
@@ -62,6 +72,9 @@ ServerProfiles::SaveResult ServerProfiles::Save(ServerProfile* profile) const {
     ini.SetValue(profile->name, QStringLiteral("用户名"), profile->user);
     ini.SetValue(profile->name, QStringLiteral("密码"), profile->password);
     ini.SetValue(profile->name, QStringLiteral("数据库名"), profile->database);
+    ini.SetValue(profile->name, QStringLiteral("TLS"),
+                 profile->tls ? QStringLiteral("1") : QStringLiteral("0"));
+    ini.SetValue(profile->name, QStringLiteral("CA"), profile->ca_file);
     // The file holds a database password: only its owner may read it.
     const bool saved = ini.Save(path_, FileAccess::kOwnerOnly);
     return saved ? SaveResult::kSaved : SaveResult::kNoName;

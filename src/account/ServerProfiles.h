@@ -14,8 +14,15 @@ struct ServerProfile {
     QString user = QStringLiteral("root");
     QString password;
     QString database;
+    // TLS with the server's certificate and host name verified: key "TLS" ("1" or "0"); without the key,
+    // on for every host that is not this computer. The CA file ("CA") names the certificate the server's
+    // must chain to; without one the system's trusted certificates are used.
     bool tls = false;
+    QString ca_file = {};
 };
+
+// 127.0.0.0/8, ::1 and "localhost": a connection that never leaves this computer.
+bool IsLoopbackHost(const QString& host);
 
 // The profile file: [列表] 列表 holds the names, each followed by "|"; [列表] 默认服务器 the last confirmed.
 class ServerProfiles {

@@ -105,6 +105,20 @@ class AccountUnitsTest : public QObject {
         missing = profile(QStringLiteral("C"), QStringLiteral("h"), QString(), QStringLiteral(" "));
         QCOMPARE(profiles.Save(&missing), ServerProfiles::SaveResult::kNoUser);
         QCOMPARE(profiles.Names().size(), qsizetype(3));
+        // TLS: what was saved, and without a saved choice, on for every host that is not this computer.
+        QVERIFY(!profiles.Read(QStringLiteral("A")).tls);
+        a.tls = true;
+        a.ca_file = QStringLiteral("/etc/oa/ca.pem");
+        QCOMPARE(profiles.Save(&a), ServerProfiles::SaveResult::kSaved);
+        QVERIFY(profiles.Read(QStringLiteral("A")).tls);
+        QCOMPARE(profiles.Read(QStringLiteral("A")).ca_file, QStringLiteral("/etc/oa/ca.pem"));
+        for (const auto& [host, tls] :
+             {std::pair{QStringLiteral("db.example.com"), true}, std::pair{QStringLiteral("10.0.0.1"), true},
+              std::pair{QStringLiteral("127.0.0.1"), false}, std::pair{QStringLiteral("127.8.0.1"), false},
+              std::pair{QStringLiteral("::1"), false}, std::pair{QStringLiteral("LocalHost"), false}}) {
+            WriteIni(ini, QStringLiteral("T"), QStringLiteral("IP"), host);
+            QCOMPARE(profiles.Read(QStringLiteral("T")).tls, tls);
+        }
         // Deleting removes only the entry equal to the name; the default keeps its value.
         QVERIFY(profiles.Remove(QStringLiteral("B")));
         QCOMPARE(profiles.Names(), (QStringList{QStringLiteral("A"), QStringLiteral("my server")}));

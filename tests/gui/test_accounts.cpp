@@ -17,6 +17,7 @@
 #include "account/AccountServer.h"
 #include "account/AccountService.h"
 #include "account/PasswordHash.h"
+#include "account/ServerProfiles.h"
 #include "common/DateTimeText.h"
 #include "config/IniFile.h"
 #include "gui/account/AuthFlowWindow.h"
@@ -236,6 +237,22 @@ class AccountsTest : public QObject {
         QVERIFY(timer.elapsed() < 10000);
         QCOMPARE(Texts(), QStringList{QStringLiteral("连接失败，请检查网络或者与服务器供应商联系。")});
         QCOMPARE(messages_.front().title, QStringLiteral("提示"));
+    }
+
+    // With TLS the server must prove itself: a certificate from another CA is refused before anything is
+    // read, and the right one connects.
+    void tlsVerifiesTheServer() {
+        ServerProfile profile = ServerProfiles(Session().run_dir.ServerIni()).StartupProfile().value();
+        QVERIFY(!profile.tls);  // loopback: plain unless asked
+        profile.tls = true;
+        profile.ca_file = db_->OtherCaFile();
+        QString error;
+        QVERIFY(!AccountServer::Connect(profile, &error));
+        QVERIFY2(error.contains(QLatin1String("certificate"), Qt::CaseInsensitive), qPrintable(error));
+        profile.ca_file = db_->CaFile();
+        std::unique_ptr<AccountServer> server = AccountServer::Connect(profile, &error);
+        QVERIFY2(server, qPrintable(error));
+        QVERIFY(server->FindUser(QStringLiteral("demo_seller")).has_value());
     }
 
     void registrationThroughTheRealAuthorisation() {

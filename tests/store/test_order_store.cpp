@@ -183,20 +183,33 @@ class OrderStoreTest : public QObject {
             QVERIFY(old.open());
             QSqlQuery q(old);
             QVERIFY(q.exec(QStringLiteral(
-                "CREATE TABLE 订单详表 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 订单号 TEXT, 买家留言 TEXT)")));
+                "CREATE TABLE 订单详表 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 订单号 TEXT, 买家留言 TEXT, "
+                "订单状态 TEXT, 收货人信息 TEXT, 快递单打印状态 TEXT, 物流公司 TEXT, 运单号 TEXT, "
+                "卖家自定义1 TEXT)")));
+            // The seller printed and held back the older copy; a later download appended a fresh one.
             QVERIFY(
-                q.exec(QStringLiteral("INSERT INTO 订单详表 (订单号, 买家留言) VALUES ('1', 'old copy'), "
-                                      "('1', 'new copy'), ('2', 'b')")));
+                q.exec(QStringLiteral("INSERT INTO 订单详表 (订单号, 买家留言, 订单状态, 收货人信息, "
+                                      "快递单打印状态, 物流公司, 运单号, "
+                                      "卖家自定义1) VALUES ('1', 'old copy', '暂不发货', '改过的地址', "
+                                      "'已打印 2013-12-01 10:00:00', "
+                                      "'圆通速递', 'YT1', 'c1'), ('1', 'new copy', 'waitsellersend', "
+                                      "'原地址', '未打印', '', '', NULL), "
+                                      "('2', 'b', NULL, NULL, NULL, NULL, NULL, NULL)")));
             old.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("old"));
         auto store = OpenStore(path);
         QVERIFY(store);
-        RecordCursor cursor =
-            store->Query(QStringLiteral("SELECT 订单号, 买家留言, 订单状态 FROM 订单详表 ORDER BY 订单号"));
+        RecordCursor cursor = store->Query(QStringLiteral("SELECT * FROM 订单详表 ORDER BY 订单号"));
         QVERIFY(cursor.Next());
         QCOMPARE(cursor.Text(QStringLiteral("买家留言")), QStringLiteral("new copy"));
-        QCOMPARE(cursor.Text(QStringLiteral("订单状态")), QString());
+        // What the seller did on the older copy survives on the one that stays.
+        QCOMPARE(cursor.Text(QStringLiteral("订单状态")), QStringLiteral("暂不发货"));
+        QCOMPARE(cursor.Text(QStringLiteral("收货人信息")), QStringLiteral("改过的地址"));
+        QCOMPARE(cursor.Text(QStringLiteral("快递单打印状态")), QStringLiteral("已打印 2013-12-01 10:00:00"));
+        QCOMPARE(cursor.Text(QStringLiteral("物流公司")), QStringLiteral("圆通速递"));
+        QCOMPARE(cursor.Text(QStringLiteral("运单号")), QStringLiteral("YT1"));
+        QCOMPARE(cursor.Text(QStringLiteral("卖家自定义1")), QStringLiteral("c1"));
         QVERIFY(cursor.Next());
         QCOMPARE(cursor.Text(QStringLiteral("订单号")), QStringLiteral("2"));
         QVERIFY(!cursor.Next());

@@ -31,6 +31,9 @@ class AccountServerFixture {
     }
 
     int Port() const { return port_; }
+    // The CA that signed the server's certificate, and one that signed nothing of it.
+    QString CaFile() const { return dir_.filePath(QStringLiteral("tls/ca.pem")); }
+    QString OtherCaFile() const { return dir_.filePath(QStringLiteral("tls/other-ca.pem")); }
 
     // A profile for the application's user, as the default of the run directory's 服务器.ini.
     void WriteProfile(const QString& server_ini, int port = -1) const {

@@ -1,5 +1,6 @@
 #include "gui/account/ServerProfileWindow.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -24,7 +25,10 @@ ServerProfileWindow::ServerProfileWindow(AppSession& session, QWidget* parent)
       port_(Named(new QLineEdit, QStringLiteral("编辑框_端口号"))),
       user_(Named(new QLineEdit, QStringLiteral("编辑框_用户名"))),
       password_(Named(new QLineEdit, QStringLiteral("编辑框_密码"))),
-      database_(Named(new QLineEdit, QStringLiteral("编辑框_数据库名"))) {
+      database_(Named(new QLineEdit, QStringLiteral("编辑框_数据库名"))),
+      tls_(
+          Named(new QCheckBox(QStringLiteral("加密连接(TLS)，验证服务器证书")), QStringLiteral("TLS选择框"))),
+      ca_file_(Named(new QLineEdit, QStringLiteral("编辑框_CA证书"))) {
     setWindowTitle(QStringLiteral("网络设置"));
     names_->setObjectName(QStringLiteral("组合框1"));
     names_->setEditable(true);
@@ -38,6 +42,13 @@ ServerProfileWindow::ServerProfileWindow(AppSession& session, QWidget* parent)
     form->addRow(QStringLiteral("用 户 名"), user_);
     form->addRow(QStringLiteral("密    码"), password_);
     form->addRow(QStringLiteral("数据库名"), database_);
+    form->addRow(QString(), tls_);
+    form->addRow(QStringLiteral("CA证书"), ca_file_);
+    ca_file_->setPlaceholderText(QStringLiteral("不填则用系统信任的证书"));
+    // A server elsewhere is reached encrypted unless the user says otherwise.
+    connect(host_, &QLineEdit::editingFinished, this, [this] {
+        if (!IsLoopbackHost(host_->text())) tls_->setChecked(true);
+    });
     layout->addWidget(group);
     auto* buttons = new QHBoxLayout;
     const QList<QPair<QString, void (ServerProfileWindow::*)()>> actions = {
@@ -76,6 +87,8 @@ void ServerProfileWindow::ShowProfile(const QString& name) {
     port_->setText(profile.port);
     user_->setText(profile.user);
     database_->setText(profile.database);
+    tls_->setChecked(profile.tls);
+    ca_file_->setText(profile.ca_file);
 }
 
 void ServerProfileWindow::NewProfile() {
@@ -84,11 +97,19 @@ void ServerProfileWindow::NewProfile() {
     port_->setText(QStringLiteral("3306"));
     user_->setText(QStringLiteral("root"));
     database_->clear();
+    tls_->setChecked(false);
+    ca_file_->clear();
+}
+
+ServerProfile ServerProfileWindow::Shown() const {
+    ServerProfile profile{names_->currentText(), host_->text(),     port_->text(),    user_->text(),
+                          password_->text(),     database_->text(), tls_->isChecked()};
+    profile.ca_file = ca_file_->text().trimmed();
+    return profile;
 }
 
 void ServerProfileWindow::SaveProfile() {
-    ServerProfile profile{names_->currentText(), host_->text(),     port_->text(), user_->text(),
-                          password_->text(),     database_->text(), false};
+    ServerProfile profile = Shown();
     const ServerProfiles::SaveResult result = ServerProfiles(session_.run_dir.ServerIni()).Save(&profile);
     const QString info = QStringLiteral("信息：");
     switch (result) {
@@ -121,14 +142,7 @@ void ServerProfileWindow::DeleteProfile() {
 
 void ServerProfileWindow::Confirm() {
     ServerProfiles(session_.run_dir.ServerIni()).SetDefaultName(names_->currentText());
-    const ServerProfiles profiles(session_.run_dir.ServerIni());
-    const ServerProfile profile{names_->currentText(),
-                                host_->text(),
-                                port_->text(),
-                                user_->text(),
-                                password_->text(),
-                                database_->text(),
-                                profiles.Read(names_->currentText()).tls};
+    const ServerProfile profile = Shown();
     QString error;
     std::unique_ptr<AccountServer> server = AccountServer::Connect(profile, &error);
     if (!server) {

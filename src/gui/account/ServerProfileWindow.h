@@ -2,12 +2,14 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 
 namespace oa {
 
 class AppSession;
+struct ServerProfile;
 
 // "网络设置": named account-server profiles; "确定" connects the application to the chosen one.
 class ServerProfileWindow : public QDialog {
@@ -22,6 +24,8 @@ class ServerProfileWindow : public QDialog {
     void SaveProfile();
     void DeleteProfile();
     void Confirm();
+    // The profile as the boxes show it.
+    ServerProfile Shown() const;
 
     AppSession& session_;
     QComboBox* names_;
@@ -30,6 +34,8 @@ class ServerProfileWindow : public QDialog {
     QLineEdit* user_;
     QLineEdit* password_;
     QLineEdit* database_;
+    QCheckBox* tls_;
+    QLineEdit* ca_file_;
 };
 
 }  // namespace oa
