@@ -2,6 +2,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -346,6 +348,17 @@ class OrderWindowTest : public QObject {
         main.findChild<QToolBar*>(QStringLiteral("工具条1"))->actions()[0]->trigger();
         QTRY_VERIFY(drive.Done());
         QCOMPARE(f.Captions(main)[0], QStringLiteral("待发货(6)"));
+    }
+
+    // The download window on a store that cannot be opened says why at once, and its button starts nothing.
+    void downloadWindowTellsAStoreThatCannotOpen() {
+        Fixture f;
+        QVERIFY(QFile::remove(f.session.run_dir.UserDatabase(QStringLiteral("seller"))));
+        QVERIFY(QDir().mkpath(
+            f.session.run_dir.UserDatabase(QStringLiteral("seller"))));  // a folder in its place
+        OrderDownloadWindow window(f.session, false);
+        auto* phase = window.findChild<QLabel*>(QStringLiteral("透明标签2"));
+        QVERIFY2(phase->text().startsWith(QStringLiteral("订单数据库打不开：")), qPrintable(phase->text()));
     }
 
     void menuOpensTheDownloadWindows() {
