@@ -1,8 +1,8 @@
 #include "orders/OrderEdits.h"
 
 #include "common/DateTimeText.h"
-#include "config/ShortNameFile.h"
 #include "common/NumberText.h"
+#include "config/ShortNameFile.h"
 #include "orders/OrderStatus.h"
 #include "store/OrderStore.h"
 
@@ -59,6 +59,13 @@ bool SaveSellerMemo(OrderStore& store, qint64 id, const QString& memo) {
 bool SaveQuantities(OrderStore& store, qint64 id, const QString& line_quantities, qint64 total) {
     return store.Execute(QStringLiteral("UPDATE [订单详表] SET 子数量=?, 数量=? WHERE ID=?"),
                          {line_quantities, total, id});
+}
+
+bool SaveWaybillPrint(OrderStore& store, qint64 id, const QString& flag, const QString& carrier,
+                      const QString& waybill_number) {
+    return store.Execute(
+        QStringLiteral("UPDATE [订单详表] SET 快递单打印状态=?, 物流公司=?, 运单号=? WHERE ID=?"),
+        {flag, carrier, waybill_number, id});
 }
 
 bool DeleteOrderRow(OrderStore& store, qint64 id) {
@@ -126,7 +133,8 @@ QList<OrderLine> SplitOrderLines(const QString& names, const QString& prices, co
 
 QString JoinQuantities(const QStringList& quantities, qint64* total) {
     *total = 0;
-    for (const QString& quantity : quantities) *total = SaturatingAdd(*total, quantity.trimmed().toLongLong());
+    for (const QString& quantity : quantities)
+        *total = SaturatingAdd(*total, quantity.trimmed().toLongLong());
     return quantities.join(QStringLiteral(" + "));
 }
 

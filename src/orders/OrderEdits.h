@@ -22,6 +22,9 @@ bool MarkStatus(OrderStore& store, const QList<qint64>& ids, const QString& stat
 bool SetWaybillFlag(OrderStore& store, const QString& order_number, const QString& text);
 bool SetDeliveryNoteFlag(OrderStore& store, const QString& order_number, const QString& text);
 bool DeleteOrders(OrderStore& store, const QStringList& order_numbers);
+// A printed waybill: its flag text, the carrier and the waybill number of the order.
+bool SaveWaybillPrint(OrderStore& store, qint64 id, const QString& flag, const QString& carrier,
+                      const QString& waybill_number);
 bool DeleteOrderRow(OrderStore& store, qint64 id);
 // A status, buyer message and memo read again from the platform; a null memo keeps the stored one.
 bool SaveRefreshedOrder(OrderStore& store, qint64 id, const QString& status, const QString& message,

@@ -1,0 +1,153 @@
+#include "printing/WaybillList.h"
+
+#include <QHash>
+
+#include "common/NumberText.h"
+#include "orders/CommandDispatcher.h"
+#include "orders/OrderColumns.h"
+#include "orders/OrderListModel.h"
+#include "orders/ReceiverInfo.h"
+#include "store/OrderStore.h"
+
+namespace oa {
+namespace {
+
+const QString kPlus = QStringLiteral(" + ");
+const QString kKeySeparator = QStringLiteral("☆  |@+@| ");
+
+const QString kInsert = QStringLiteral(
+    "INSERT INTO [快递单打印列表] (订单号, 收件人姓名, 收件人电话, 收件人手机, 收件人省, 收件人市, "
+    "收件人区县, "
+    "收件人地址, 收件人邮编, 买家会员名, 收件人自定义1, 收件人自定义2, 收件人自定义3, 宝贝简称属性, 数量, "
+    "买家留言, "
+    "卖家备注, 买家电话, 买家手机, 运单号) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+    "?)");
+
+// Values joined with " + " between them only: a group of one gives that one value.
+QString Joined(const QList<int>& group, const QList<WaybillOrder>& orders, QString WaybillOrder::*field) {
+    QStringList values;
+    for (int i : group) values.append(orders[i].*field);
+    return values.join(kPlus);
+}
+
+}  // namespace
+
+WaybillOrder WaybillOrder::FromRow(const OrderListModel& list, int row) {
+    WaybillOrder order;
+    order.id = list.RowId(row);
+    order.order_number = list.Cell(row, OrderColumn::kOrderNumber);
+    order.buyer = list.Cell(row, OrderColumn::kBuyer);
+    order.receiver = list.Cell(row, OrderColumn::kReceiver);
+    order.merge_key = MergeKey(order.buyer, order.receiver);
+    order.product_names = list.Cell(row, OrderColumn::kProductName);
+    order.line_quantities = list.Cell(row, OrderColumn::kLineQuantities);
+    order.attributes = list.Cell(row, OrderColumn::kAttributes);
+    order.quantity = list.Cell(row, OrderColumn::kQuantity);
+    order.message = list.Cell(row, OrderColumn::kBuyerMessage);
+    order.memo = list.Cell(row, OrderColumn::kSellerMemo);
+    order.custom1 = list.Cell(row, OrderColumn::kCustom1);
+    order.custom2 = list.Cell(row, OrderColumn::kCustom2);
+    order.custom3 = list.Cell(row, OrderColumn::kCustom3);
+    order.buyer_phone = list.Cell(row, OrderColumn::kBuyerPhone);
+    order.buyer_mobile = list.Cell(row, OrderColumn::kBuyerMobile);
+    order.carrier = list.Cell(row, OrderColumn::kCarrier);
+    order.waybill_number = list.Cell(row, OrderColumn::kWaybillNumber);
+    return order;
+}
+
+GoodsText WaybillGoodsText(const WaybillOrder& order, const QString& separator,
+                           const std::function<QString(const QString&)>& short_name_of) {
+    const QStringList names = order.product_names.split(kPlus);
+    const QStringList quantities = order.line_quantities.split(kPlus);
+    const QStringList attributes = order.attributes.split(QStringLiteral("| + "));
+    GoodsText goods;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString short_name = short_name_of ? short_name_of(names[i]) : QString();
+        const QString attribute = attributes.value(i);
+        const QString quantity = quantities.value(i);
+        QString line;
+        if (attribute == QLatin1String("0|")) {
+            line = short_name + QStringLiteral(" -(") + quantity + QStringLiteral("件) ") + separator;
+        } else {
+            QString plain = attribute;
+            plain.remove(QLatin1Char('|')).remove(QStringLiteral("颜色：")).remove(QStringLiteral("尺码："));
+            line = short_name + QLatin1Char(' ') + plain + QLatin1Char('(') + quantity +
+                   QStringLiteral("件) ") + separator;
+        }
+        goods.text.prepend(line);
+        goods.pieces = SaturatingAdd(goods.pieces, quantity.trimmed().toLongLong());
+    }
+    goods.text = goods.text.trimmed();
+    return goods;
+}
+
+QList<QList<int>> WaybillGroups(const QList<WaybillOrder>& orders, bool merge) {
+    QList<QList<int>> groups;
+    QHash<QString, qsizetype> by_key;
+    for (int i = 0; i < orders.size(); ++i) {
+        if (!merge) {
+            groups.append(QList<int>{i});
+            continue;
+        }
+        const auto found = by_key.constFind(orders[i].merge_key);
+        if (found != by_key.constEnd()) {
+            groups[*found].append(i);
+        } else {
+            by_key.insert(orders[i].merge_key, groups.size());
+            groups.append(QList<int>{i});
+        }
+    }
+    return groups;
+}
+
+bool BuildWaybillList(OrderStore& store, const QList<WaybillOrder>& orders, bool merge,
+                      const QStringList& numbers, const QString& separator,
+                      const std::function<QString(const QString&)>& short_name_of) {
+    OrderStore::Transaction transaction(store);
+    if (!transaction.Active() || !store.Execute(QStringLiteral("DELETE FROM [快递单打印列表]"))) return false;
+    const QList<QList<int>> groups = WaybillGroups(orders, merge);
+    for (qsizetype k = 0; k < groups.size(); ++k) {
+        const QList<int>& group = groups[k];
+        const WaybillOrder& last = orders[group.back()];
+        QStringList goods;
+        qint64 pieces = 0;
+        QString numbers_text;
+        for (int i : group) {
+            const GoodsText text = WaybillGoodsText(orders[i], separator, short_name_of);
+            goods.append(text.text);
+            pieces = SaturatingAdd(pieces, text.pieces);
+            numbers_text += QLatin1Char(' ') + orders[i].order_number;
+        }
+        // The receiver of the waybill: in merge mode the key's half, which every order of the group shares.
+        const QString receiver = merge ? last.merge_key.section(kKeySeparator, 1) : last.receiver;
+        const QString buyer = merge ? last.merge_key.section(kKeySeparator, 0, 0) : last.buyer;
+        const ReceiverInfo to = ReceiverInfoParse(receiver);
+        QVariantList values = {merge ? numbers_text.remove(QLatin1Char('+')) : last.order_number,
+                               to.name,
+                               to.phone,
+                               to.mobile,
+                               to.province,
+                               to.city,
+                               to.district,
+                               to.street,
+                               to.postcode,
+                               buyer,
+                               Joined(group, orders, &WaybillOrder::custom1),
+                               Joined(group, orders, &WaybillOrder::custom2),
+                               Joined(group, orders, &WaybillOrder::custom3),
+                               merge ? goods.join(QLatin1Char(' ')) : goods.front(),
+                               merge ? QString::number(pieces) : last.quantity,
+                               Joined(group, orders, &WaybillOrder::message),
+                               Joined(group, orders, &WaybillOrder::memo),
+                               last.buyer_phone,
+                               last.buyer_mobile,
+                               numbers.value(k)};
+        if (merge) {
+            for (QVariant& value : values) value = value.toString().remove(QStringLiteral("☆"));
+        }
+        if (!store.Execute(kInsert, values)) return false;
+    }
+    return transaction.Commit();
+}
+
+}  // namespace oa

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace oa {
+
+class OrderListModel;
+class OrderStore;
+
+// What a waybill needs of one selected order, read from its list row.
+struct WaybillOrder {
+    qint64 id = -1;
+    QString order_number;
+    QString buyer;
+    QString receiver;  // 收货人信息
+    QString merge_key;
+    QString product_names;    // " + "-joined
+    QString line_quantities;  // " + "-joined
+    QString attributes;       // "| + "-joined
+    QString quantity;
+    QString message;
+    QString memo;
+    QString custom1;
+    QString custom2;
+    QString custom3;
+    QString buyer_phone;
+    QString buyer_mobile;
+    QString carrier;
+    QString waybill_number;
+
+    static WaybillOrder FromRow(const OrderListModel& list, int row);
+};
+
+// WaybillGoodsText: one order's goods, "short name attribute(n件) " per line with the separator after each,
+// the lines in the reverse of their stored order, trimmed; and the pieces counted.
+struct GoodsText {
+    QString text;
+    qint64 pieces = 0;
+};
+GoodsText WaybillGoodsText(const WaybillOrder& order, const QString& separator,
+                           const std::function<QString(const QString&)>& short_name_of);
+
+// The waybills of a selection: one per order, or in merge mode one per distinct merge key in order of first
+// appearance. Each waybill lists the positions (in the selection) of its orders.
+QList<QList<int>> WaybillGroups(const QList<WaybillOrder>& orders, bool merge);
+
+// BuildWaybillList: empties [快递单打印列表] and writes one row per waybill, every value bound; in merge mode
+// the group's values are joined and every "☆" is dropped. Waybill k gets numbers[k] (when there are
+// numbers) in 运单号. One transaction: a failure leaves the list as it was.
+bool BuildWaybillList(OrderStore& store, const QList<WaybillOrder>& orders, bool merge,
+                      const QStringList& numbers, const QString& separator,
+                      const std::function<QString(const QString&)>& short_name_of);
+
+}  // namespace oa
