@@ -9,6 +9,15 @@ QString NumberText(double value) {
     return QString::number(value, 'g', 13);
 }
 
+double LeadingNumber(const QString& text) {
+    QString number;
+    for (QChar c : text.trimmed()) {
+        if (!c.isDigit() && c != QLatin1Char('.') && !(number.isEmpty() && c == QLatin1Char('-'))) break;
+        number.append(c);
+    }
+    return number.toDouble();
+}
+
 qint64 SaturatingAdd(qint64 a, qint64 b) {
     qint64 sum = 0;
     if (!__builtin_add_overflow(a, b, &sum)) return sum;

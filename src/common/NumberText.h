@@ -9,6 +9,10 @@ namespace oa {
 // zeros and no trailing decimal point (12.50 -> "12.5", 10.00 -> "10").
 QString NumberText(double value);
 
+// The leading number of a text ("5毫米" is 5, "-1.5" is -1.5), 0 when it starts with none: how the forms read
+// the numbers typed into them.
+double LeadingNumber(const QString& text);
+
 // a + b, held at the largest or smallest 64-bit value instead of overflowing: quantities from outside may
 // be anything.
 qint64 SaturatingAdd(qint64 a, qint64 b);

@@ -100,6 +100,17 @@ QList<QList<int>> WaybillGroups(const QList<WaybillOrder>& orders, bool merge) {
     return groups;
 }
 
+QStringList IncompleteAddresses(const QList<WaybillOrder>& orders) {
+    QStringList incomplete;
+    for (const WaybillOrder& order : orders) {
+        const ReceiverInfo to = ReceiverInfoParse(order.receiver);
+        auto blank = [](const QString& text) { return text.trimmed().isEmpty() || text.trimmed() == QLatin1String("0"); };
+        if ((blank(to.mobile) && blank(to.phone)) || blank(to.province) || blank(to.city) || blank(to.street))
+            incomplete.append(order.order_number + QLatin1Char(' ') + order.receiver);
+    }
+    return incomplete;
+}
+
 bool BuildWaybillList(OrderStore& store, const QList<WaybillOrder>& orders, bool merge,
                       const QStringList& numbers, const QString& separator,
                       const std::function<QString(const QString&)>& short_name_of) {

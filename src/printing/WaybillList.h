@@ -47,6 +47,10 @@ GoodsText WaybillGoodsText(const WaybillOrder& order, const QString& separator,
 // appearance. Each waybill lists the positions (in the selection) of its orders.
 QList<QList<int>> WaybillGroups(const QList<WaybillOrder>& orders, bool merge);
 
+// The orders whose address would put a parcel at risk: no mobile and no phone, no province or city, or no
+// street. Each as "订单号 收货人信息", in selection order.
+QStringList IncompleteAddresses(const QList<WaybillOrder>& orders);
+
 // BuildWaybillList: empties [快递单打印列表] and writes one row per waybill, every value bound; in merge mode
 // the group's values are joined and every "☆" is dropped. Waybill k gets numbers[k] (when there are
 // numbers) in 运单号. One transaction: a failure leaves the list as it was.

@@ -153,12 +153,17 @@ class OrderWindowTest : public QObject {
         QTest::keyClick(waiting, Qt::Key_U, Qt::ControlModifier);
         QCOMPARE((QList<bool>{model.IsChecked(0), model.IsChecked(1), model.IsChecked(2)}),
                  (QList<bool>{false, false, false}));
-        // Ctrl+D belongs to the waybill window: while it has none, no reprint question and no unchecked rows.
+        // Ctrl+D prints waybills: the reprint question for the printed rows, then the waybill window.
         QTest::keyClick(waiting, Qt::Key_O, Qt::ControlModifier);
+        QString opened;
+        const OnNextModal<QDialog> note([&opened](QDialog* window) {
+            opened = window->windowTitle();
+            window->reject();
+        });
         QTest::keyClick(waiting, Qt::Key_D, Qt::ControlModifier);
-        QVERIFY(f.messages.isEmpty());
-        QCOMPARE((QList<bool>{model.IsChecked(0), model.IsChecked(1), model.IsChecked(2)}),
-                 (QList<bool>{true, true, true}));
+        QTRY_COMPARE(opened, QStringLiteral("打印快递单"));
+        QCOMPARE(f.messages.size(), qsizetype(1));
+        QCOMPARE(f.messages[0].title, QStringLiteral("重复打印提示"));
     }
 
     void reprintQuestionsThroughTheWindow() {
@@ -167,7 +172,9 @@ class OrderWindowTest : public QObject {
         OrderListModel& model = main.Lists().List(OrderListId::kWaiting);
         for (int row = 0; row < 3; ++row) model.SetChecked(row, true);
         f.answers = {1};  // No: skip the printed rows
+        const OnNextModal<QDialog> close_print([](QDialog* window) { window->reject(); });
         main.RunDispatcher(Command::kPrintWaybills);
+        QVERIFY(close_print.Done());  // the waybill window opened on what was collected
         QCOMPARE(main.Selected().order_numbers, QStringList{QStringLiteral("w0")});
         QCOMPARE(f.messages.size(), qsizetype(1));
         QCOMPARE(f.messages.front().title, QStringLiteral("重复打印提示"));

@@ -9,7 +9,9 @@
 #include "gui/account/ServerProfileWindow.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/OrderListsController.h"
+#include "gui/printing/SenderProfileWindow.h"
 #include "gui/printing/TemplateWindows.h"
+#include "gui/printing/WaybillPrintWindow.h"
 #include "gui/shell/AppSession.h"
 #include "orders/OrderEdits.h"
 #include "store/OrderStore.h"
@@ -29,6 +31,12 @@ std::function<void()> OpenModal(AppSession& session, QWidget* parent) {
 
 std::map<Command, MainWindow::Opener> MainWindow::Openers() {
     return {
+        {Command::kPrintWaybills,
+         [this](const SelectedOrders& selected) {
+             if (!store_) return;
+             WaybillPrintWindow window(session_, *store_, list_control_->CurrentModel(), selected, this);
+             window.exec();
+         }},
         {Command::kDelete, [this](const SelectedOrders& selected) { DeleteSelected(selected); }},
     };
 }
@@ -69,7 +77,9 @@ QList<CommandRow> MainWindow::Commands() {
     return {
         {QStringLiteral("下载订单"), P::kToolBar, OnShownPage(Later([this] { OpenOrderDownload(false); })),
          QStringLiteral("下载订单详情中的宝贝名称、单价、收货人联系方式等。")},
-        {QStringLiteral("发件人信息"), P::kToolBar, {}, QStringLiteral("编辑发件人信息。")},
+        {QStringLiteral("发件人信息"), P::kToolBar,
+         OnShownPage(Later(OpenModal<SenderProfileWindow>(session_, this))),
+         QStringLiteral("编辑发件人信息。")},
         {QStringLiteral("模板管理"), P::kToolBar,
          OnShownPage(Later(OpenModal<TemplateDesignWindow>(session_, this))),
          QStringLiteral("提供简单的快递单管理功能。")},

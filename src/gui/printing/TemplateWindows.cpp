@@ -9,6 +9,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 
+#include "common/NumberText.h"
 #include "gui/printing/ReportDesigner.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/Named.h"
@@ -20,16 +21,6 @@ constexpr int kDesignerLeft = 122;
 constexpr int kDesignerTop = 30;
 const QString kGroup = QStringLiteral("Group1");
 const QString kNineteenBlanks = QString(19, QLatin1Char(' '));
-
-// "numeric value" of a text: its leading number, 0 when there is none.
-double NumericValue(const QString& text) {
-    QString number;
-    for (QChar c : text.trimmed()) {
-        if (!c.isDigit() && c != QLatin1Char('.') && !(number.isEmpty() && c == QLatin1Char('-'))) break;
-        number.append(c);
-    }
-    return number.toDouble();
-}
 
 // The "…" button beside a path: a file dialog whose choice goes into the edit.
 void BrowseInto(const Dialogs& dialogs, QPushButton* button, QLineEdit* edit, const QString& title,
@@ -238,8 +229,8 @@ void NewTemplateWindow::Create() {
     }
     QString error;
     if (!WaybillTemplates(session_.run_dir)
-             .Create(name, carrier_box_->currentText(), NumericValue(width_edit_->text()),
-                     NumericValue(height_edit_->text()), background_edit_->text().trimmed(), &error)) {
+             .Create(name, carrier_box_->currentText(), LeadingNumber(width_edit_->text()),
+                     LeadingNumber(height_edit_->text()), background_edit_->text().trimmed(), &error)) {
         session_.message_boxes.Notify(error, QStringLiteral("新建模板"));
         return;
     }
