@@ -1,13 +1,28 @@
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "config/IniFile.h"
 #include "config/RunDirectory.h"
+#include "gui/app/MainWindow.h"
 #include "gui/printing/ReportEngine.h"
+#include "gui/printing/WaybillPrintWindow.h"
+#include "gui/shell/AppSession.h"
 #include "gui/shell/MessageBoxes.h"
+#include "orders/OrderColumns.h"
+#include "orders/OrderLists.h"
+#include "printing/WaybillTemplates.h"
 #include "store/OrderStore.h"
+#include "support/Controls.h"
+#include "support/Modal.h"
+#include "support/OrderFixtures.h"
 #include "support/PdfTools.h"
 
 using namespace oa;
@@ -87,6 +102,143 @@ class PrintingTest : public QObject {
         const int before = static_cast<int>(Jobs().size());
         QVERIFY(report.Print(false));
         QTRY_COMPARE_WITH_TIMEOUT(Jobs().size(), before + 1, 15000);
+    }
+
+    // The seller's print run through the window: three orders one by one, numbers from 100 by 2, through the
+    // private queue; the job read back as text and barcodes, and the orders, the list and the next start
+    // number as the write-back leaves them.
+    void waybillWindowPrintsThroughTheQueue() {
+        const QDateTime now(QDate(2013, 12, 12), QTime(15, 0));
+        AppSession session;
+        session.run_dir = run_dir_;
+        session.clock = std::make_unique<ManualClock>(now);
+        session.user.user_name = QStringLiteral("printer");
+        QList<MessageRequest> told;
+        session.message_boxes.SetAnswerer([&told](const MessageRequest& request) {
+            told.append(request);
+            return 0;
+        });
+        QString error;
+        {
+            QVERIFY(EnsureUserDatabase(run_dir_.TemplateDatabase(),
+                                       run_dir_.UserDatabase(QStringLiteral("printer")), &error));
+            auto store = OrderStore::Open(run_dir_.UserDatabase(QStringLiteral("printer")), &error);
+            const QStringList names = {QStringLiteral("赵一"), QStringLiteral("钱二"),
+                                       QStringLiteral("孙三")};
+            for (int i = 0; i < 3; ++i) {
+                QVERIFY(AddOrder(
+                    *store, QStringLiteral("P%1").arg(i + 1), QStringLiteral("waitsellersend"),
+                    now.addSecs(-3600 + 60 * i),
+                    {{QStringLiteral("收货人信息"),
+                      QString(names[i] +
+                              QStringLiteral(", 1380000000%1, , 浙江省 杭州市 西湖区 文三路%1号(310012)")
+                                  .arg(i + 1))}}));
+            }
+        }
+        MainWindow main(session);
+        OrderListModel& waiting = main.Lists().List(OrderListId::kWaiting);
+        QCOMPARE(waiting.rowCount(), 3);
+        // Rows show the newest first; check them in the order of the names.
+        QList<int> rows;
+        for (const QString& number : {QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3")}) {
+            for (int row = 0; row < 3; ++row) {
+                if (waiting.Cell(row, OrderColumn::kOrderNumber) == number) rows.append(row);
+            }
+        }
+        QCOMPARE(rows.size(), 3);
+        for (int row = 0; row < 3; ++row) waiting.SetChecked(row, true);
+        const int jobs_before = static_cast<int>(Jobs().size());
+        double offset_x = -1;
+        QStringList captions;
+        const OnNextModal<WaybillPrintWindow> drive([&](WaybillPrintWindow* window) {
+            const auto close = qScopeGuard([window] { window->reject(); });
+            Named<QRadioButton>(window, QStringLiteral("单选框逐页打印"))->click();
+            captions = {Named<QRadioButton>(window, QStringLiteral("单选框合并打印"))->text(),
+                        Named<QRadioButton>(window, QStringLiteral("单选框逐页打印"))->text()};
+            Named<QComboBox>(window, QStringLiteral("组合框1"))->setCurrentText(QStringLiteral("2"));
+            Named<QLineEdit>(window, QStringLiteral("快递单号编辑框"))->setText(QStringLiteral("100"));
+            Named<QLineEdit>(window, QStringLiteral("X编辑框"))->setText(QStringLiteral("5"));
+            auto* printers = Named<QComboBox>(window, QStringLiteral("打印机组合框"));
+            // Without a printer nothing is printed or written.
+            printers->setCurrentIndex(-1);
+            QTest::mouseClick(Named<QPushButton>(window, QStringLiteral("打印按钮")), Qt::LeftButton);
+            QCOMPARE(told.last().text, QStringLiteral("请先选择打印机"));
+            printers->setCurrentIndex(printers->findText(QStringLiteral("OA-PDF")));
+            QTest::mouseClick(Named<QPushButton>(window, QStringLiteral("打印按钮")), Qt::LeftButton);
+            offset_x = window->Report().Printer().print_offset_x;
+        });
+        main.RunDispatcher(Command::kPrintWaybills);
+        QVERIFY(drive.Done());
+        QCOMPARE(captions, (QStringList{QStringLiteral("合并打印"), QStringLiteral("逐页打印 3单")}));
+        QCOMPARE(offset_x, 0.5);
+        QTRY_COMPARE_WITH_TIMEOUT(Jobs().size(), jobs_before + 1, 15000);
+        const QString pdf = server_dir_ + QStringLiteral("/out/") + Jobs().last();
+        QCOMPARE(PdfPageCount(pdf), 3);
+        const QStringList numbers = {QStringLiteral("100"), QStringLiteral("102"), QStringLiteral("104")};
+        const QStringList names = {QStringLiteral("赵一"), QStringLiteral("钱二"), QStringLiteral("孙三")};
+        for (int page = 1; page <= 3; ++page) {
+            const QString text = PdfText(pdf, {QStringLiteral("-f"), QString::number(page),
+                                               QStringLiteral("-l"), QString::number(page)});
+            QVERIFY2(text.contains(names[page - 1]), qPrintable(text));
+            QVERIFY2(PdfBarcodes(pdf, page, dir_.path()).join(QLatin1Char(' ')).contains(numbers[page - 1]),
+                     qPrintable(numbers[page - 1]));
+        }
+        // The orders: flag, carrier and number, in the store and in the list.
+        for (int i = 0; i < 3; ++i) {
+            RecordCursor row = main.Store()->Query(QStringLiteral("SELECT * FROM 订单详表 WHERE 订单号=?"),
+                                                   {QStringLiteral("P%1").arg(i + 1)});
+            QVERIFY(row.Next());
+            QCOMPARE(row.Text(QStringLiteral("运单号")), numbers[i]);
+            QCOMPARE(row.Text(QStringLiteral("快递单打印状态")),
+                     QStringLiteral("已打印 2013-12-12 15:00:00"));
+            QVERIFY(!row.Text(QStringLiteral("物流公司")).isEmpty());
+            QCOMPARE(waiting.Cell(rows[i], OrderColumn::kWaybillNumber), numbers[i]);
+        }
+        const QString template_name = WaybillTemplates(run_dir_).Names().value(0);
+        QCOMPARE(ReadIni(run_dir_.WaybillNumberIni(), template_name, QStringLiteral("最后单号")),
+                 QStringLiteral("106"));
+        // Every job is kept in the user's archive as well.
+        QCOMPARE(QDir(run_dir_.UserFolder(QStringLiteral("printer")) + QStringLiteral("打印存档"))
+                     .entryList({QStringLiteral("*.pdf")})
+                     .size(),
+                 qsizetype(1));
+    }
+
+    // A preview shows the waybills and changes nothing stored.
+    void previewWritesNothing() {
+        AppSession session;
+        session.run_dir = run_dir_;
+        session.user.user_name = QStringLiteral("previewer");
+        session.message_boxes.SetAnswerer([](const MessageRequest&) { return 0; });
+        QString error;
+        QVERIFY(EnsureUserDatabase(run_dir_.TemplateDatabase(),
+                                   run_dir_.UserDatabase(QStringLiteral("previewer")), &error));
+        auto store = OrderStore::Open(run_dir_.UserDatabase(QStringLiteral("previewer")), &error);
+        QVERIFY(AddOrder(*store, QStringLiteral("V1"), QStringLiteral("waitsellersend"),
+                         QDateTime::currentDateTime()));
+        OrderLists lists;
+        QVERIFY(lists.Fill(*store, PaidSinceSql(), PaidSinceValues(QDateTime::currentDateTime(), 3)));
+        SelectedOrders selected;
+        selected.rows = {0};
+        const QString next_number =
+            ReadIni(run_dir_.WaybillNumberIni(), WaybillTemplates(run_dir_).Names().value(0),
+                    QStringLiteral("最后单号"));
+        WaybillPrintWindow window(session, *store, lists.List(OrderListId::kWaiting), selected);
+        Named<QLineEdit>(&window, QStringLiteral("快递单号编辑框"))->setText(QStringLiteral("555"));
+        bool previewed = false;
+        const OnNextModal<QDialog> close_preview([&previewed](QDialog* preview) {
+            previewed = true;
+            preview->reject();
+        });
+        QTest::mouseClick(Named<QPushButton>(&window, QStringLiteral("打印预览按钮")), Qt::LeftButton);
+        QVERIFY(previewed);
+        RecordCursor row = store->Query(QStringLiteral("SELECT * FROM 订单详表 WHERE 订单号='V1'"));
+        QVERIFY(row.Next());
+        QCOMPARE(row.Text(QStringLiteral("运单号")), QString());
+        QCOMPARE(row.Text(QStringLiteral("快递单打印状态")), QStringLiteral("未打印"));
+        QCOMPARE(ReadIni(run_dir_.WaybillNumberIni(), WaybillTemplates(run_dir_).Names().value(0),
+                         QStringLiteral("最后单号")),
+                 next_number);
     }
 };
 
