@@ -1,12 +1,14 @@
 // The main window's lists and commands, driven by control names.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -23,8 +25,10 @@
 #include "gui/app/DetailPanel.h"
 #include "gui/app/MainWindow.h"
 #include "gui/platform/PlatformLoginWindow.h"
+#include "gui/printing/WaybillPrintWindow.h"
 #include "gui/shell/AppSession.h"
 #include "gui/sync/DownloadWindows.h"
+#include "orders/OrderColumns.h"
 #include "orders/OrderLists.h"
 #include "printing/SellerMemo.h"
 #include "store/OrderStore.h"
@@ -32,6 +36,7 @@
 #include "support/OrderFixtures.h"
 #include "support/PlatformClient.h"
 #include "support/PlatformSim.h"
+#include "support/PrintServer.h"
 
 using namespace oa;
 
@@ -97,7 +102,97 @@ void Highlight(QTableView* view, const QList<int>& rows) {
 
 class OrderWindowTest : public QObject {
     Q_OBJECT
+    QTemporaryDir print_dir_;
+    std::unique_ptr<PrintServer> printers_;
+
   private slots:
+    void initTestCase() {
+        // Before anything asks for printers: libcups reads its server once.
+        printers_ = std::make_unique<PrintServer>(print_dir_.path());
+        QVERIFY(printers_->Started());
+    }
+    void cleanupTestCase() { printers_.reset(); }
+
+    // After waybills print, each order's memo on the platform gets carrier and number. Without the platform
+    // login every order says so and brings up the login window, and the job prints all the same; after a
+    // login every memo is updated, each once.
+    void memoLoopAfterPrintingWaybills() {
+        QJsonArray platform_orders;
+        for (int i = 1; i <= 2; ++i)
+            platform_orders.append(QJsonObject{{QStringLiteral("id"), 550000 + i},
+                                               {QStringLiteral("sellerMemberId"), QStringLiteral("b2b-111")},
+                                               {QStringLiteral("status"), QStringLiteral("waitsellersend")}});
+        PlatformSim sim(PlatformSim::Seed(platform_orders));
+        Fixture f;
+        f.session.endpoints.trade_web = sim.Base();
+        f.session.endpoints.work_bench = sim.Base() + QStringLiteral("/");
+        WriteIni(f.session.run_dir.GlobalSettingsIni(), QStringLiteral("修改备注"),
+                 QStringLiteral("修改备注"), QStringLiteral("1"));
+        {
+            QString error;
+            auto store = OrderStore::Open(f.session.run_dir.UserDatabase(QStringLiteral("seller")), &error);
+            for (int i = 1; i <= 2; ++i)
+                QVERIFY(AddOrder(*store, QString::number(550000 + i), QStringLiteral("waitsellersend"),
+                                 kNow.addSecs(-60 * i),
+                                 {{QStringLiteral("卖家备注"), QStringLiteral("老客户")}}));
+        }
+        MainWindow main(f.session);
+        OrderListModel& waiting = main.Lists().List(OrderListId::kWaiting);
+        for (int row = 0; row < waiting.rowCount(); ++row)
+            waiting.SetChecked(
+                row, waiting.Cell(row, OrderColumn::kOrderNumber).startsWith(QLatin1String("5500")));
+        auto print = [&main] {
+            const OnNextModal<WaybillPrintWindow> drive([](WaybillPrintWindow* window) {
+                auto* printers = window->findChild<QComboBox*>(QStringLiteral("打印机组合框"));
+                printers->setCurrentIndex(printers->findText(QStringLiteral("OA-PDF")));
+                window->findChild<QLineEdit*>(QStringLiteral("快递单号编辑框"))
+                    ->setText(QStringLiteral("YT900"));
+                QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("打印按钮")),
+                                  Qt::LeftButton);
+                if (window->isVisible()) window->reject();
+            });
+            main.RunDispatcher(Command::kPrintWaybills);
+            QVERIFY(drive.Done());
+        };
+        const QString memo_path = QStringLiteral("/order/ajax_order_memo.do");
+        print();
+        QCOMPARE(f.messages.count(), 2);
+        for (const MessageRequest& message : f.messages) QCOMPARE(message.text, kMemoLoginNeededText);
+        QCOMPARE(sim.RequestsTo(memo_path).size(), 4);  // each order's request and its one retry
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        QVERIFY(std::any_of(windows.cbegin(), windows.cend(), [](QWidget* w) {
+            return qobject_cast<PlatformLoginWindow*>(w) && w->isVisible();
+        }));
+        QTRY_COMPARE_WITH_TIMEOUT(printers_->Jobs().size(), qsizetype(1), 15000);
+
+        // The seller logs in on the platform (the same cookie jar as the login window's), and prints again.
+        QNetworkRequest login(QUrl(sim.Base() + QStringLiteral("/login")));
+        login.setHeader(QNetworkRequest::ContentTypeHeader,
+                        QByteArrayLiteral("application/x-www-form-urlencoded"));
+        std::unique_ptr<QNetworkReply> reply(
+            f.session.network.post(login, QByteArrayLiteral("loginId=seller1&password=pw1")));
+        QTRY_VERIFY(reply->isFinished());
+        f.messages.clear();
+        f.answers = {0};  // the reprint question: Yes, print them all again
+        print();
+        QCOMPARE(f.messages.count(), 1);
+        QCOMPARE(f.messages[0].title, QStringLiteral("重复打印提示"));
+        const QJsonArray memos = sim.RequestsTo(memo_path);
+        QCOMPARE(memos.size(), 6);
+        QStringList sent;
+        for (int i = 4; i < 6; ++i) {
+            const QJsonObject params = memos[i][QStringLiteral("params")].toObject();
+            sent.append(params[QStringLiteral("tradeId")].toString() + QLatin1Char(':') +
+                        params[QStringLiteral("remark")].toString());
+            QCOMPARE(params[QStringLiteral("remarkIcon")].toString(), QStringLiteral("3"));
+        }
+        sent.sort();
+        QCOMPARE(sent[0].section(QLatin1Char(':'), 0, 0), QStringLiteral("550001"));
+        QVERIFY2(sent[0].contains(QStringLiteral("老客户     已打印：")), qPrintable(sent[0]));
+        QVERIFY(sent.join(QLatin1Char(' ')).contains(QStringLiteral(" YT900")));
+        QVERIFY(sent.join(QLatin1Char(' ')).contains(QStringLiteral(" YT901")));
+        QTRY_COMPARE_WITH_TIMEOUT(printers_->Jobs().size(), qsizetype(2), 15000);
+    }
     void statusEntriesMoveRows() {
         Fixture f;
         MainWindow main(f.session);

@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -13,6 +14,7 @@
 #include "config/RunDirectory.h"
 #include "gui/app/MainWindow.h"
 #include "gui/printing/ReportEngine.h"
+#include "gui/printing/SenderProfileWindow.h"
 #include "gui/printing/WaybillPrintWindow.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/MessageBoxes.h"
@@ -24,6 +26,7 @@
 #include "support/Modal.h"
 #include "support/OrderFixtures.h"
 #include "support/PdfTools.h"
+#include "support/PrintServer.h"
 
 using namespace oa;
 
@@ -35,29 +38,23 @@ class PrintingTest : public QObject {
   private:
     QTemporaryDir dir_;
     QString server_dir_;
+    std::unique_ptr<PrintServer> server_;
     RunDirectory run_dir_;
     MessageBoxes messages_;
     QList<MessageRequest> told_;
 
-    bool Server(const QString& command) {
-        QProcess script;
-        script.setProcessChannelMode(QProcess::ForwardedChannels);
-        script.start(qEnvironmentVariable("OA_PRINT_SERVER_SCRIPT"), {command, server_dir_});
-        return script.waitForFinished(30000) && script.exitCode() == 0;
-    }
-
     QStringList Jobs() const {
-        return QDir(server_dir_ + QStringLiteral("/out"))
-            .entryList({QStringLiteral("job-*.pdf")}, QDir::Files, QDir::Name);
+        QStringList names;
+        for (const QString& job : server_->Jobs()) names.append(QFileInfo(job).fileName());
+        return names;
     }
 
   private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
         server_dir_ = dir_.filePath(QStringLiteral("cups"));
-        // Before Qt first asks for printers: libcups reads the server once.
-        qputenv("CUPS_SERVER", (server_dir_ + QStringLiteral("/cups.sock")).toLocal8Bit());
-        QVERIFY(Server(QStringLiteral("start")));
+        server_ = std::make_unique<PrintServer>(server_dir_);
+        QVERIFY(server_->Started());
         run_dir_ = RunDirectory(dir_.filePath(QStringLiteral("run")));
         QVERIFY(SeedRunDirectory(run_dir_.Root(), qEnvironmentVariable("OA_RUN_DIR")));
         messages_.SetAnswerer([this](const MessageRequest& request) {
@@ -74,7 +71,7 @@ class PrintingTest : public QObject {
         }
     }
 
-    void cleanupTestCase() { Server(QStringLiteral("stop")); }
+    void cleanupTestCase() { server_.reset(); }
 
     void waybillsGoToTheChosenPrinter() {
         QVERIFY(QPrinterInfo::availablePrinterNames().contains(QStringLiteral("OA-PDF")));
@@ -202,6 +199,39 @@ class PrintingTest : public QObject {
                      .entryList({QStringLiteral("*.pdf")})
                      .size(),
                  qsizetype(1));
+    }
+
+    // "发件人信息": save, the default, a name the file cannot hold refused, deletion.
+    void senderWindow() {
+        AppSession session;
+        session.run_dir = run_dir_;
+        session.user.user_name = QStringLiteral("sender");
+        QList<MessageRequest> told;
+        session.message_boxes.SetAnswerer([&told](const MessageRequest& request) {
+            told.append(request);
+            return 0;
+        });
+        SenderProfileWindow window(session);
+        auto* names = Named<QComboBox>(&window, QStringLiteral("姓名组合框"));
+        auto save_as = [&](const QString& name, const QString& street) {
+            names->setEditText(name);
+            Named<QLineEdit>(&window, QStringLiteral("街道地址编辑框"))->setText(street);
+            QTest::mouseClick(Named<QPushButton>(&window, QStringLiteral("确定按钮")), Qt::LeftButton);
+        };
+        save_as(QStringLiteral("王"), QStringLiteral("文三路1号"));
+        QCOMPARE(told.last().text, QStringLiteral("保存成功！"));
+        QCOMPARE(told.last().title, QStringLiteral("成功"));
+        QCOMPARE(names->currentText(), QStringLiteral("王"));
+        QCOMPARE(Named<QLineEdit>(&window, QStringLiteral("街道地址编辑框"))->text(),
+                 QStringLiteral("文三路1号"));
+        save_as(QStringLiteral("[李]"), QStringLiteral("x"));
+        QVERIFY(told.last().text.contains(QStringLiteral("不能含有")));
+        QCOMPARE(names->count(), 1);
+        save_as(QStringLiteral("李"), QStringLiteral("文二路"));
+        QCOMPARE(names->count(), 2);
+        QCOMPARE(names->currentText(), QStringLiteral("李"));  // the new one is the default
+        QTest::mouseClick(Named<QPushButton>(&window, QStringLiteral("删除按钮")), Qt::LeftButton);
+        QCOMPARE(names->count(), 1);
     }
 
     // A preview shows the waybills and changes nothing stored.
