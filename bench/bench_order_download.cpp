@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/UserContext.h"
 #include "common/Clock.h"
 #include "common/DateTimeText.h"
 #include "common/Notifier.h"
@@ -22,6 +21,7 @@
 #include "platform/HttpClient.h"
 #include "platform/OpenApi.h"
 #include "platform/TokenService.h"
+#include "platform/UserContext.h"
 #include "store/OrderStore.h"
 #include "sync/OrderDownload.h"
 

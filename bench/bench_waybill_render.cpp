@@ -1,7 +1,8 @@
 // 500 waybills, 230 x 127 mm, four Chinese text fields and a barcode of the waybill number, merged from
 // the same rows: ours from the store to PDF against gLabels (glabels-3-batch) from CSV to PDF, timed in
 // the same run. Also the time until the first page of a preview shows, for 500 and 5,000 waybills.
-// Usage: bench_waybill_render JOB_DIR   (JOB_DIR holds data.csv and waybill.glabels, the peer's job)
+// Usage: bench_waybill_render [JOB_DIR]   (a peer job of data.csv and waybill.glabels; written here when not
+// given)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "WaybillJob.h"
 #include "gui/printing/ReportPreviewWindow.h"
 #include "printing/report/ReportDocument.h"
 #include "store/OrderStore.h"
@@ -21,63 +23,14 @@ namespace {
 
 constexpr int kRuns = 5;
 
-struct Row {
-    QString name, phone, address, goods, waybill;
-};
-
-QList<Row> ReadRows(const QString& csv) {
-    QFile file(csv);
-    QList<Row> rows;
-    if (!file.open(QIODevice::ReadOnly)) return rows;
-    file.readLine();  // header
-    while (!file.atEnd()) {
-        // The job's values hold no commas or quotes, so a plain split reads them.
-        const QStringList cells = QString::fromUtf8(file.readLine()).trimmed().split(QLatin1Char(','));
-        if (cells.size() == 5) rows.append({cells[0], cells[1], cells[2], cells[3], cells[4]});
-    }
-    return rows;
-}
-
-ReportControl Text(double x, double y, double w, double h, double size, const QString& field) {
-    ReportControl control;
-    control.kind = ControlKind::kField;
-    control.rect_mm = QRectF(x, y, w, h);
-    control.font_size_pt = size;
-    control.field = field;
-    control.align = Qt::AlignLeft | Qt::AlignTop;
-    return control;
-}
-
-// The peer's label, field for field.
-ReportTemplate Label() {
-    ReportTemplate report;
-    report.paper_mm = QSizeF(230, 127);
-    report.query = QStringLiteral("SELECT rowid AS 序号, * FROM 快递单打印列表 ORDER BY rowid");
-    ReportGroup group;
-    group.name = QStringLiteral("Group1");
-    group.by_fields = QStringLiteral("序号");
-    group.new_page = true;
-    group.header.height_mm = 126;
-    ReportControl barcode;
-    barcode.kind = ControlKind::kBarcode;
-    barcode.rect_mm = QRectF(130, 15, 80, 25);
-    barcode.field = QStringLiteral("运单号");
-    group.header.controls << Text(20, 20, 90, 10, 14, QStringLiteral("收件人姓名"))
-                          << Text(20, 32, 90, 10, 12, QStringLiteral("收件人手机"))
-                          << Text(20, 44, 100, 20, 12, QStringLiteral("收件人地址"))
-                          << Text(20, 70, 180, 20, 10, QStringLiteral("宝贝简称属性")) << barcode;
-    report.groups.append(group);
-    return report;
-}
-
-bool FillStore(const QString& path, const QList<Row>& rows, int copies) {
+bool FillStore(const QString& path, const QList<bench::WaybillRow>& rows, int copies) {
     QString error;
     auto store = OrderStore::Open(path, &error);
     if (!store) return false;
     OrderStore::Transaction transaction(*store);
     store->Execute(QStringLiteral("DELETE FROM 快递单打印列表"));
     for (int copy = 0; copy < copies; ++copy) {
-        for (const Row& row : rows) {
+        for (const bench::WaybillRow& row : rows) {
             store->Append(QStringLiteral("快递单打印列表"), {{QStringLiteral("收件人姓名"), row.name},
                                                              {QStringLiteral("收件人手机"), row.phone},
                                                              {QStringLiteral("收件人地址"), row.address},
@@ -86,11 +39,6 @@ bool FillStore(const QString& path, const QList<Row>& rows, int copies) {
         }
     }
     return transaction.Commit();
-}
-
-double Median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // From the click to the first page on screen: load, query, lay out, open the window, paint page 1.
@@ -116,21 +64,21 @@ double FirstPreviewPageMs(const QString& template_path, const QString& database)
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: bench_waybill_render JOB_DIR\n");
-        return 2;
-    }
-    const QString job = QString::fromLocal8Bit(argv[1]);
-    const QList<Row> rows = ReadRows(job + QStringLiteral("/data.csv"));
-    if (rows.isEmpty()) {
-        std::fprintf(stderr, "no rows in %s/data.csv\n", argv[1]);
+    QTemporaryDir dir;
+    const QString job = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath(QStringLiteral("job"));
+    if (argc <= 1 && !bench::WriteGlabelsJob(job, bench::MakeWaybillRows(500))) {
+        std::fprintf(stderr, "cannot write the peer job\n");
         return 1;
     }
-    QTemporaryDir dir;
+    const QList<bench::WaybillRow> rows = bench::ReadWaybillRows(job + QStringLiteral("/data.csv"));
+    if (rows.isEmpty()) {
+        std::fprintf(stderr, "no rows in %s/data.csv\n", qPrintable(job));
+        return 1;
+    }
     const QString database = dir.filePath(QStringLiteral("Database.db"));
     const QString template_path = dir.filePath(QStringLiteral("waybill.grf"));
     QString error;
-    if (!FillStore(database, rows, 1) || !WriteTemplateFile(template_path, Label(), &error)) {
+    if (!FillStore(database, rows, 1) || !WriteTemplateFile(template_path, bench::WaybillLabel(), &error)) {
         std::fprintf(stderr, "cannot prepare the store or template\n");
         return 1;
     }
@@ -149,21 +97,17 @@ int main(int argc, char** argv) {
         }
         ours.append(timer.nsecsElapsed() / 1e6);
 
-        timer.restart();
-        QProcess glabels;
-        glabels.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        glabels.start(QStringLiteral("glabels-3-batch"),
-                      {QStringLiteral("-o"), peer_pdf, job + QStringLiteral("/waybill.glabels")});
-        if (!glabels.waitForFinished(120000) || glabels.exitCode() != 0) {
-            std::fprintf(stderr, "glabels-3-batch failed (is the glabels package installed?)\n");
+        const double glabels = bench::RunGlabels(job, peer_pdf);
+        if (glabels < 0) {
+            std::fprintf(stderr, "glabels-3-batch failed or took over 120 s (apt-get install glabels)\n");
             return 1;
         }
-        peer.append(timer.nsecsElapsed() / 1e6);
+        peer.append(glabels);
     }
     const double pages = rows.size();
-    std::printf("figure glabels_render %.0f ms\n", Median(peer));
-    std::printf("figure ours_render %.0f ms\n", Median(ours));
-    std::printf("ratio ours_vs_glabels %.3f\n", Median(ours) / Median(peer));
+    std::printf("figure glabels_render %.0f ms\n", bench::Median(peer));
+    std::printf("figure ours_render %.0f ms\n", bench::Median(ours));
+    std::printf("ratio ours_vs_glabels %.3f\n", bench::Median(ours) / bench::Median(peer));
     std::printf("figure glabels_pdf_per_page %.0f B\n", QFileInfo(peer_pdf).size() / pages);
     std::printf("figure ours_pdf_per_page %.0f B\n", QFileInfo(ours_pdf).size() / pages);
 
@@ -172,7 +116,7 @@ int main(int argc, char** argv) {
         QList<double> first;
         for (int run = 0; run < kRuns; ++run) first.append(FirstPreviewPageMs(template_path, database));
         std::printf("figure preview_first_page_%lld %.0f ms\n", static_cast<long long>(rows.size() * copies),
-                    Median(first));
+                    bench::Median(first));
     }
     return 0;
 }

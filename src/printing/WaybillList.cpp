@@ -104,7 +104,9 @@ QStringList IncompleteAddresses(const QList<WaybillOrder>& orders) {
     QStringList incomplete;
     for (const WaybillOrder& order : orders) {
         const ReceiverInfo to = ReceiverInfoParse(order.receiver);
-        auto blank = [](const QString& text) { return text.trimmed().isEmpty() || text.trimmed() == QLatin1String("0"); };
+        auto blank = [](const QString& text) {
+            return text.trimmed().isEmpty() || text.trimmed() == QLatin1String("0");
+        };
         if ((blank(to.mobile) && blank(to.phone)) || blank(to.province) || blank(to.city) || blank(to.street))
             incomplete.append(order.order_number + QLatin1Char(' ') + order.receiver);
     }
@@ -117,6 +119,8 @@ bool BuildWaybillList(OrderStore& store, const QList<WaybillOrder>& orders, bool
     OrderStore::Transaction transaction(store);
     if (!transaction.Active() || !store.Execute(QStringLiteral("DELETE FROM [快递单打印列表]"))) return false;
     const QList<QList<int>> groups = WaybillGroups(orders, merge);
+    QList<QVariantList> rows;
+    rows.reserve(groups.size());
     for (qsizetype k = 0; k < groups.size(); ++k) {
         const QList<int>& group = groups[k];
         const WaybillOrder& last = orders[group.back()];
@@ -156,9 +160,9 @@ bool BuildWaybillList(OrderStore& store, const QList<WaybillOrder>& orders, bool
         if (merge) {
             for (QVariant& value : values) value = value.toString().remove(QStringLiteral("☆"));
         }
-        if (!store.Execute(kInsert, values)) return false;
+        rows.append(std::move(values));
     }
-    return transaction.Commit();
+    return store.ExecuteEach(kInsert, rows) && transaction.Commit();
 }
 
 }  // namespace oa

@@ -118,6 +118,23 @@ bool OrderStore::Execute(const QString& sql, const QVariantList& values) {
     return true;
 }
 
+bool OrderStore::ExecuteEach(const QString& sql, const QList<QVariantList>& rows) {
+    QSqlQuery query(database_);
+    if (!query.prepare(sql)) {
+        last_error_ = query.lastError().text();
+        return false;
+    }
+    for (const QVariantList& values : rows) {
+        for (qsizetype i = 0; i < values.size(); ++i)
+            query.bindValue(static_cast<int>(i), StoredValue(values[i]));
+        if (!query.exec()) {
+            last_error_ = query.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
 RecordCursor OrderStore::Query(const QString& sql, const QVariantList& values) {
     QSqlQuery query(database_);
     query.setForwardOnly(true);

@@ -57,6 +57,8 @@ class OrderStore {
     QSqlDatabase Database() const { return database_; }
 
     bool Execute(const QString& sql, const QVariantList& values = {});
+    // The statement prepared once and run with each list of values in turn; stops at the first failure.
+    bool ExecuteEach(const QString& sql, const QList<QVariantList>& rows);
     RecordCursor Query(const QString& sql, const QVariantList& values = {});
     // Reads the query's rows straight from SQLite, without a QVariant per value: for each row, the UTF-8
     // text of every result column (empty for NULL). For large list fills.
