@@ -5,8 +5,8 @@ namespace oa {
 const OrderColumnInfo& OrderColumnAt(int column) {
     static const QList<OrderColumnInfo> columns = {
         {QStringLiteral("宝贝名称"), 360, false},
-        {QStringLiteral("快递单打印状态"), 130, false},
-        {QStringLiteral("发货单打印状态"), 130, false},
+        {QStringLiteral("快递单打印状态"), 170, false},  // wide enough for "已打印 2013-12-01 10:00:00"
+        {QStringLiteral("发货单打印状态"), 170, false},
         {QStringLiteral("买家会员名"), 80, false},
         {QStringLiteral("收货人信息"), 320, false},
         {QStringLiteral("付款时间"), 160, false, 2},

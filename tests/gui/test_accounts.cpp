@@ -147,6 +147,23 @@ class AccountsTest : public QObject {
         controller.Login()->close();
     }
 
+    // A blank typed after the name passes the password check; the folder and the token record are the
+    // trimmed name's.
+    void aTrailingBlankInTheNameIsTrimmed() {
+        MarkTokenFresh(QStringLiteral("demo_seller"));
+        AppController controller(Session());
+        controller.ShowLogin();
+        QPointer<LoginWindow> login = controller.Login();
+        Named<QLineEdit>(login, QStringLiteral("编辑框1"))->setText(QStringLiteral("demo_seller "));
+        Named<QLineEdit>(login, QStringLiteral("密码编辑框"))->setText(QStringLiteral("demo123"));
+        QTest::keyClick(Named<QLineEdit>(login, QStringLiteral("密码编辑框")), Qt::Key_Return);
+        QPointer<MainWindow> main = controller.Main();
+        QVERIFY2(main, qPrintable(Texts().join(QLatin1Char('|'))));
+        QCOMPARE(Session().user.user_name, QStringLiteral("demo_seller"));
+        QVERIFY(messages_.isEmpty());
+        main->close();
+    }
+
     void loginRefusals_data() {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");

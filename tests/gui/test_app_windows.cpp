@@ -2,7 +2,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
@@ -25,10 +27,13 @@
 
 #include "common/TextCodec.h"
 #include "config/IniFile.h"
+#include "gui/account/AuthFlowWindow.h"
+#include "gui/account/PasswordChangeWindow.h"
 #include "gui/app/DetailPanel.h"
 #include "gui/app/LoginWindow.h"
 #include "gui/app/MainWindow.h"
 #include "gui/shell/AppSession.h"
+#include "gui/shell/Translations.h"
 #include "store/OrderStore.h"
 #include "support/Controls.h"
 #include "support/Modal.h"
@@ -284,6 +289,23 @@ class AppWindowsTest : public QObject {
         QCOMPARE(Named<QTableView>(&main, QStringLiteral("超级列表框明细"))->width(), 982);
     }
 
+    // Qt's own buttons speak Chinese, and the account windows show their whole titles.
+    void chineseButtonsAndWholeTitles() {
+        QVERIFY(InstallChineseTranslations(*QCoreApplication::instance()));
+        QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QCOMPARE(buttons.button(QDialogButtonBox::Ok)->text(), QStringLiteral("确定"));
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+        Fixture f;
+        PasswordChangeWindow change(f.session);
+        AuthFlowWindow registration(f.session, AuthFlowWindow::Kind::kRegistration, QString());
+        AuthFlowWindow recovery(f.session, AuthFlowWindow::Kind::kRecovery, QString());
+        for (QDialog* window : std::initializer_list<QDialog*>{&change, &registration, &recovery}) {
+            window->show();
+            const int title = QFontMetrics(window->font()).horizontalAdvance(window->windowTitle());
+            QVERIFY2(window->width() > title + 100, qPrintable(window->windowTitle()));
+        }
+    }
+
     void columnWidthsRestoredAndSaved() {
         Fixture f;
         const QString ini = f.session.run_dir.GlobalSettingsIni();
@@ -295,8 +317,8 @@ class AppWindowsTest : public QObject {
             for (int i = 1; i <= 4; ++i) {
                 auto* list = Named<QTableView>(&main, QStringLiteral("超级列表框%1").arg(i));
                 QCOMPARE(list->columnWidth(0), 250);
-                QCOMPARE(list->columnWidth(1), 130);
-                QCOMPARE(list->columnWidth(2), 130);
+                QCOMPARE(list->columnWidth(1), 170);
+                QCOMPARE(list->columnWidth(2), 170);
             }
             for (int i = 5; i <= 7; ++i)
                 QCOMPARE(Named<QTableView>(&main, QStringLiteral("超级列表框%1").arg(i))->columnWidth(0),

@@ -15,6 +15,7 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -316,6 +317,19 @@ class OrderWindowTest : public QObject {
         editor->clear();
         QTest::keyClick(editor, Qt::Key_Return);
         QVERIFY(editor->isVisible());  // Enter on an empty quantity keeps it open
+        // Anything but a whole number of 0 or more is refused, and nothing is stored.
+        for (const QString& bad : {QStringLiteral("abc-5"), QStringLiteral("-1"), QStringLiteral("1.5")}) {
+            f.messages.clear();
+            QTest::mouseDClick(line_list->viewport(), Qt::LeftButton, {}, cell);
+            editor->setText(bad);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QVERIFY(!editor->isVisible());
+            QCOMPARE(f.messages.size(), qsizetype(1));
+            QVERIFY(f.messages[0].text.startsWith(QStringLiteral("数量只能是0或正整数")));
+            QCOMPARE(lines->item(1, 4)->text(), QStringLiteral("1"));
+        }
+        QTest::mouseDClick(line_list->viewport(), Qt::LeftButton, {}, cell);
+        editor->clear();
         QTest::keyClicks(editor, QStringLiteral("3"));
         QTest::keyClick(editor, Qt::Key_Return);
         QVERIFY(!editor->isVisible());
@@ -365,6 +379,54 @@ class OrderWindowTest : public QObject {
         keyword->setText(QStringLiteral("w2"));
         keyword->setText(QStringLiteral("buyerw2"));
         QCOMPARE(f.Captions(main)[0], QStringLiteral("待发货(1)"));
+        // Shortened or emptied, the box shows the time filter's orders again.
+        keyword->setText(QStringLiteral("buy"));
+        QCOMPARE(f.Captions(main)[0], QStringLiteral("待发货(3)"));
+        keyword->setText(QStringLiteral("buyerw2"));
+        keyword->clear();
+        QCOMPARE(f.Captions(main)[0], QStringLiteral("待发货(3)"));
+    }
+
+    // The filter box says what the lists show after a forced download; the detail panel follows the page.
+    void filterBoxAndDetailFollowTheLists() {
+        Fixture f;
+        MainWindow main(f.session);
+        main.show();
+        auto* filter = main.findChild<QComboBox*>(QStringLiteral("时间过滤组合框"));
+        filter->setCurrentIndex(5);  // 所有时间
+        const OnNextModal<QDialog> close_download([](QDialog* window) { window->reject(); });
+        main.OpenOrderDownload(true);
+        QCOMPARE(filter->currentText(), QStringLiteral("最近三天内"));
+        QTableView* waiting = List(main, 1);
+        QTest::mouseClick(waiting->viewport(), Qt::LeftButton, {},
+                          waiting->visualRect(waiting->model()->index(0, 3)).center());
+        auto* detail = main.findChild<DetailPanel*>(QStringLiteral("选择夹"));
+        QVERIFY(!detail->Text(QStringLiteral("订单号编辑框")).isEmpty());
+        auto* tabs = main.findChild<QTabWidget*>(QStringLiteral("高级选择夹1"));
+        tabs->setCurrentIndex(4);  // 交易成功: no row chosen there
+        QVERIFY(detail->Text(QStringLiteral("订单号编辑框")).isEmpty());
+        tabs->setCurrentIndex(0);
+        QCOMPARE(detail->Text(QStringLiteral("订单号编辑框")),
+                 waiting->model()->index(0, 17).data().toString());
+    }
+
+    // An upload that gets no answer says it failed.
+    void memoUploadWithoutAnAnswerSaysSo() {
+        Fixture f;
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost, 0);
+        const int port = closed.serverPort();
+        closed.close();
+        f.session.endpoints.trade_web = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        MainWindow main(f.session);
+        QTableView* waiting = List(main, 1);
+        QTest::mouseClick(waiting->viewport(), Qt::LeftButton, {},
+                          waiting->visualRect(waiting->model()->index(0, 3)).center());
+        auto* detail = main.findChild<DetailPanel*>(QStringLiteral("选择夹"));
+        QTest::mouseClick(detail->findChild<QPushButton*>(QStringLiteral("上传按钮")), Qt::LeftButton);
+        QCOMPARE(f.messages.size(), qsizetype(2));
+        QVERIFY2(f.messages[1].text.startsWith(QStringLiteral("上传卖家备注失败")),
+                 qPrintable(f.messages[1].text));
     }
 
     void memoUploadSendsTheChosenFlag() {

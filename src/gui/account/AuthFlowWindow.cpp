@@ -42,6 +42,7 @@ AuthFlowWindow::AuthFlowWindow(AppSession& session, Kind kind, const QString& ac
             break;
     }
     Build(account_name);
+    FitTitle(this);
 }
 
 QLineEdit* AuthFlowWindow::AddResultBox(const QString& name) {

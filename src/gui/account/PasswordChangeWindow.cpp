@@ -9,6 +9,7 @@
 #include "account/AccountService.h"
 #include "account/ServerProfiles.h"
 #include "gui/shell/AppSession.h"
+#include "gui/shell/Named.h"
 
 namespace oa {
 namespace {
@@ -29,6 +30,7 @@ PasswordChangeWindow::PasswordChangeWindow(AppSession& session, QWidget* parent)
       new_edit_(PasswordEdit(QStringLiteral("编辑框2"))),
       repeat_edit_(PasswordEdit(QStringLiteral("编辑框3"))) {
     setWindowTitle(QStringLiteral("修改登录密码  切勿使用诚信通密码作为登陆密码"));
+    FitTitle(this);
     auto* form = new QFormLayout(this);
     form->addRow(QStringLiteral("原密码："), old_edit_);
     form->addRow(QStringLiteral("新密码："), new_edit_);

@@ -33,7 +33,8 @@ void AppController::ShowLogin() {
 
 void AppController::OpenMainWindow(const QString& user) {
     QString error;
-    if (!PrepareUserContext(session_.run_dir, user, &session_.user, &error)) {
+    // The name as the account knows it, without blanks around it, names the folder and the token record.
+    if (!PrepareUserContext(session_.run_dir, user.trimmed(), &session_.user, &error)) {
         session_.message_boxes.OwnerMessageBox(error, MessageButtons::kOk, QStringLiteral("提示"));
         if (login_) login_->EnableLogin();
         return;

@@ -12,6 +12,7 @@
 #include "gui/shell/AppSession.h"
 #include "orders/OrderEdits.h"
 #include "orders/OrderLists.h"
+#include "platform/HttpClient.h"
 #include "platform/OpenApi.h"
 #include "printing/SellerMemo.h"
 #include "store/OrderStore.h"
@@ -86,6 +87,12 @@ void DetailEditController::UploadMemo() {
     } else if (answer.contains(QLatin1String("false"))) {
         boxes.OwnerMessageBox(kMemoLoginNeededText, MessageButtons::kOk, QStringLiteral("提示："));
         session_.ShowPlatformLogin();
+    } else {
+        // No answer at all (no network): the seller must not believe the platform has the memo.
+        QString text = QStringLiteral("上传卖家备注失败：没有收到平台的回答，请检查网络后重新上传。");
+        if (!session_.Http().LastFailure().isEmpty())
+            text += QStringLiteral("\r\n") + session_.Http().LastFailure();
+        boxes.OwnerMessageBox(text, MessageButtons::kOk, QStringLiteral("提示："));
     }
     list_control_.CurrentModel().SetCell(row, Col(OrderColumn::kSellerMemo), memo);
     if (store_) SaveSellerMemo(*store_, list_control_.CurrentModel().RowId(row), memo);
@@ -182,6 +189,17 @@ void DetailEditController::CommitQuantity(bool by_enter) {
             editor->hide();
             quantity_edit_row_ = -1;
         }
+        return;
+    }
+    // Only a whole number of 0 or more is a quantity; anything else is refused and nothing is stored.
+    bool whole = false;
+    const qlonglong value = text.toLongLong(&whole);
+    if (!whole || value < 0) {
+        editor->hide();
+        editor->clear();
+        quantity_edit_row_ = -1;
+        session_.message_boxes.OwnerMessageBox(QStringLiteral("数量只能是0或正整数：") + text,
+                                               MessageButtons::kOk, QStringLiteral("提示"));
         return;
     }
     const int line = quantity_edit_row_;

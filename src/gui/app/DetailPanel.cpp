@@ -194,6 +194,8 @@ QWidget* DetailPanel::BuildOrderPage() {
     line_list_->setModel(line_model_);
     for (int i = 0; i < columns.size(); ++i) line_list_->setColumnWidth(i, columns[i].second);
     line_list_->verticalHeader()->setVisible(false);
+    // 子订单号 takes the free width: its long numbers are not cut while there is room.
+    line_list_->horizontalHeader()->setStretchLastSection(true);
     line_list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     line_list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     layout->addWidget(line_list_, 1);

@@ -64,6 +64,10 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(paren
             &DetailEditController::ShowDetail);
     connect(list_control_, &OrderListsController::contextMenuRequested, this, &MainWindow::ShowStatusMenu);
     connect(lists_, &OrderLists::filled, this, &MainWindow::UpdateCaptions);
+    // The detail panel follows the page on show: its list's current row, or nothing.
+    connect(order_tabs_, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page >= 0) list_control_->Show(static_cast<OrderListId>(page));
+    });
 
     menu_ = new QMenu(this);
     menu_->setObjectName(QStringLiteral("菜单"));
@@ -329,6 +333,9 @@ void MainWindow::OpenOrderDownload(bool forced) {
     window.exec();
     // A forced run shows the last three days; a normal one the period chosen in the filter.
     if (forced) {
+        // The filter box says what the lists show.
+        const QSignalBlocker quiet(time_filter_);
+        time_filter_->setCurrentIndex(1);
         LoadPaidSince(3);
     } else {
         ApplyTimeFilter();

@@ -75,7 +75,12 @@ void OrderListsController::ApplyTimeFilter() {
 
 void OrderListsController::KeywordSearch() {
     const QString keyword = keyword_edit_->text();
-    if (!store_ || !KeywordSearchAllowed(keyword)) return;
+    if (!store_) return;
+    // An emptied or short keyword shows the time filter's orders again, not the last search's.
+    if (!KeywordSearchAllowed(keyword)) {
+        ApplyTimeFilter();
+        return;
+    }
     QString sql;
     QVariantList values;
     KeywordQuery(keyword, session_.clock->Now(), TimeFilterDays(time_filter_->currentIndex()), &sql, &values);

@@ -33,6 +33,11 @@ class OrderListsController : public QObject {
     OrderListModel& CurrentModel() const;
     // The list whose row the detail panel shows.
     OrderListId Shown() const { return shown_; }
+    // The detail panel is to show the current row of this list (a page came on show).
+    void Show(OrderListId list) {
+        shown_ = list;
+        emit showDetail(list);
+    }
 
     void LoadPaidSince(int days);
     void ApplyTimeFilter();

@@ -4,6 +4,7 @@
 
 #include "gui/app/AppController.h"
 #include "gui/shell/AppSession.h"
+#include "gui/shell/Translations.h"
 
 int main(int argc, char* argv[]) {
     // The embedded browser shares OpenGL contexts with the widgets; this must be set before the application.
@@ -11,6 +12,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OrderAssistant"));
     QApplication::setOrganizationName(QStringLiteral("Ordivo"));
+    oa::InstallChineseTranslations(application);
 
     oa::AppSession session;
     QString error;

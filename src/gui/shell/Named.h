@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QFontMetrics>
 #include <QString>
+#include <QWidget>
+#include <algorithm>
 
 namespace oa {
 
@@ -9,6 +12,12 @@ template <typename Widget>
 Widget* Named(Widget* widget, const QString& name) {
     widget->setObjectName(name);
     return widget;
+}
+
+// Makes the window wide enough that the title bar shows its whole title beside the window buttons.
+inline void FitTitle(QWidget* window) {
+    const int title = QFontMetrics(window->font()).horizontalAdvance(window->windowTitle());
+    window->setMinimumWidth(std::max(window->minimumWidth(), title * 3 / 2 + 160));
 }
 
 }  // namespace oa
