@@ -151,6 +151,15 @@ bool IniDocument::RemoveSection(const QString& section) {
     return true;
 }
 
+bool IniDocument::RemoveKey(const QString& section, const QString& key) {
+    const qsizetype header = FindSection(section);
+    if (header < 0) return false;
+    const qsizetype entry = FindEntry(header, key);
+    if (entry < 0) return false;
+    lines_.remove(entry);
+    return true;
+}
+
 QStringList IniDocument::SectionNames() const {
     QStringList names;
     for (const Line& line : lines_) {

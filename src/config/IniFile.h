@@ -22,6 +22,7 @@ class IniDocument {
     bool Contains(const QString& section, const QString& key) const;
     void SetValue(const QString& section, const QString& key, const QString& value);
     bool RemoveSection(const QString& section);
+    bool RemoveKey(const QString& section, const QString& key);
     QStringList SectionNames() const;
     QStringList Keys(const QString& section) const;
 

@@ -101,7 +101,15 @@ bool WaybillTemplates::Import(const QString& source_path, const QString& carrier
 
 bool WaybillTemplates::Remove(const QString& name) const {
     const QString path = PathOf(name);
-    return !path.isEmpty() && QFile::remove(path);
+    if (path.isEmpty() || !QFile::remove(path)) return false;
+    // The template's line in the template list goes with it.
+    IniDocument list = IniDocument::Load(run_dir_.WaybillTemplateIni());
+    return !list.RemoveKey(kSection, name) || list.Save(run_dir_.WaybillTemplateIni());
+}
+
+bool WaybillTemplates::Exists(const QString& name) const {
+    const QString path = PathOf(name);
+    return !path.isEmpty() && QFile::exists(path);
 }
 
 }  // namespace oa

@@ -28,6 +28,7 @@ class WaybillTemplates {
     // Copies a template file in under its file name with every ".grf" removed. A file that is not a
     // template of ours is refused; nothing is registered unless the copy succeeded.
     bool Import(const QString& source_path, const QString& carrier, QString* name, QString* error) const;
+    bool Exists(const QString& name) const;
     bool Remove(const QString& name) const;
 
   private:

@@ -66,6 +66,12 @@ class TemplateWindowsTest : public QObject {
         QTest::mouseClick(Named<QPushButton>(&window, QStringLiteral("超级按钮1")), Qt::LeftButton);
         QCOMPARE(designer->Working().Section(SectionId::kGroupHeader)->controls.size(), box + 1);
         QCOMPARE(HeaderControl(designer->Working(), box).text, QStringLiteral("文本框"));
+        // "增加框" is an edit like the others: undone and redone.
+        designer->UndoStack()->undo();
+        QCOMPARE(designer->Working().Section(SectionId::kGroupHeader)->controls.size(), box);
+        designer->UndoStack()->redo();
+        QCOMPARE(designer->Working().Section(SectionId::kGroupHeader)->controls.size(), box + 1);
+        designer->Select(SectionId::kGroupHeader, box);
         DesignControlItem* item = designer->Item(SectionId::kGroupHeader, box);
         QVERIFY(item && item->isSelected());
         const QPointF from = HeaderControl(designer->Working(), box).rect_mm.topLeft();
@@ -182,6 +188,41 @@ class TemplateWindowsTest : public QObject {
                  QStringLiteral("文本框"));
     }
 
+    // "新建模板" with the name of a template asks first; No changes nothing, Yes replaces it for real, also
+    // when it is the one on show.
+    void newTemplateOfAnExistingNameAsksFirst() {
+        Fixture f;
+        TemplateDesignWindow design(f.session);
+        const QString shown = Named<QListWidget>(&design, QStringLiteral("列表框1"))->currentItem()->text();
+        const QByteArray before = [&] {
+            QFile file(f.Templates().PathOf(shown));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        auto make = [&](int answer) {
+            NewTemplateWindow window(f.session, design);
+            f.answer = answer;
+            f.messages.clear();
+            Named<QLineEdit>(&window, QStringLiteral("编辑框1"))->setText(shown);
+            Named<QLineEdit>(&window, QStringLiteral("编辑框3"))->setText(QStringLiteral("100"));
+            Named<QLineEdit>(&window, QStringLiteral("编辑框4"))->setText(QStringLiteral("50"));
+            QTest::mouseClick(Named<QPushButton>(&window, QStringLiteral("确定按钮")), Qt::LeftButton);
+            QCOMPARE(f.messages.size(), qsizetype(1));
+            QCOMPARE(f.messages[0].buttons, MessageButtons::kYesNo);
+            QCOMPARE(f.messages[0].default_button, 1);
+        };
+        make(1);  // No
+        QFile file(f.Templates().PathOf(shown));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        file.close();
+        make(0);         // Yes
+        design.close();  // closing saves the one on show: it must be the new one
+        ReportDocument replaced;
+        QVERIFY(replaced.LoadFromFile(f.Templates().PathOf(shown)));
+        QCOMPARE(replaced.DesignPaperWidth(), 10.0);
+        QCOMPARE(replaced.DesignPaperLength(), 5.0);
+    }
+
     void deletingAsksAndKeepsTheListInStep() {
         Fixture f;
         TemplateDesignWindow window(f.session);
@@ -203,8 +244,8 @@ class TemplateWindowsTest : public QObject {
         QTest::mouseClick(remove, Qt::LeftButton);
         QCOMPARE(list->count(), 0);
         QVERIFY(f.Templates().Names().isEmpty());
-        // The carrier lines stay, as before the deletion.
-        QCOMPARE(f.Templates().CarrierOf(first), first);
+        // Each template's line in the template list goes with it.
+        QVERIFY(f.Templates().CarrierOf(first).isEmpty());
         window.close();  // nothing selected: nothing written
         QVERIFY(f.Templates().Names().isEmpty());
     }

@@ -502,6 +502,16 @@ void ReportDesigner::CommitGeometry() {
     Edit(QStringLiteral("移动控件"), after);
 }
 
+void ReportDesigner::AddTextBox() {
+    ReportTemplate after = working_;
+    ReportSection* section = after.Section(SectionId::kGroupHeader);
+    if (!section) return;
+    section->controls.append(NewControl(kTextBoxControlType));
+    const int index = static_cast<int>(section->controls.size()) - 1;
+    Edit(QStringLiteral("增加框"), after);
+    Select(SectionId::kGroupHeader, index);
+}
+
 void ReportDesigner::AddControl(ControlKind kind) {
     ReportTemplate after = working_;
     const SectionId id =

@@ -72,6 +72,8 @@ class ReportDesigner : public QWidget {
     void SetShowExplorer(bool show);
     // Commits the edits into the report object.
     void Post();
+    // "增加框": a text box on the group header, as an edit that can be undone; it is selected.
+    void AddTextBox();
 
     const ReportTemplate& Working() const { return working_; }
     QGraphicsView* View() const { return view_; }

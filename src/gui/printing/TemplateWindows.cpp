@@ -122,6 +122,11 @@ void TemplateDesignWindow::ShowFirst() {
     LoadSelected();
 }
 
+void TemplateDesignWindow::ReleaseLoaded() {
+    SaveLoaded(false);
+    loaded_.clear();
+}
+
 void TemplateDesignWindow::ShowTemplate(const QString& name) {
     FillList();
     const QList<QListWidgetItem*> found = list_->findItems(name, Qt::MatchExactly);
@@ -162,14 +167,7 @@ void TemplateDesignWindow::DeleteSelected() {
 }
 
 void TemplateDesignWindow::AddBox() {
-    if (loaded_.isEmpty()) return;
-    // The designer's unposted edits go into the report object first, so adding a box keeps them.
-    designer_->Post();
-    ReportControl* box = report_.Group(kGroup).Header().AddControl(kTextBoxControlType);
-    designer_->SetReport(&report_);
-    if (box)
-        designer_->Select(SectionId::kGroupHeader,
-                          report_.Template().Section(SectionId::kGroupHeader)->controls.size() - 1);
+    if (!loaded_.isEmpty()) designer_->AddTextBox();
 }
 
 void TemplateDesignWindow::done(int result) {
@@ -227,11 +225,23 @@ void NewTemplateWindow::Create() {
         name_edit_->setFocus();
         return;
     }
+    // A template of that name is replaced only when the user says so.
+    const WaybillTemplates templates(session_.run_dir);
+    if (templates.Exists(name)) {
+        const int answer = session_.message_boxes.IconMessageBox(
+            QStringLiteral("模板“") + name + QStringLiteral("”已经存在，要替换它吗？"),
+            QStringLiteral("新建模板"), MessageButtons::kYesNo, MessageIcon::kQuestion, 1);
+        if (answer != 0) return;
+    }
+    // The design window keeps the edits of the template on show, then lets it go, so the old one is never
+    // saved over the new file.
+    const bool replacing_shown = design_.LoadedName() == name;
+    if (replacing_shown) design_.ReleaseLoaded();
     QString error;
-    if (!WaybillTemplates(session_.run_dir)
-             .Create(name, carrier_box_->currentText(), LeadingNumber(width_edit_->text()),
-                     LeadingNumber(height_edit_->text()), background_edit_->text().trimmed(), &error)) {
+    if (!templates.Create(name, carrier_box_->currentText(), LeadingNumber(width_edit_->text()),
+                          LeadingNumber(height_edit_->text()), background_edit_->text().trimmed(), &error)) {
         session_.message_boxes.Notify(error, QStringLiteral("新建模板"));
+        if (replacing_shown) design_.ShowTemplate(name);
         return;
     }
     design_.ShowTemplate(name);

@@ -28,6 +28,9 @@ class TemplateDesignWindow : public QDialog {
     // Refills the list and loads the named template into the report object and the designer, after
     // keeping the edits of the one on show (after "新建模板").
     void ShowTemplate(const QString& name);
+    // Saves the template on show and lets it go: nothing is saved over its file until another is loaded.
+    void ReleaseLoaded();
+    const QString& LoadedName() const { return loaded_; }
 
     void done(int result) override;
 
