@@ -77,7 +77,7 @@ ServerProfiles::SaveResult ServerProfiles::Save(ServerProfile* profile) const {
     ini.SetValue(profile->name, QStringLiteral("CA"), profile->ca_file);
     // The file holds a database password: only its owner may read it.
     const bool saved = ini.Save(path_, FileAccess::kOwnerOnly);
-    return saved ? SaveResult::kSaved : SaveResult::kNoName;
+    return saved ? SaveResult::kSaved : SaveResult::kWriteFailed;
 }
 
 bool ServerProfiles::Remove(const QString& name) const {

@@ -36,7 +36,7 @@ class ServerProfiles {
     // The start-up connection: the default profile when it is listed, else the first listed one.
     std::optional<ServerProfile> StartupProfile() const;
 
-    enum class SaveResult { kSaved, kNoName, kNoHost, kNoUser };
+    enum class SaveResult { kSaved, kNoName, kNoHost, kNoUser, kWriteFailed };
     // Saves the profile under its name as typed; the name joins 列表 unless it is there without spaces.
     // An empty port becomes 3306 (written back into profile).
     SaveResult Save(ServerProfile* profile) const;

@@ -30,7 +30,8 @@ QString Field(const JsonNode& object, const char* name) {
 // Looks through the whole answer for objects holding a "remark": the memo is the remark of the last one that
 // names the seller's member id, whatever the list holding them is called and wherever it stands.
 void CollectSellerRemarks(const JsonNode& node, const QString& seller_member_id, bool* seen, QString* memo) {
-    for (qsizetype i = 0; i < node.Size(); ++i) CollectSellerRemarks(node.At(i), seller_member_id, seen, memo);
+    for (qsizetype i = 0; i < node.Size(); ++i)
+        CollectSellerRemarks(node.At(i), seller_member_id, seen, memo);
     const QList<QPair<QString, JsonNode>> members = node.Members();
     const JsonNode remark = node.Member("remark");
     if (remark.IsValid() && !remark.IsObject() && !remark.IsArray()) {

@@ -124,6 +124,7 @@ OrderDownloader::PageOutcome OrderDownloader::StorePage(const QString& answer, i
                                                         const DownloadProgress& progress) {
     const ListPage list = ReadListPage(answer);
     if (!AnswerSucceeded(answer) || !list.parsed) return PageOutcome::kCallFailed;
+    if (list.total == 0) return PageOutcome::kNoneWaiting;
     if (list.records.Size() == 0) return PageOutcome::kEmpty;
     const QList<JsonNode> records = UsableRecords(list.records, &refused_);
     const QList<OrderDetail> details = Details(OrderNumbers(records));
@@ -169,6 +170,10 @@ OrderDownloader::Result OrderDownloader::Run(bool forced, const DownloadProgress
         const PageOutcome outcome =
             StorePage(FetchListPage(kStatusWaiting, page, since), page, page_one.total, progress);
         if (outcome == PageOutcome::kEmpty) break;
+        if (outcome == PageOutcome::kNoneWaiting) {
+            phase(QStringLiteral("无等待发货的订单..."));
+            return Result::kNothingWaiting;
+        }
         if (outcome == PageOutcome::kStoreFailed) {
             phase(QStringLiteral("订单保存失败：") + store_error_);
             return Result::kStoreFailed;

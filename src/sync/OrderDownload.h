@@ -74,7 +74,7 @@ class OrderDownloader {
     void RefreshStored(const QString& status, const DownloadProgress& progress);
     QList<OrderDetail> Details(const QStringList& order_numbers);
     QString FetchListPage(const QString& status, int page, const QString& since);
-    enum class PageOutcome { kStored, kEmpty, kCallFailed, kStoreFailed };
+    enum class PageOutcome { kStored, kEmpty, kNoneWaiting, kCallFailed, kStoreFailed };
     PageOutcome StorePage(const QString& answer, int page, qint64 total, const DownloadProgress& progress);
     // Short names for the page's product titles, by the settings as they stand when the page is stored.
     void ApplyStyleNumbers(const QList<FoldedOrder>& orders);

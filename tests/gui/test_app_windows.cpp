@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -29,6 +30,7 @@
 #include "config/IniFile.h"
 #include "gui/account/AuthFlowWindow.h"
 #include "gui/account/PasswordChangeWindow.h"
+#include "gui/account/ServerProfileWindow.h"
 #include "gui/app/DetailPanel.h"
 #include "gui/app/LoginWindow.h"
 #include "gui/app/MainWindow.h"
@@ -304,6 +306,36 @@ class AppWindowsTest : public QObject {
             const int title = QFontMetrics(window->font()).horizontalAdvance(window->windowTitle());
             QVERIFY2(window->width() > title + 100, qPrintable(window->windowTitle()));
         }
+    }
+
+    // Without a server: recovery says so; the profile window starts from the defaults and says when it cannot
+    // write.
+    void withoutAServerTheWindowsSaySo() {
+        Fixture f;
+        AuthFlowWindow recovery(f.session, AuthFlowWindow::Kind::kRecovery, QString());
+        auto* name = recovery.findChild<QLineEdit*>(QStringLiteral("编辑框用户名"));
+        if (!name) name = recovery.findChild<QLineEdit*>(QStringLiteral("用户名编辑框"));
+        QVERIFY(name);
+        name->setText(QStringLiteral("seller"));
+        emit name->editingFinished();
+        QVERIFY(Named<QLabel>(&recovery, QStringLiteral("透明标签1"))
+                    ->text()
+                    .startsWith(QStringLiteral("无法连接服务器")));
+
+        QVERIFY(QDir().mkpath(f.session.run_dir.ServerIni()));  // a folder where the file should be
+        ServerProfileWindow profiles(f.session);
+        QCOMPARE(Named<QLineEdit>(&profiles, QStringLiteral("IP编辑框"))->text(),
+                 QStringLiteral("127.0.0.1"));
+        QCOMPARE(Named<QLineEdit>(&profiles, QStringLiteral("编辑框_端口号"))->text(),
+                 QStringLiteral("3306"));
+        QCOMPARE(Named<QLineEdit>(&profiles, QStringLiteral("编辑框_用户名"))->text(),
+                 QStringLiteral("root"));
+        profiles.findChild<QComboBox*>(QStringLiteral("组合框1"))->setEditText(QStringLiteral("新服务器"));
+        f.messages.clear();
+        QTest::mouseClick(Named<QPushButton>(&profiles, QStringLiteral("保存")), Qt::LeftButton);
+        QVERIFY(!f.messages.isEmpty());
+        QVERIFY2(f.messages.last().text.startsWith(QStringLiteral("服务器设置写入失败")),
+                 qPrintable(f.messages.last().text));
     }
 
     void columnWidthsRestoredAndSaved() {

@@ -234,6 +234,18 @@ class OrderWindowTest : public QObject {
         }
     }
 
+    // A click below the last row of a list still makes it the list the commands act on.
+    void aClickBelowTheRowsChoosesTheList() {
+        Fixture f;
+        MainWindow main(f.session);
+        main.show();
+        main.findChild<QTabWidget*>(QStringLiteral("高级选择夹1"))->setCurrentIndex(1);
+        QTableView* refunding = List(main, 2);
+        QCOMPARE(refunding->model()->rowCount(), 0);
+        QTest::mouseClick(refunding->viewport(), Qt::LeftButton, {}, QPoint(20, 40));
+        QCOMPARE(main.CurrentOrderList(), OrderListId::kRefunding);
+    }
+
     void spaceTogglesChecks() {
         Fixture f;
         MainWindow main(f.session);

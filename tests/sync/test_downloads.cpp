@@ -224,6 +224,38 @@ class DownloadsTest : public QObject {
         }
     }
 
+    // A later page that says nothing waits ends the run as the first would.
+    void aLaterPageWithoutOrdersEndsTheRun() {
+        StandIn gateway([](const QUrl& target, QTcpSocket* socket) {
+            const QUrlQuery query(target);
+            if (!target.path().contains(QLatin1String("trade.order.orderList.get"))) {
+                StandIn::Reply(
+                    socket,
+                    R"({"result":{"success":true,"toReturn":[{"orderEntries":[{"entryStatus":"waitsellersend"}]}]}})");
+                return;
+            }
+            if (query.queryItemValue(QStringLiteral("pageNO")) != QLatin1String("1")) {
+                StandIn::Reply(socket, R"({"result":{"success":true,"total":0,"toReturn":[]}})");
+                return;
+            }
+            QByteArray records;
+            for (int i = 1; i <= 20; ++i)
+                records += (i > 1 ? "," : "") + QByteArray(R"({"id":)") + QByteArray::number(8000 + i) +
+                           R"(,"orderEntries":[{"id":1,"entryStatus":"waitsellersend","quantity":1}]})";
+            StandIn::Reply(socket, R"({"result":{"success":true,"total":25,"toReturn":[)" + records + "]}}");
+        });
+        PlatformSim sim;
+        Client client(sim);
+        client.endpoints.gateway = gateway.Base();
+        Downloader download(client);
+        OrderDownloader downloader(download.Context());
+        QStringList phases;
+        QCOMPARE(downloader.Run(false, {[&phases](const QString& text) { phases.append(text); }, {}, {}}),
+                 OrderDownloader::Result::kNothingWaiting);
+        QCOMPARE(phases.last(), QStringLiteral("无等待发货的订单..."));
+        QCOMPARE(download.Count(), qint64(20));
+    }
+
     void aStoreThatCannotBeWrittenIsReported() {
         PlatformSim sim(PlatformSim::Seed(SeedOrders(3)));
         Client client(sim);

@@ -135,7 +135,12 @@ QString AuthFlowWindow::AuthorizationUrl() const {
 
 void AuthFlowWindow::CheckName() {
     const QString name = name_edit_->text().trimmed();
-    if (name.isEmpty() || !session_.account_server) return;
+    if (name.isEmpty()) return;
+    // Without the account server nothing can be checked: say so rather than leave the button grey.
+    if (!session_.account_server) {
+        status_label_->setText(QStringLiteral("无法连接服务器，请检查网络或者与服务器供应商联系。"));
+        return;
+    }
     const bool exists = session_.account_server->FindUser(name).has_value();
     if (kind_ == Kind::kRegistration) {
         // A name the local files cannot hold, or one that another account has in other letters, is taken.

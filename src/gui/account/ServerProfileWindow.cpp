@@ -69,7 +69,12 @@ ServerProfileWindow::ServerProfileWindow(AppSession& session, QWidget* parent)
     const ServerProfiles profiles(session_.run_dir.ServerIni());
     const int selected = names_->findText(profiles.DefaultName());
     names_->setCurrentIndex(selected);
-    if (selected >= 0) ShowProfile(names_->currentText());
+    if (selected >= 0) {
+        ShowProfile(names_->currentText());
+    } else {
+        // No default profile: the boxes show what a new one starts with.
+        ShowProfile(QString());
+    }
 }
 
 void ServerProfileWindow::FillProfiles() {
@@ -124,6 +129,11 @@ void ServerProfileWindow::SaveProfile() {
         case ServerProfiles::SaveResult::kNoUser:
             session_.message_boxes.IconMessageBox(QStringLiteral("请输入用户名"), info, MessageButtons::kOk,
                                                   MessageIcon::kNone);
+            return;
+        case ServerProfiles::SaveResult::kWriteFailed:
+            session_.message_boxes.IconMessageBox(
+                QStringLiteral("服务器设置写入失败：") + session_.run_dir.ServerIni(), info,
+                MessageButtons::kOk, MessageIcon::kCritical);
             return;
         case ServerProfiles::SaveResult::kSaved:
             break;

@@ -264,6 +264,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             if (commands_.RunKey(key->keyCombination())) return true;
         }
     }
+    // A left click anywhere in a list, below its last row too, makes it the list commands act on.
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        for (int i = 0; i < order_lists_.size(); ++i) {
+            if (watched == order_lists_[i]->viewport()) SetCurrentOrderList(static_cast<OrderListId>(i));
+        }
+    }
     if (watched == banner_label_ && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (const std::optional<QString> link = banner_.ClickLink(); link && session_.open_url)
