@@ -189,7 +189,7 @@ int main(int argc, char* argv[]) {
             std::printf("mismatch %s: %d vs %d rows\n", label.constData(), ours_rows, scan_rows);
         Figure(QByteArray("search_" + label).constData(), ours_ms, "ms");
         Figure(QByteArray("like_scan_" + label).constData(), scan_ms, "ms");
-        if (label == "4_letters") Ratio("like_scan_vs_search", scan_ms / ours_ms);
+        Ratio(label == "4_letters" ? "like_scan_vs_search" : "like_scan_vs_search_2_chinese", scan_ms / ours_ms);
     }
     return 0;
 }

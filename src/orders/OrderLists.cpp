@@ -118,13 +118,17 @@ bool KeywordSearchAllowed(const QString& keyword) {
 void KeywordQuery(const QString& keyword, const QDateTime& now, int days, QString* sql,
                   QVariantList* values) {
     const QString since = StartOfDayText(now, days);
-    // Three characters or more go through the trigram index; shorter keywords scan the fields.
-    if (keyword.size() >= 3) {
+    // Counted in characters, not UTF-16 units: three or more go through the trigram index, two through the
+    // bigram one; a single character scans the fields.
+    const qsizetype characters = keyword.toUcs4().size();
+    if (characters >= 2) {
         QString phrase = keyword;
         phrase.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        const QString index = characters >= 3 ? QStringLiteral("订单检索") : QStringLiteral("订单检索二字");
         *sql = QStringLiteral(
-            "SELECT * FROM [订单详表] WHERE ID IN (SELECT rowid FROM 订单检索 WHERE 订单检索 MATCH ?) "
-            "AND 付款时间 > ? ORDER BY 付款时间 DESC");
+                   "SELECT * FROM [订单详表] WHERE ID IN (SELECT rowid FROM %1 WHERE %1 MATCH ?) "
+                   "AND 付款时间 > ? ORDER BY 付款时间 DESC")
+                   .arg(index);
         *values = {QVariant(QLatin1Char('"') + phrase + QLatin1Char('"')), QVariant(since)};
         return;
     }

@@ -13,6 +13,7 @@
 
 #include "common/DateTimeText.h"
 #include "config/AtomicFile.h"
+#include "store/BigramTokenizer.h"
 #include "store/Schema.h"
 #include "store/SqlText.h"
 
@@ -83,6 +84,11 @@ std::unique_ptr<OrderStore> OrderStore::Open(const QString& path, QString* error
     store->database_.setDatabaseName(path);
     store->database_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     if (!store->database_.open()) return fail(store->database_.lastError().text());
+    // The keyword index's triggers tokenize with it on every write of an order.
+    const QVariant handle = store->database_.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0 ||
+        !RegisterBigramTokenizer(*static_cast<sqlite3* const*>(handle.constData())))
+        return fail(QStringLiteral("SQLite 没有全文检索 (FTS5)"));
     if (!store->Execute(QStringLiteral("PRAGMA journal_mode=WAL")) ||
         !store->Execute(QStringLiteral("PRAGMA synchronous=NORMAL"))) {
         return fail(store->LastError());

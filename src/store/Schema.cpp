@@ -76,7 +76,7 @@ const QString kPickingListView = QStringLiteral(
     "FROM 打印列表 p LEFT JOIN 宝贝档口对应表 d ON d.宝贝名称 = p.宝贝名称 "
     "GROUP BY p.宝贝名称, p.宝贝简称, p.销售属性, IFNULL(d.供货商, ''), IFNULL(d.供货商货号, '')");
 
-// A trigram index over the keyword fields finds any three characters inside them.
+// Keyword indexes over the keyword fields: any two or three characters inside them are found without a scan.
 
 QStringList KeywordIndexStatements() {
     const QString fields = KeywordSearchFields().join(QStringLiteral(", "));
@@ -85,22 +85,32 @@ QStringList KeywordIndexStatements() {
         for (const QString& field : KeywordSearchFields()) names.append(prefix + field);
         return names.join(QStringLiteral(", "));
     };
-    const QString insert_new = QStringLiteral("INSERT INTO 订单检索(rowid, ") + fields +
-                               QStringLiteral(") VALUES (new.ID, ") + prefixed(QStringLiteral("new.")) +
-                               QStringLiteral(");");
-    const QString delete_old = QStringLiteral("INSERT INTO 订单检索(订单检索, rowid, ") + fields +
-                               QStringLiteral(") VALUES ('delete', old.ID, ") +
-                               prefixed(QStringLiteral("old.")) + QStringLiteral(");");
-    return {QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS 订单检索 USING fts5(") + fields +
-                QStringLiteral(", content='订单详表', content_rowid='ID', tokenize='trigram')"),
-            QStringLiteral("CREATE TRIGGER IF NOT EXISTS 订单检索_新增 AFTER INSERT ON 订单详表 BEGIN ") +
-                insert_new + QStringLiteral(" END"),
-            QStringLiteral("CREATE TRIGGER IF NOT EXISTS 订单检索_删除 AFTER DELETE ON 订单详表 BEGIN ") +
-                delete_old + QStringLiteral(" END"),
-            QStringLiteral("CREATE TRIGGER IF NOT EXISTS 订单检索_修改 AFTER UPDATE OF ") + fields +
-                QStringLiteral(" ON 订单详表 BEGIN ") + delete_old + QLatin1Char(' ') + insert_new +
-                QStringLiteral(" END"),
-            QStringLiteral("INSERT INTO 订单检索(订单检索) VALUES ('rebuild')")};
+    QStringList statements;
+    // Two indexes over the same fields: trigrams for keywords of three characters or more, bigrams for two.
+    for (const auto& [table, tokenizer] :
+         {std::pair{QStringLiteral("订单检索"), QStringLiteral("trigram")},
+          std::pair{QStringLiteral("订单检索二字"), QStringLiteral("bigram")}}) {
+        const QString insert_new = QStringLiteral("INSERT INTO %1(rowid, ").arg(table) + fields +
+                                   QStringLiteral(") VALUES (new.ID, ") + prefixed(QStringLiteral("new.")) +
+                                   QStringLiteral(");");
+        const QString delete_old = QStringLiteral("INSERT INTO %1(%1, rowid, ").arg(table) + fields +
+                                   QStringLiteral(") VALUES ('delete', old.ID, ") +
+                                   prefixed(QStringLiteral("old.")) + QStringLiteral(");");
+        statements
+            << QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1 USING fts5(").arg(table) + fields +
+                   QStringLiteral(", content='订单详表', content_rowid='ID', tokenize='%1')").arg(tokenizer)
+            << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_新增 AFTER INSERT ON 订单详表 BEGIN ")
+                       .arg(table) +
+                   insert_new + QStringLiteral(" END")
+            << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_删除 AFTER DELETE ON 订单详表 BEGIN ")
+                       .arg(table) +
+                   delete_old + QStringLiteral(" END")
+            << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_修改 AFTER UPDATE OF ").arg(table) + fields +
+                   QStringLiteral(" ON 订单详表 BEGIN ") + delete_old + QLatin1Char(' ') + insert_new +
+                   QStringLiteral(" END")
+            << QStringLiteral("INSERT INTO %1(%1) VALUES ('rebuild')").arg(table);
+    }
+    return statements;
 }
 
 bool Run(QSqlDatabase& database, const QString& sql, QString* error) {

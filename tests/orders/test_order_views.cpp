@@ -273,6 +273,9 @@ class OrderViewsTest : public QObject {
         QTest::newRow("quotes are literal")
             << QStringLiteral("it's \"x\"") << 30 << QStringList{QStringLiteral("quote")};
         QTest::newRow("nothing") << QStringLiteral("nowhere") << 60 << QStringList();
+        // Two characters, one of them outside the BMP: counted as two characters, found through the index.
+        QTest::newRow("beyond the BMP") << (QString::fromUcs4(U"\U00020000") + QStringLiteral("好")) << 30
+                                        << QStringList{QStringLiteral("quote")};
     }
     void keywordSearch() {
         QFETCH(QString, keyword);
@@ -292,6 +295,7 @@ class OrderViewsTest : public QObject {
                           {QStringLiteral("收货人信息"), QStringLiteral("李四, 1, 2, 广东(1)")}}));
         QVERIFY(AddOrder(*store, QStringLiteral("quote"), QStringLiteral("waitsellersend"), kNow.addDays(-2),
                          {{QStringLiteral("卖家自定义3"), QStringLiteral("it's \"x\" ok")},
+                          {QStringLiteral("卖家备注"), QString(QString::fromUcs4(U"\U00020000") + QStringLiteral("好货"))},
                           {QStringLiteral("收货人信息"), QStringLiteral("李四, 1, 2, 广东(1)")}}));
         // An edit after storing is found too: the index follows the table.
         QVERIFY(store->Execute(QStringLiteral("UPDATE 订单详表 SET 卖家备注=? WHERE 订单号='w1'"),
@@ -300,6 +304,8 @@ class OrderViewsTest : public QObject {
         QString sql;
         QVariantList values;
         KeywordQuery(keyword, kNow, days, &sql, &values);
+        // Two characters or more never scan the fields.
+        QVERIFY(!sql.contains(QLatin1String("LIKE")));
         OrderLists lists;
         QVERIFY(lists.Fill(*store, sql, values));
         QCOMPARE(Column(lists.List(OrderListId::kWaiting), OrderColumn::kOrderNumber), found);
