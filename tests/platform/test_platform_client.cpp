@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QTest>
@@ -239,6 +240,18 @@ class PlatformClientTest : public QObject {
         QVERIFY(
             AnswerSucceeded(api.CallOpenApi(QStringLiteral("trade.order.orderList.get"),
                                             QStringLiteral("1000000"), QStringLiteral("test123"), params)));
+    }
+
+    // The stand-in serves the pictures the platform would: banner ads and product pictures.
+    void picturesAreServed() {
+        PlatformSim sim;
+        Client client(sim);
+        const QImage banner =
+            QImage::fromData(client.http.SimpleDownload(sim.Base() + QStringLiteral("/ads/1.png")));
+        QCOMPARE(banner.size(), QSize(200, 36));
+        const QImage product =
+            QImage::fromData(client.http.SimpleDownload(sim.Base() + QStringLiteral("/pictures/a1.jpg")));
+        QCOMPARE(product.size(), QSize(120, 120));
     }
 
     void orderDetailFromTheGateway() {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "DemoSeed.h"
+#include "Pictures.h"
 #include "SimState.h"
 
 namespace {
@@ -137,6 +138,13 @@ int main(int argc, char* argv[]) {
         response.set_content(
             "<html><body>您的IP地址是：[" + request.remote_addr + "] 来自：本机</body></html>",
             "text/html;charset=UTF-8");
+    });
+    // Banner ads and product pictures: a picture for any name asked.
+    server.Get(R"(/ads/(.+)\.png)", [](const httplib::Request& request, httplib::Response& response) {
+        response.set_content(PngPicture("ad" + std::string(request.matches[1]), 200, 36), "image/png");
+    });
+    server.Get(R"(/pictures/(.+))", [](const httplib::Request& request, httplib::Response& response) {
+        response.set_content(PngPicture(request.matches[1], 120, 120), "image/png");
     });
     server.Get(R"(/update/(.+)\.txt)",
                [&state](const httplib::Request& request, httplib::Response& response) {
