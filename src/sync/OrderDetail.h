@@ -14,12 +14,12 @@ struct UserContext;
 
 // What the order detail call adds to an order: five fields, in this order.
 struct OrderDetail {
-    QString message;          // buyerFeedback
-    QString memo;             // the seller's own remark
-    QString buyer_mobile;     // buyerMobile
-    QString buyer_phone;      // buyerPhone
-    QString status;           // the refund state when one is running, else waiting when any line waits, else
-                              // the first line's state
+    QString message;         // buyerFeedback
+    QString memo;            // the seller's own remark
+    QString buyer_mobile;    // buyerMobile
+    QString buyer_phone;     // buyerPhone
+    QString status;          // the refund state when one is running, else waiting when any line waits, else
+                             // the first line's state
     bool memo_known = true;  // false when the answer held no remarks: a stored memo then stays
 
     // Empty status means the detail could not be read: nothing of it may overwrite stored values.

@@ -21,6 +21,8 @@ struct DownloadProgress {
     std::function<void(const QString&)> phase;
     std::function<void(const QString&)> counter;
     std::function<void(int)> percent;
+    // A phase text added after what is shown (the refund window's log box); the phase when not given.
+    std::function<void(const QString&)> append_phase = {};
 };
 
 // Orders come 20 to a page; a total needs this many pages, never more than kMaxOrderPages whatever total an

@@ -27,8 +27,11 @@ const QString kUpsert = QStringLiteral(
     "宝贝图片=excluded.宝贝图片, "
     "子单价=excluded.子单价, 子优惠=excluded.子优惠, 交易笔数=excluded.交易笔数, 商品总价=excluded.商品总价, "
     "邮费=excluded.邮费, 付款时间=excluded.付款时间, 买家会员名=excluded.买家会员名, "
-    "收货人姓名=excluded.收货人姓名, 收货人手机=excluded.收货人手机, 收货人电话=excluded.收货人电话, "
-    "收货人地址=excluded.收货人地址, 收货人邮编=excluded.收货人邮编, "
+    "收货人姓名=CASE WHEN ? THEN excluded.收货人姓名 ELSE 收货人姓名 END, "
+    "收货人手机=CASE WHEN ? THEN excluded.收货人手机 ELSE 收货人手机 END, "
+    "收货人电话=CASE WHEN ? THEN excluded.收货人电话 ELSE 收货人电话 END, "
+    "收货人地址=CASE WHEN ? THEN excluded.收货人地址 ELSE 收货人地址 END, "
+    "收货人邮编=CASE WHEN ? THEN excluded.收货人邮编 ELSE 收货人邮编 END, "
     "订单状态=CASE WHEN ? = 0 OR 订单状态 IN (?, ?) THEN 订单状态 ELSE excluded.订单状态 "
     "END, "
     "买家留言=CASE WHEN ? = 0 THEN 买家留言 ELSE excluded.买家留言 END, "
@@ -38,7 +41,8 @@ const QString kUpsert = QStringLiteral(
 
 }  // namespace
 
-bool StoreOrderPage(OrderStore& store, const QList<FoldedOrder>& orders, const QString& fallback_status) {
+bool StoreOrderPage(OrderStore& store, const QList<FoldedOrder>& orders, const QString& fallback_status,
+                    bool write_receiver) {
     OrderStore::Transaction transaction(store);
     if (!transaction.Active()) return false;
     for (const FoldedOrder& order : orders) {
@@ -59,17 +63,22 @@ bool StoreOrderPage(OrderStore& store, const QList<FoldedOrder>& orders, const Q
                                      order.paid,
                                      order.buyer,
                                      order.receiver,
-                                     Given(order.receiver_name),
-                                     Given(order.receiver_mobile),
-                                     Given(order.receiver_phone),
-                                     Given(order.receiver_area),
-                                     Given(order.receiver_post),
+                                     write_receiver ? Given(order.receiver_name) : QVariant(),
+                                     write_receiver ? Given(order.receiver_mobile) : QVariant(),
+                                     write_receiver ? Given(order.receiver_phone) : QVariant(),
+                                     write_receiver ? Given(order.receiver_area) : QVariant(),
+                                     write_receiver ? Given(order.receiver_post) : QVariant(),
                                      order.detail.message,
                                      order.detail.memo,
                                      order.detail.buyer_mobile,
                                      order.detail.buyer_phone,
                                      kNotPrinted,
                                      kNotPrinted,
+                                     write_receiver ? 1 : 0,
+                                     write_receiver ? 1 : 0,
+                                     write_receiver ? 1 : 0,
+                                     write_receiver ? 1 : 0,
+                                     write_receiver ? 1 : 0,
                                      fetched ? 1 : 0,
                                      kStatusHeldBack,
                                      kStatusPartlyShipped,

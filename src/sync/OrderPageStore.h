@@ -14,7 +14,9 @@ class OrderStore;
 // carrier, waybill number, custom fields, the ship date, an edited receiver or quantity, and a local status
 // ("暂不发货", "部分已发货"). A detail that could not be fetched changes no status, message or memo; a new
 // order without one is stored with fallback_status, the status it was listed under.
-bool StoreOrderPage(OrderStore& store, const QList<FoldedOrder>& orders, const QString& fallback_status);
+// The refund download leaves the receiver columns (收货人姓名 … 收货人邮编) alone: write_receiver false.
+bool StoreOrderPage(OrderStore& store, const QList<FoldedOrder>& orders, const QString& fallback_status,
+                    bool write_receiver = true);
 
 // An automatic short name for a product title; a title already in the table keeps the one stored for it.
 void AddAutomaticShortName(OrderStore& store, const QString& title, const QString& short_name);

@@ -22,7 +22,12 @@ QList<OrderDetail> RefundDownloader::Details(const QStringList& order_numbers) {
 }
 
 QList<int> RefundDownloader::Recheck(const QList<Row>& rows, const DownloadProgress& progress) {
-    if (progress.phase) progress.phase(QStringLiteral("正在核对列表中订单状态\r\n"));
+    const QString checking = QStringLiteral("正在核对列表中订单状态\r\n");
+    if (progress.append_phase) {
+        progress.append_phase(checking);
+    } else if (progress.phase) {
+        progress.phase(checking);
+    }
     QStringList numbers;
     for (const Row& row : rows) numbers.append(row.order_number);
     const QList<OrderDetail> details = Details(numbers);
@@ -83,7 +88,7 @@ RefundDownloader::Result RefundDownloader::Download(const DownloadProgress& prog
             }
             if (details[i].status == kStatusRefunding) waiting_for_consent.append(folded);
         }
-        if (!StoreOrderPage(c_.store, waiting_for_consent, kStatusRefunding)) {
+        if (!StoreOrderPage(c_.store, waiting_for_consent, kStatusRefunding, false)) {
             store_error_ = c_.store.LastError();
             if (progress.phase) progress.phase(QStringLiteral("订单保存失败：") + store_error_);
             return Result::kStoreFailed;

@@ -307,6 +307,31 @@ class OrderWindowTest : public QObject {
         QCOMPARE(f.Captions(main)[0], QStringLiteral("待发货(2)"));
     }
 
+    // The short-name editor: Enter commits only a text and otherwise stays open; leaving it commits.
+    void shortNameEditorCommitsOnEnterOnlyWithText() {
+        Fixture f;
+        MainWindow main(f.session);
+        main.show();
+        QTableView* waiting = List(main, 1);
+        QTest::mouseClick(waiting->viewport(), Qt::LeftButton, {},
+                          waiting->visualRect(waiting->model()->index(1, 3)).center());
+        auto* detail = main.findChild<DetailPanel*>(QStringLiteral("选择夹"));
+        detail->setCurrentIndex(0);
+        QTableView* line_list = detail->LineList();
+        const QPoint cell = line_list->visualRect(detail->LineModel()->index(0, 1)).center();
+        QTest::mouseClick(line_list->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(line_list->viewport(), Qt::LeftButton, {}, cell);
+        auto* editor = detail->findChild<QLineEdit*>(QStringLiteral("编辑框1"));
+        QVERIFY(editor->isVisible());
+        editor->clear();
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(editor->isVisible());
+        QTest::keyClicks(editor, QStringLiteral("BW"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(detail->LineModel()->item(0, 1)->text(), QStringLiteral("BW"));
+    }
+
     void quantityEditorUpdatesRowAndStore() {
         Fixture f;
         MainWindow main(f.session);

@@ -348,8 +348,18 @@ class DownloadsTest : public QObject {
                                        {{QStringLiteral("订单号"), QStringLiteral("2301000000000003")},
                                         {QStringLiteral("订单状态"), QStringLiteral("waitselleragree")}}));
         RefundDownloader refunds(download.Context());
+        QString shown = QStringLiteral("正在查找订单，请稍后...\r\n");
+        DownloadProgress window;
+        window.phase = [&shown](const QString& text) { shown = text; };
+        window.append_phase = [&shown](const QString& text) { shown += text; };
+        bool appended = false;
+        window.counter = [&](const QString&) {
+            appended =
+                appended || shown == QStringLiteral("正在查找订单，请稍后...\r\n正在核对列表中订单状态\r\n");
+        };
         const QList<int> removed =
-            refunds.Recheck({{download.store->LastInsertId(), QStringLiteral("2301000000000003")}}, {});
+            refunds.Recheck({{download.store->LastInsertId(), QStringLiteral("2301000000000003")}}, window);
+        QVERIFY(appended);  // "正在核对…" goes after what the box showed
         QCOMPARE(removed, QList<int>{0});
         QCOMPARE(download.Count(), qint64(0));
         QFile log(client.run_dir.RefundLog(QStringLiteral("seller1")));
@@ -363,6 +373,13 @@ class DownloadsTest : public QObject {
         QCOMPARE(
             download.Count(QStringLiteral("WHERE 订单号='2301000000000001' AND 订单状态='waitselleragree'")),
             qint64(1));
+        // The refund store leaves the receiver's separate columns alone, also over a stored order.
+        QCOMPARE(download.Count(QStringLiteral("WHERE 订单号='2301000000000001' AND 收货人姓名 IS NULL")),
+                 qint64(1));
+        QVERIFY(download.store->Execute(
+            QStringLiteral("UPDATE 订单详表 SET 收货人姓名='改过' WHERE 订单号='2301000000000001'")));
+        QCOMPARE(refunds.Download({}), RefundDownloader::Result::kDone);
+        QCOMPARE(download.Count(QStringLiteral("WHERE 收货人姓名='改过'")), qint64(1));
         RecordCursor names =
             download.store->Query(QStringLiteral("SELECT 宝贝简称 FROM 宝贝档口对应表 ORDER BY 宝贝名称"));
         QStringList shorts;

@@ -150,7 +150,8 @@ void DetailEditController::OpenLineEditor(const QModelIndex& index) {
     if (!editor->property("connected").toBool()) {
         editor->setProperty("connected", true);
         if (editor == short_editor) {
-            connect(editor, &QLineEdit::editingFinished, this, &DetailEditController::CommitShortName);
+            connect(editor, &QLineEdit::returnPressed, this, [this] { CommitShortName(true); });
+            connect(editor, &QLineEdit::editingFinished, this, [this] { CommitShortName(false); });
         } else {
             connect(editor, &QLineEdit::returnPressed, this, [this] { CommitQuantity(true); });
             connect(editor, &QLineEdit::editingFinished, this, [this] { CommitQuantity(false); });
@@ -158,9 +159,17 @@ void DetailEditController::OpenLineEditor(const QModelIndex& index) {
     }
 }
 
-void DetailEditController::CommitShortName() {
+void DetailEditController::CommitShortName(bool by_enter) {
     auto* editor = panel_.findChild<QLineEdit*>(QStringLiteral("编辑框1"));
+    // Return is reported twice (returnPressed, then editingFinished): the second is the same edit.
+    if (!by_enter && short_name_enter_seen_) {
+        short_name_enter_seen_ = false;
+        return;
+    }
+    short_name_enter_seen_ = by_enter;
     if (!editor->isVisible() || short_name_edit_row_ < 0) return;
+    // Enter commits only a text; leaving the editor commits whatever it holds.
+    if (by_enter && editor->text().isEmpty()) return;
     const int line = short_name_edit_row_;
     short_name_edit_row_ = -1;
     editor->hide();

@@ -32,7 +32,7 @@ class DetailEditController : public QObject {
     void UploadMemo();
     void ReloadRemarks();
     void OpenLineEditor(const QModelIndex& index);
-    void CommitShortName();
+    void CommitShortName(bool by_enter);
     void CommitQuantity(bool by_enter);
 
     AppSession& session_;
@@ -42,7 +42,9 @@ class DetailEditController : public QObject {
     OrderStore* store_ = nullptr;
     int quantity_edit_row_ = -1;  // the row of the shown order whose quantity editor is open
     int short_name_edit_row_ = -1;
-    bool quantity_enter_seen_ = false;  // Return already handled the edit that editingFinished reports again
+    bool quantity_enter_seen_ = false;
+    bool short_name_enter_seen_ =
+        false;  // Return already handled the edit that editingFinished reports again
 };
 
 }  // namespace oa

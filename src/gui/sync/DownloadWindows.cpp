@@ -160,10 +160,13 @@ void RefundDownloadWindow::Start() {
     progress_->setVisible(true);
     RefundDownloader downloader({store_, *api_, session_.Tokens(), session_.user, session_.run_dir,
                                  session_.clock->Now(), DownloadParallelism(session_)});
-    const DownloadProgress progress =
+    DownloadProgress progress =
         WindowProgress([this](const QString& text) { phase_->setPlainText(text); }, counter_, progress_);
+    progress.append_phase = [this](const QString& text) {
+        phase_->setPlainText(phase_->toPlainText() + text);
+    };
     removed_ = downloader.Recheck(rows_, progress);
-    progress_->setVisible(false);
+    // The bar stays up while the pages come, as it was during the re-check.
     const RefundDownloader::Result result = downloader.Download(progress);
     running_ = false;
     if (result == RefundDownloader::Result::kFirstCallFailed) {
