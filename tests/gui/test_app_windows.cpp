@@ -322,6 +322,11 @@ class AppWindowsTest : public QObject {
                     ->text()
                     .startsWith(QStringLiteral("无法连接服务器")));
 
+        // Re-authorisation has the same availability label as registration.
+        AuthFlowWindow reauthorisation(f.session, AuthFlowWindow::Kind::kReauthorisation,
+                                       QStringLiteral("seller"));
+        QVERIFY(reauthorisation.findChild<QLabel*>(QStringLiteral("透明标签1")));
+
         QVERIFY(QDir().mkpath(f.session.run_dir.ServerIni()));  // a folder where the file should be
         ServerProfileWindow profiles(f.session);
         QCOMPARE(Named<QLineEdit>(&profiles, QStringLiteral("IP编辑框"))->text(),

@@ -67,12 +67,11 @@ void AuthFlowWindow::Build(const QString& account_name) {
         confirmed_picture_->setVisible(false);
         name_row->addWidget(confirmed_picture_);
     }
-    if (kind_ != Kind::kReauthorisation) {
-        status_label_ = new QLabel;
-        status_label_->setObjectName(QStringLiteral("透明标签1"));
-        name_row->addWidget(status_label_);
-        connect(name_edit_, &QLineEdit::editingFinished, this, &AuthFlowWindow::CheckName);
-    }
+    // Every kind has the availability text beside the name, re-authorisation too.
+    status_label_ = new QLabel;
+    status_label_->setObjectName(QStringLiteral("透明标签1"));
+    name_row->addWidget(status_label_);
+    connect(name_edit_, &QLineEdit::editingFinished, this, &AuthFlowWindow::CheckName);
     form->addRow(QStringLiteral("诚信通："), name_row);
 
     if (kind_ == Kind::kRegistration) {
@@ -152,10 +151,12 @@ void AuthFlowWindow::CheckName() {
         const bool taken = exists || session_.account_server->NameTakenIgnoringCase(name);
         status_label_->setText(taken ? QStringLiteral("用户名已存在") : QStringLiteral("用户名可以使用"));
         authorise_button_->setEnabled(!taken);
-    } else {
+    } else if (kind_ == Kind::kRecovery) {
         status_label_->setText(exists ? QString() : QStringLiteral("用户名不存在"));
         authorise_button_->setEnabled(exists);
         confirmed_picture_->setVisible(exists);
+    } else {
+        status_label_->setText(exists ? QString() : QStringLiteral("用户名不存在"));
     }
 }
 
