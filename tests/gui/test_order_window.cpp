@@ -89,6 +89,14 @@ QTableView* List(MainWindow& main, int number) {
     return main.findChild<QTableView*>(QStringLiteral("超级列表框%1").arg(number));
 }
 
+// Clicks order `row` of "超级列表框1"; the detail panel then shows it.
+DetailPanel* ShowWaitingOrder(MainWindow& main, int row) {
+    QTableView* waiting = List(main, 1);
+    QTest::mouseClick(waiting->viewport(), Qt::LeftButton, {},
+                      waiting->visualRect(waiting->model()->index(row, 3)).center());
+    return main.findChild<DetailPanel*>(QStringLiteral("选择夹"));
+}
+
 void Highlight(QTableView* view, const QList<int>& rows) {
     view->clearSelection();
     for (int row : rows)
@@ -312,10 +320,7 @@ class OrderWindowTest : public QObject {
         Fixture f;
         MainWindow main(f.session);
         main.show();
-        QTableView* waiting = List(main, 1);
-        QTest::mouseClick(waiting->viewport(), Qt::LeftButton, {},
-                          waiting->visualRect(waiting->model()->index(1, 3)).center());
-        auto* detail = main.findChild<DetailPanel*>(QStringLiteral("选择夹"));
+        DetailPanel* detail = ShowWaitingOrder(main, 1);
         detail->setCurrentIndex(0);
         QTableView* line_list = detail->LineList();
         const QPoint cell = line_list->visualRect(detail->LineModel()->index(0, 1)).center();
@@ -336,10 +341,7 @@ class OrderWindowTest : public QObject {
         Fixture f;
         MainWindow main(f.session);
         main.show();
-        QTableView* waiting = List(main, 1);
-        QTest::mouseClick(waiting->viewport(), Qt::LeftButton, {},
-                          waiting->visualRect(waiting->model()->index(1, 3)).center());
-        auto* detail = main.findChild<DetailPanel*>(QStringLiteral("选择夹"));
+        DetailPanel* detail = ShowWaitingOrder(main, 1);
         QCOMPARE(detail->Text(QStringLiteral("订单号编辑框")), QStringLiteral("w1"));
         QStandardItemModel* lines = detail->LineModel();
         QCOMPARE(lines->rowCount(), 2);
@@ -383,10 +385,7 @@ class OrderWindowTest : public QObject {
     void detailSaveKeepsHostileTexts() {
         Fixture f;
         MainWindow main(f.session);
-        QTableView* waiting = List(main, 1);
-        QTest::mouseClick(waiting->viewport(), Qt::LeftButton, {},
-                          waiting->visualRect(waiting->model()->index(0, 3)).center());
-        auto* detail = main.findChild<DetailPanel*>(QStringLiteral("选择夹"));
+        DetailPanel* detail = ShowWaitingOrder(main, 0);
         const QString hostile =
             QStringLiteral("it's '; drop table 订单详表; -- 😀") + QString(10000, QLatin1Char('y'));
         for (const QString& box :
@@ -434,17 +433,14 @@ class OrderWindowTest : public QObject {
         const OnNextModal<QDialog> close_download([](QDialog* window) { window->reject(); });
         main.OpenOrderDownload(true);
         QCOMPARE(filter->currentText(), QStringLiteral("最近三天内"));
-        QTableView* waiting = List(main, 1);
-        QTest::mouseClick(waiting->viewport(), Qt::LeftButton, {},
-                          waiting->visualRect(waiting->model()->index(0, 3)).center());
-        auto* detail = main.findChild<DetailPanel*>(QStringLiteral("选择夹"));
+        DetailPanel* detail = ShowWaitingOrder(main, 0);
         QVERIFY(!detail->Text(QStringLiteral("订单号编辑框")).isEmpty());
         auto* tabs = main.findChild<QTabWidget*>(QStringLiteral("高级选择夹1"));
         tabs->setCurrentIndex(4);  // 交易成功: no row chosen there
         QVERIFY(detail->Text(QStringLiteral("订单号编辑框")).isEmpty());
         tabs->setCurrentIndex(0);
         QCOMPARE(detail->Text(QStringLiteral("订单号编辑框")),
-                 waiting->model()->index(0, 17).data().toString());
+                 List(main, 1)->model()->index(0, 17).data().toString());
     }
 
     // An upload that gets no answer says it failed.
@@ -456,10 +452,7 @@ class OrderWindowTest : public QObject {
         closed.close();
         f.session.endpoints.trade_web = QStringLiteral("http://127.0.0.1:%1").arg(port);
         MainWindow main(f.session);
-        QTableView* waiting = List(main, 1);
-        QTest::mouseClick(waiting->viewport(), Qt::LeftButton, {},
-                          waiting->visualRect(waiting->model()->index(0, 3)).center());
-        auto* detail = main.findChild<DetailPanel*>(QStringLiteral("选择夹"));
+        DetailPanel* detail = ShowWaitingOrder(main, 0);
         QTest::mouseClick(detail->findChild<QPushButton*>(QStringLiteral("上传按钮")), Qt::LeftButton);
         QCOMPARE(f.messages.size(), qsizetype(2));
         QVERIFY2(f.messages[1].text.startsWith(QStringLiteral("上传卖家备注失败")),
@@ -472,10 +465,7 @@ class OrderWindowTest : public QObject {
         f.session.endpoints.trade_web = sim.Base();
         f.session.endpoints.work_bench = sim.Base() + QStringLiteral("/");
         MainWindow main(f.session);
-        QTableView* waiting = List(main, 1);
-        QTest::mouseClick(waiting->viewport(), Qt::LeftButton, {},
-                          waiting->visualRect(waiting->model()->index(0, 3)).center());
-        auto* detail = main.findChild<DetailPanel*>(QStringLiteral("选择夹"));
+        DetailPanel* detail = ShowWaitingOrder(main, 0);
         detail->findChild<QRadioButton*>(QStringLiteral("单选框2"))->setChecked(true);
         detail->SetText(QStringLiteral("卖家备注编辑框"), QStringLiteral("先发圆通"));
         f.answers = {1};  // Cancel: nothing is sent
