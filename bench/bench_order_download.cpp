@@ -146,9 +146,14 @@ int main(int argc, char* argv[]) {
     std::printf("figure download_1000_parallelism_%d %.0f ms\n", kDefault, def);
     std::printf("figure floor_parallelism_1 %.0f ms\n", floor_sequential);
     std::printf("figure floor_parallelism_%d %.0f ms\n", kDefault, floor_default);
-    std::printf("ratio sequential_vs_floor %.2f\n", seq / floor_sequential);
-    std::printf("ratio default_vs_floor %.2f\n", def / floor_default);
-    std::printf("ratio sequential_vs_default %.2f\n", seq / def);
+    // A run faster than its floor did not wait for the latency it claims: the figures measure something else.
+    if (seq < floor_sequential || def < floor_default) {
+        std::printf("refused: a run beat its floor, so the latency was not injected; no ratios\n");
+    } else {
+        std::printf("ratio sequential_vs_floor %.2f\n", seq / floor_sequential);
+        std::printf("ratio default_vs_floor %.2f\n", def / floor_default);
+        std::printf("ratio sequential_vs_default %.2f\n", seq / def);
+    }
     sim.kill();
     sim.waitForFinished();
     return 0;

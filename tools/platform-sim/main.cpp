@@ -43,6 +43,8 @@ int main(int argc, char* argv[]) {
             seed_file = argv[i + 1];
         else if (!std::strcmp(argv[i], "--token-ttl"))
             token_ttl = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--latency-ms"))
+            latency_ms = std::atoi(argv[i + 1]);
     }
     if (port <= 0) {
         std::fprintf(
@@ -69,6 +71,9 @@ int main(int argc, char* argv[]) {
 
     sim::SimState state(std::move(seed), token_ttl);
     httplib::Server server;
+    // Header and body go out in two writes: without this the next request waits for a delayed ACK (~40 ms),
+    // a stall that would stand in for network latency in every measurement.
+    server.set_tcp_nodelay(true);
 
     server.set_pre_routing_handler(
         [&state, latency_ms](const httplib::Request& request, httplib::Response& response) {
