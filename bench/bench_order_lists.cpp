@@ -22,6 +22,9 @@ using namespace oa;
 
 namespace {
 
+const QString kSurnames = QStringLiteral("赵钱孙李周吴郑王冯陈褚卫蒋沈韩杨朱秦尤许何吕施张孔曹严华金魏");
+const QString kGivenNames = QStringLiteral("伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚桂英华玲");
+
 const QDateTime kNow = QDateTime::currentDateTime();
 
 double MedianMs(int runs, const std::function<void()>& work) {
@@ -71,9 +74,12 @@ std::unique_ptr<OrderStore> MakeStore(const QString& path, int orders, int sprea
              {QStringLiteral("商品总价"), 196.0},
              {QStringLiteral("邮费"), 8.0},
              {QStringLiteral("买家会员名"), QString(QStringLiteral("buyer") + n)},
+             // 750 two-character names, as a shop's buyers have many: a name finds a few hundred orders.
              {QStringLiteral("收货人信息"),
-              QString(QStringLiteral("张三, 138") + n + QStringLiteral(", , 浙江省 杭州市 西湖区 文三路") +
-                      n + QStringLiteral("号(310012)"))},
+              QString(kSurnames.at(i % kSurnames.size()) +
+                      kGivenNames.at((i / kSurnames.size()) % kGivenNames.size()) + QStringLiteral(", 138") +
+                      n + QStringLiteral(", , 浙江省 杭州市 西湖区 文三路") + n +
+                      QStringLiteral("号(310012)"))},
              {QStringLiteral("买家留言"), i % 7 == 0 ? QStringLiteral("请尽快发货，谢谢！") : QString()},
              {QStringLiteral("快递单打印状态"), QStringLiteral("未打印")},
              {QStringLiteral("发货单打印状态"), QStringLiteral("未打印")},
@@ -177,7 +183,7 @@ int main(int argc, char* argv[]) {
                     QStringLiteral(") AND 付款时间 > ? ORDER BY 付款时间 DESC");
     };
     for (const auto& [label, keyword] : QList<QPair<QByteArray, QString>>{
-             {"4_letters", QStringLiteral("r123")}, {"2_chinese", QStringLiteral("张三")}}) {
+             {"4_letters", QStringLiteral("r123")}, {"2_chinese", QStringLiteral("赵伟")}}) {
         QString ours_sql, scan_sql;
         QVariantList ours_values, scan_values;
         KeywordQuery(keyword, kNow, 60, &ours_sql, &ours_values);
@@ -187,9 +193,11 @@ int main(int argc, char* argv[]) {
         const double scan_ms = MedianMs(5, [&] { scan_rows = count(scan_sql, scan_values); });
         if (ours_rows != scan_rows)
             std::printf("mismatch %s: %d vs %d rows\n", label.constData(), ours_rows, scan_rows);
+        Figure(QByteArray("rows_" + label).constData(), ours_rows, "rows");
         Figure(QByteArray("search_" + label).constData(), ours_ms, "ms");
         Figure(QByteArray("like_scan_" + label).constData(), scan_ms, "ms");
-        Ratio(label == "4_letters" ? "like_scan_vs_search" : "like_scan_vs_search_2_chinese", scan_ms / ours_ms);
+        Ratio(label == "4_letters" ? "like_scan_vs_search" : "like_scan_vs_search_2_chinese",
+              scan_ms / ours_ms);
     }
     return 0;
 }
