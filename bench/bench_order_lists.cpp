@@ -135,7 +135,7 @@ int main(int argc, char* argv[]) {
     OrderLists lists;
     const double fill_ms = MedianMs(5, [&] { lists.Fill(*store, sql, values); });
     const long rss_kb = ResidentKb();
-    const double naive_ms = MedianMs(1, [&] {
+    const double naive_ms = MedianMs(3, [&] {  // seconds a run: three, like the others' median
         QTableWidget widget(0, kOrderColumnCount);
         QSqlQuery query(store->Database());
         query.setForwardOnly(true);
@@ -199,5 +199,35 @@ int main(int argc, char* argv[]) {
         Ratio(label == "4_letters" ? "like_scan_vs_search" : "like_scan_vs_search_2_chinese",
               scan_ms / ours_ms);
     }
+    // What the keyword indexes cost on writes: storing 1,000 orders into a store with them, and into one
+    // whose index triggers are gone; the store is made before the clock starts.
+    auto store_timed = [&dir](bool with_index) {
+        QList<double> times;
+        for (int run = 0; run < 3; ++run) {
+            const QString path = dir.filePath(QStringLiteral("w%1-%2.db").arg(with_index).arg(run));
+            {
+                QString error;
+                auto made = OrderStore::Open(path, &error);
+                for (const QString& table : {QStringLiteral("订单检索"), QStringLiteral("订单检索二字")}) {
+                    for (const QString& trigger :
+                         {QStringLiteral("_新增"), QStringLiteral("_删除"), QStringLiteral("_修改")}) {
+                        if (!with_index)
+                            made->Execute(QStringLiteral("DROP TRIGGER IF EXISTS ") + table + trigger);
+                    }
+                }
+            }
+            QElapsedTimer timer;
+            timer.start();
+            MakeStore(path, 1000, 2);
+            times.append(timer.nsecsElapsed() / 1e6);
+        }
+        std::sort(times.begin(), times.end());
+        return times[1];
+    };
+    const double indexed_ms = store_timed(true);
+    const double bare_ms = store_timed(false);
+    Figure("store_1000_indexed", indexed_ms, "ms");
+    Figure("store_1000_without_index", bare_ms, "ms");
+    Ratio("index_write_cost", indexed_ms / bare_ms);
     return 0;
 }
