@@ -120,8 +120,9 @@ class PrintingTest : public QObject {
             QVERIFY(EnsureUserDatabase(run_dir_.TemplateDatabase(),
                                        run_dir_.UserDatabase(QStringLiteral("printer")), &error));
             auto store = OrderStore::Open(run_dir_.UserDatabase(QStringLiteral("printer")), &error);
+            // P3 goes to the same buyer at the same address as P1: merged, the three make two waybills.
             const QStringList names = {QStringLiteral("赵一"), QStringLiteral("钱二"),
-                                       QStringLiteral("孙三")};
+                                       QStringLiteral("赵一")};
             for (int i = 0; i < 3; ++i) {
                 QVERIFY(AddOrder(
                     *store, QStringLiteral("P%1").arg(i + 1), QStringLiteral("waitsellersend"),
@@ -129,7 +130,8 @@ class PrintingTest : public QObject {
                     {{QStringLiteral("收货人信息"),
                       QString(names[i] +
                               QStringLiteral(", 1380000000%1, , 浙江省 杭州市 西湖区 文三路%1号(310012)")
-                                  .arg(i + 1))}}));
+                                  .arg(i == 2 ? 1 : i + 1))},
+                     {QStringLiteral("买家会员名"), QStringLiteral("buyer%1").arg(i == 2 ? 1 : i + 1)}}));
             }
         }
         MainWindow main(session);
@@ -149,9 +151,11 @@ class PrintingTest : public QObject {
         QStringList captions;
         const OnNextModal<WaybillPrintWindow> drive([&](WaybillPrintWindow* window) {
             const auto close = qScopeGuard([window] { window->reject(); });
+            Named<QRadioButton>(window, QStringLiteral("单选框合并打印"))->click();
+            captions = QStringList{Named<QRadioButton>(window, QStringLiteral("单选框合并打印"))->text()};
             Named<QRadioButton>(window, QStringLiteral("单选框逐页打印"))->click();
-            captions = {Named<QRadioButton>(window, QStringLiteral("单选框合并打印"))->text(),
-                        Named<QRadioButton>(window, QStringLiteral("单选框逐页打印"))->text()};
+            captions << Named<QRadioButton>(window, QStringLiteral("单选框合并打印"))->text()
+                     << Named<QRadioButton>(window, QStringLiteral("单选框逐页打印"))->text();
             Named<QComboBox>(window, QStringLiteral("组合框1"))->setCurrentText(QStringLiteral("2"));
             Named<QLineEdit>(window, QStringLiteral("快递单号编辑框"))->setText(QStringLiteral("100"));
             Named<QLineEdit>(window, QStringLiteral("X编辑框"))->setText(QStringLiteral("5"));
@@ -166,13 +170,14 @@ class PrintingTest : public QObject {
         });
         main.RunDispatcher(Command::kPrintWaybills);
         QVERIFY(drive.Done());
-        QCOMPARE(captions, (QStringList{QStringLiteral("合并打印"), QStringLiteral("逐页打印 3单")}));
+        QCOMPARE(captions, (QStringList{QStringLiteral("合并后打印 2单"), QStringLiteral("合并打印"),
+                                        QStringLiteral("逐页打印 3单")}));
         QCOMPARE(offset_x, 0.5);
         QTRY_COMPARE_WITH_TIMEOUT(Jobs().size(), jobs_before + 1, 15000);
         const QString pdf = server_dir_ + QStringLiteral("/out/") + Jobs().last();
         QCOMPARE(PdfPageCount(pdf), 3);
         const QStringList numbers = {QStringLiteral("100"), QStringLiteral("102"), QStringLiteral("104")};
-        const QStringList names = {QStringLiteral("赵一"), QStringLiteral("钱二"), QStringLiteral("孙三")};
+        const QStringList names = {QStringLiteral("赵一"), QStringLiteral("钱二"), QStringLiteral("赵一")};
         for (int page = 1; page <= 3; ++page) {
             const QString text = PdfText(pdf, {QStringLiteral("-f"), QString::number(page),
                                                QStringLiteral("-l"), QString::number(page)});

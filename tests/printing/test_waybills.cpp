@@ -7,6 +7,7 @@
 #include "orders/WaybillNumbers.h"
 #include "printing/SenderProfiles.h"
 #include "printing/WaybillList.h"
+#include "printing/WaybillPrintSettings.h"
 #include "store/OrderStore.h"
 
 using namespace oa;
@@ -140,6 +141,41 @@ class WaybillsTest : public QObject {
         QVERIFY(BuildWaybillList(*store, orders, false, {}, QStringLiteral("  "), none));
         QCOMPARE(ListRows(*store, {QStringLiteral("运单号")}),
                  (QList<QStringList>{{QString()}, {QString()}, {QString()}}));
+    }
+
+    // Beyond the form: orders whose address would lose the parcel are named before printing; offsets are
+    // kept per printer as well.
+    void addressCheckAndPrinterOffsets() {
+        QList<WaybillOrder> orders = {
+            Order(QStringLiteral("1"), QStringLiteral("b"),
+                  QStringLiteral("张三, 138, , 浙江省 杭州市 西湖区 文三路1号(310012)")),
+            Order(QStringLiteral("2"), QStringLiteral("b"),
+                  QStringLiteral("李四, 0, 0, 浙江省 杭州市 西湖区 文三路1号(310012)")),
+            Order(QStringLiteral("3"), QStringLiteral("b"), QStringLiteral("王五, 138, , 浙江省(310012)"))};
+        const QStringList incomplete = IncompleteAddresses(orders);
+        QCOMPARE(incomplete.size(), qsizetype(2));
+        QVERIFY(incomplete[0].startsWith(QStringLiteral("2 ")));
+        QVERIFY(incomplete[1].startsWith(QStringLiteral("3 ")));
+
+        QTemporaryDir dir;
+        const RunDirectory run(dir.path());
+        WaybillPrintSettings settings = WaybillPrintSettings::Load(run, QStringLiteral("u"));
+        QVERIFY(settings.merge);  // absent counts as merge mode
+        settings.printer = QStringLiteral("OA-PDF");
+        settings.offset_x = QStringLiteral("5");
+        settings.offset_y = QStringLiteral("-2");
+        QVERIFY(settings.SaveOffsets(run, QStringLiteral("u")));
+        settings.printer = QStringLiteral("Other");
+        settings.offset_x = QStringLiteral("9");
+        QVERIFY(settings.SaveOffsets(run, QStringLiteral("u")));
+        WaybillPrintSettings read = WaybillPrintSettings::Load(run, QStringLiteral("u"));
+        QCOMPARE(read.offset_x, QStringLiteral("9"));  // the last one used, as the form's keys keep it
+        read.printer = QStringLiteral("OA-PDF");
+        QVERIFY(read.LoadPrinterOffsets(run, QStringLiteral("u")));
+        QCOMPARE(read.offset_x, QStringLiteral("5"));
+        QCOMPARE(read.offset_y, QStringLiteral("-2"));
+        read.printer = QStringLiteral("Never used");
+        QVERIFY(!read.LoadPrinterOffsets(run, QStringLiteral("u")));
     }
 
     void senderProfiles() {
