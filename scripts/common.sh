@@ -12,9 +12,10 @@ PACKAGES=(
     mariadb-server openssl fonts-noto-cjk xvfb xauth libgl1-mesa-dri poppler-utils zbar-tools cups-daemon cups-client
 )
 
+# install_packages [EXTRA_PACKAGE...]: the list above and any extra ones the caller needs.
 install_packages() {
     local missing=()
-    for package in "${PACKAGES[@]}"; do
+    for package in "${PACKAGES[@]}" "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
