@@ -55,15 +55,22 @@ QString OpenApiClient::CallOpenApi(const QString& api_name, const QString& app_k
         http_.SimpleDownload(RequestUrl(api_name, app_key, app_secret, params, name_space)));
 }
 
-QStringList OpenApiClient::CallOpenApiAll(const QString& api_name, const QString& app_key,
-                                          const QString& app_secret, const QList<ParamList>& params,
-                                          int parallelism) {
+QStringList OpenApiClient::CallOpenApiBatch(const QString& app_key, const QString& app_secret,
+                                            const QList<Call>& calls, int parallelism) {
     QStringList urls;
-    for (const ParamList& list : params) urls.append(RequestUrl(api_name, app_key, app_secret, list));
+    for (const Call& call : calls) urls.append(RequestUrl(call.api_name, app_key, app_secret, call.params));
     QStringList answers;
     for (const QByteArray& body : http_.SimpleDownloadAll(urls, parallelism))
         answers.append(QString::fromUtf8(body));
     return answers;
+}
+
+QStringList OpenApiClient::CallOpenApiAll(const QString& api_name, const QString& app_key,
+                                          const QString& app_secret, const QList<ParamList>& params,
+                                          int parallelism) {
+    QList<Call> calls;
+    for (const ParamList& list : params) calls.append({api_name, list});
+    return CallOpenApiBatch(app_key, app_secret, calls, parallelism);
 }
 
 }  // namespace oa

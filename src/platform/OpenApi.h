@@ -36,6 +36,13 @@ class OpenApiClient {
                         const ParamList& params,
                         const QString& name_space = QStringLiteral("cn.alibaba.open"));
 
+    // Calls of any APIs, at most `parallelism` at once, started in list order; answers in list order.
+    struct Call {
+        QString api_name;
+        ParamList params;
+    };
+    QStringList CallOpenApiBatch(const QString& app_key, const QString& app_secret, const QList<Call>& calls,
+                                 int parallelism);
     // The same call for several parameter lists, at most `parallelism` at once; answers in list order.
     QStringList CallOpenApiAll(const QString& api_name, const QString& app_key, const QString& app_secret,
                                const QList<ParamList>& params, int parallelism);

@@ -91,15 +91,26 @@ QString OrderDownloader::StartTime(bool forced) {
     return DateTimeText(start);
 }
 
+namespace {
+
+OpenApiClient::Call ListPageCall(const UserContext& user, const QString& token, const QString& status,
+                                 int page, const QString& since) {
+    return {QStringLiteral("trade.order.orderList.get"),
+            {{QStringLiteral("sellerMemberId"), user.member_id},
+             {QStringLiteral("orderStatus"), status},
+             {QStringLiteral("access_token"), token},
+             {QStringLiteral("pageSize"), QString::number(kPageSize)},
+             {QStringLiteral("pageNO"), QString::number(page)},
+             {QStringLiteral("payStartTime"), since}}};
+}
+
+}  // namespace
+
 QString FetchOrderListPage(OpenApiClient& api, TokenService& tokens, UserContext& user, const QString& status,
                            int page, const QString& since) {
-    return api.CallOpenApi(QStringLiteral("trade.order.orderList.get"), user.app_key, user.app_secret,
-                           {{QStringLiteral("sellerMemberId"), user.member_id},
-                            {QStringLiteral("orderStatus"), status},
-                            {QStringLiteral("access_token"), tokens.EnsureFreshToken(user, 10)},
-                            {QStringLiteral("pageSize"), QString::number(kPageSize)},
-                            {QStringLiteral("pageNO"), QString::number(page)},
-                            {QStringLiteral("payStartTime"), since}});
+    const OpenApiClient::Call call =
+        ListPageCall(user, tokens.EnsureFreshToken(user, 10), status, page, since);
+    return api.CallOpenApi(call.api_name, user.app_key, user.app_secret, call.params);
 }
 
 QString OrderDownloader::FetchListPage(const QString& status, int page, const QString& since) {
@@ -121,17 +132,27 @@ void OrderDownloader::ApplyStyleNumbers(const QList<FoldedOrder>& orders) {
 }
 
 OrderDownloader::PageOutcome OrderDownloader::StorePage(const QString& answer, int page, qint64 total,
-                                                        const DownloadProgress& progress) {
+                                                        const DownloadProgress& progress, int next_page,
+                                                        const QString& since, QString* next_answer) {
     const ListPage list = ReadListPage(answer);
     if (!AnswerSucceeded(answer) || !list.parsed) return PageOutcome::kCallFailed;
     if (list.total == 0) return PageOutcome::kNoneWaiting;
     if (list.records.Size() == 0) return PageOutcome::kEmpty;
     const QList<JsonNode> records = UsableRecords(list.records, &refused_);
-    const QList<OrderDetail> details = Details(OrderNumbers(records));
+    // The next list page first, then the details: the list call runs while the details come.
+    const QString token = c_.tokens.EnsureFreshToken(c_.user, 10);
+    QList<OpenApiClient::Call> calls;
+    if (next_page > 0) calls.append(ListPageCall(c_.user, token, kStatusWaiting, next_page, since));
+    for (const QString& number : OrderNumbers(records))
+        calls.append({QStringLiteral("trade.order.orderDetail.get"),
+                      {{QStringLiteral("access_token"), token}, {QStringLiteral("orderId"), number}}});
+    QStringList answers = c_.api.CallOpenApiBatch(c_.user.app_key, c_.user.app_secret, calls, c_.parallelism);
+    if (next_page > 0 && next_answer) *next_answer = answers.takeFirst();
     QList<FoldedOrder> folded;
     for (qsizetype i = 0; i < records.size(); ++i) {
         ReportOrderProgress(progress, page, total, i);
-        folded.append(FoldOrder(records[i], details[i], FoldMode::kWaiting));
+        folded.append(
+            FoldOrder(records[i], ParseOrderDetail(answers.value(i), c_.user.member_id), FoldMode::kWaiting));
     }
     ApplyStyleNumbers(folded);
     if (!StoreOrderPage(c_.store, folded, kStatusWaiting)) {
@@ -163,12 +184,16 @@ OrderDownloader::Result OrderDownloader::Run(bool forced, const DownloadProgress
         phase(QStringLiteral("无等待发货的订单..."));
         return Result::kNothingWaiting;
     }
-    // The pages the first one promises, but no further than the first empty one.
+    // The pages the first one promises, but no further than the first empty one. Page 1 is asked again, as
+    // the download always has; each later page comes alongside the details of the one before.
     const int pages = OrderPageCount(page_one.total);
+    QString answer = FetchListPage(kStatusWaiting, 1, since);
     for (int page = 1; page <= pages; ++page) {
         phase(QStringLiteral("正在下载，请稍后..."));
+        QString next;
         const PageOutcome outcome =
-            StorePage(FetchListPage(kStatusWaiting, page, since), page, page_one.total, progress);
+            StorePage(answer, page, page_one.total, progress, page < pages ? page + 1 : 0, since, &next);
+        answer = next;
         if (outcome == PageOutcome::kEmpty) break;
         if (outcome == PageOutcome::kNoneWaiting) {
             phase(QStringLiteral("无等待发货的订单..."));
