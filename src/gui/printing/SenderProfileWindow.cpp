@@ -86,15 +86,10 @@ SenderProfileWindow::SenderProfileWindow(AppSession& session, QWidget* parent)
         form->addRow(box.label, edit);
     }
     layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
     auto* save = Named(new QPushButton(QStringLiteral("确定")), QStringLiteral("确定按钮"));
     auto* remove = Named(new QPushButton(QStringLiteral("删除")), QStringLiteral("删除按钮"));
     auto* cancel = Named(new QPushButton(QStringLiteral("取消")), QStringLiteral("取消按钮"));
-    for (QPushButton* button : {save, remove, cancel}) {
-        button->setAutoDefault(false);
-        buttons->addWidget(button);
-    }
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({save, remove, cancel}));
     connect(save, &QPushButton::clicked, this, &SenderProfileWindow::Save);
     connect(remove, &QPushButton::clicked, this, &SenderProfileWindow::Remove);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -106,15 +106,10 @@ WaybillPrintWindow::WaybillPrintWindow(AppSession& session, OrderStore& store, O
     progress->addWidget(progress_bar_);
     progress_frame_->setVisible(false);
     layout->addWidget(progress_frame_);
-    auto* buttons = new QHBoxLayout;
     auto* preview = Named(new QPushButton(QStringLiteral("打印预览")), QStringLiteral("打印预览按钮"));
     auto* print = Named(new QPushButton(QStringLiteral("打印")), QStringLiteral("打印按钮"));
     auto* cancel = Named(new QPushButton(QStringLiteral("取消")), QStringLiteral("取消按钮"));
-    for (QPushButton* button : {preview, print, cancel}) {
-        button->setAutoDefault(false);
-        buttons->addWidget(button);
-    }
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({preview, print, cancel}));
     step_->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
 
     // 2. the senders.
@@ -234,15 +229,19 @@ void WaybillPrintWindow::BindData() {
     report_.ParameterByName(QStringLiteral("收件员")).AsString = courier_->text();
 }
 
-void WaybillPrintWindow::Preview() {
-    // The list carries the numbers shown, for the barcodes; nothing stored of the orders changes.
+bool WaybillPrintWindow::LoadJob(const QString& failure_title) {
+    // The list carries the numbers shown, for the barcodes; nothing stored of the orders changes here.
     if (!BuildList() || !report_.LoadFromFile(TemplatePath())) {
         session_.message_boxes.Notify(
-            report_.LastError().isEmpty() ? store_.LastError() : report_.LastError(),
-            QStringLiteral("预览失败"));
-        return;
+            report_.LastError().isEmpty() ? store_.LastError() : report_.LastError(), failure_title);
+        return false;
     }
     BindData();
+    return true;
+}
+
+void WaybillPrintWindow::Preview() {
+    if (!LoadJob(QStringLiteral("预览失败"))) return;
     if (!report_.PrintPreview(true))
         session_.message_boxes.Notify(report_.LastError(), QStringLiteral("预览失败"));
 }
@@ -264,12 +263,7 @@ void WaybillPrintWindow::Print() {
     }
     // The template is loaded and the pages laid out before anything is written: a missing or broken
     // template, or no rows, leaves every order as it was.
-    if (!BuildList() || !report_.LoadFromFile(TemplatePath())) {
-        boxes.Notify(report_.LastError().isEmpty() ? store_.LastError() : report_.LastError(),
-                     QStringLiteral("打印失败"));
-        return;
-    }
-    BindData();
+    if (!LoadJob(QStringLiteral("打印失败"))) return;
     if (!report_.Prepare()) {
         boxes.Notify(report_.LastError(), QStringLiteral("打印失败"));
         return;

@@ -41,6 +41,8 @@ class WaybillPrintWindow : public QDialog {
     void UpdateCaptions();
     void RecomputeNumbers();
     bool BuildList();
+    // Builds the list, loads the template and binds the data; a failure is told under that title.
+    bool LoadJob(const QString& failure_title);
     void BindData();
     void Preview();
     void Print();

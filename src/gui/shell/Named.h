@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 #include <algorithm>
+#include <initializer_list>
 
 namespace oa {
 
@@ -12,6 +15,16 @@ template <typename Widget>
 Widget* Named(Widget* widget, const QString& name) {
     widget->setObjectName(name);
     return widget;
+}
+
+// A row of buttons, none of which takes Enter as its own click while the user types in the window.
+inline QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons) {
+    auto* row = new QHBoxLayout;
+    for (QPushButton* button : buttons) {
+        button->setAutoDefault(false);
+        row->addWidget(button);
+    }
+    return row;
 }
 
 // Makes the window wide enough that the title bar shows its whole title beside the window buttons.
