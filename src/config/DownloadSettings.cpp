@@ -9,9 +9,13 @@ namespace oa {
 
 DownloadSettings DownloadSettings::Load(const RunDirectory& run_dir) {
     DownloadSettings settings;
-    const int value =
-        ReadIni(run_dir.GlobalSettingsIni(), QStringLiteral("订单下载"), QStringLiteral("并发")).toInt();
-    if (value >= 1) settings.parallelism = std::min(value, 16);
+    const IniDocument global = IniDocument::Load(run_dir.GlobalSettingsIni());
+    const auto read = [&global](const QString& key, int& value) {
+        const int stored = global.Value(QStringLiteral("订单下载"), key).toInt();
+        if (stored >= 1) value = std::min(stored, 16);
+    };
+    read(QStringLiteral("并发"), settings.parallelism);
+    read(QStringLiteral("图片并发"), settings.picture_parallelism);
     return settings;
 }
 

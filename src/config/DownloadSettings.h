@@ -8,6 +8,8 @@ class RunDirectory;
 struct DownloadSettings {
     // 并发: detail calls kept in flight at once, 1 to 16; 1 means one after another.
     int parallelism = 4;
+    // 图片并发: product pictures fetched at once for the delivery notes, 1 to 16.
+    int picture_parallelism = 4;
 
     static DownloadSettings Load(const RunDirectory& run_dir);
 };

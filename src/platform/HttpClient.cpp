@@ -122,10 +122,12 @@ QByteArray HttpClient::SimpleDownload(const QString& url) {
     return reply->readAll();
 }
 
-QList<QByteArray> HttpClient::SimpleDownloadAll(const QStringList& urls, int parallelism) {
+QList<QByteArray> HttpClient::SimpleDownloadAll(const QStringList& urls, int parallelism,
+                                                const std::function<void(int, int)>& progress) {
     QList<QByteArray> bodies(urls.size());
     qsizetype next = 0;
     int running = 0;
+    int done = 0;
     QEventLoop loop;
     std::function<void()> start_more = [&] {
         while (running < std::max(1, parallelism) && next < urls.size()) {
@@ -139,6 +141,7 @@ QList<QByteArray> HttpClient::SimpleDownloadAll(const QStringList& urls, int par
                 if (!Failed(reply)) bodies[index] = reply->readAll();
                 reply->deleteLater();
                 --running;
+                if (progress) progress(++done, static_cast<int>(urls.size()));
                 start_more();
                 if (running == 0 && next >= urls.size()) loop.quit();
             });

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QNetworkAccessManager>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace oa {
@@ -45,8 +46,9 @@ class HttpClient {
     // GET; the body bytes whatever the status code.
     QByteArray SimpleDownload(const QString& url);
     // Several GETs with at most `parallelism` in flight at once; the bodies come back in the order of the
-    // addresses, an empty one for each that failed.
-    QList<QByteArray> SimpleDownloadAll(const QStringList& urls, int parallelism);
+    // addresses, an empty one for each that failed. progress(done, total) after each one ends.
+    QList<QByteArray> SimpleDownloadAll(const QStringList& urls, int parallelism,
+                                        const std::function<void(int done, int total)>& progress = {});
     // POST with an empty body (the parameters travel in the query); the body read as UTF-8.
     QString XmlHttpPost(const QString& url);
     // GET (method 0 or none) or POST (1) with the extra headers completed as the platform's web pages expect.

@@ -75,7 +75,7 @@ std::vector<Buyer> Buyers(Sequence& random) {
     return buyers;
 }
 
-json_object* Line(Sequence& random, int64_t id, const std::string& status) {
+json_object* Line(Sequence& random, int64_t id, const std::string& status, int port) {
     const Product& product =
         Products()[static_cast<size_t>(random.Below(static_cast<int>(Products().size())))];
     json_object* line = json_object_new_object();
@@ -87,8 +87,9 @@ json_object* Line(Sequence& random, int64_t id, const std::string& status) {
     Set(line, "productName", product.title);
     json_object* pictures = json_object_new_array();
     json_object_array_add(
-        pictures,
-        json_object_new_string(("http://img.example/product/" + std::to_string(id % 97) + ".jpg").c_str()));
+        pictures, json_object_new_string(("http://127.0.0.1:" + std::to_string(port) + "/pictures/product" +
+                                          std::to_string(id % 97) + ".png")
+                                             .c_str()));
     json_object_object_add(line, "productPic", pictures);
     json_object* spec = json_object_new_object();
     Set(spec, "specName", product.spec_name);
@@ -158,7 +159,7 @@ JsonPtr MakeDemoSeed(int port) {
         const int lines = 1 + (random.Below(4) == 0 ? 1 + random.Below(2) : 0);
         int64_t sum = 0;
         for (int l = 0; l < lines; ++l) {
-            json_object* line = Line(random, line_id++, status);
+            json_object* line = Line(random, line_id++, status, port);
             sum +=
                 json_object_get_int64(Member(line, "price")) * json_object_get_int(Member(line, "quantity")) -
                 json_object_get_int64(Member(line, "entryDiscount"));

@@ -77,8 +77,9 @@ int main(int argc, char* argv[]) {
 
     server.set_pre_routing_handler(
         [&state, latency_ms](const httplib::Request& request, httplib::Response& response) {
-            // Every gateway call takes at least this long, as over a real network.
-            if (latency_ms > 0 && request.path.rfind("/openapi/", 0) == 0)
+            // Every gateway call and picture takes at least this long, as over a real network.
+            if (latency_ms > 0 &&
+                (request.path.rfind("/openapi/", 0) == 0 || request.path.rfind("/pictures/", 0) == 0))
                 std::this_thread::sleep_for(std::chrono::milliseconds(latency_ms));
             if (request.path.rfind("/openapi/", 0) != 0) return httplib::Server::HandlerResponse::Unhandled;
             const std::optional<sim::Fault> fault = state.TakeFault();

@@ -9,15 +9,29 @@
 #include "gui/account/ServerProfileWindow.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/OrderListsController.h"
+#include "gui/printing/DeliveryNotePrintWindow.h"
+#include "gui/printing/PickingListWindow.h"
 #include "gui/printing/SenderProfileWindow.h"
 #include "gui/printing/TemplateWindows.h"
 #include "gui/printing/WaybillPrintWindow.h"
+#include "gui/refdata/SupplierWindow.h"
 #include "gui/shell/AppSession.h"
 #include "orders/OrderEdits.h"
+#include "orders/OrderLists.h"
 #include "store/OrderStore.h"
 
 namespace oa {
 namespace {
+
+// A window over the current list and the dispatcher's selection.
+template <typename Window>
+std::function<void(const SelectedOrders&)> OnSelection(AppSession& session, MainWindow* main) {
+    return [&session, main](const SelectedOrders& selected) {
+        if (!main->Store()) return;
+        Window window(session, *main->Store(), main->Lists().List(main->CurrentOrderList()), selected, main);
+        window.exec();
+    };
+}
 
 template <typename Window>
 std::function<void()> OpenModal(AppSession& session, QWidget* parent) {
@@ -31,12 +45,9 @@ std::function<void()> OpenModal(AppSession& session, QWidget* parent) {
 
 std::map<Command, MainWindow::Opener> MainWindow::Openers() {
     return {
-        {Command::kPrintWaybills,
-         [this](const SelectedOrders& selected) {
-             if (!store_) return;
-             WaybillPrintWindow window(session_, *store_, list_control_->CurrentModel(), selected, this);
-             window.exec();
-         }},
+        {Command::kPrintWaybills, OnSelection<WaybillPrintWindow>(session_, this)},
+        {Command::kPrintDeliveryNotes, OnSelection<DeliveryNotePrintWindow>(session_, this)},
+        {Command::kExportPicking, OnSelection<PickingListWindow>(session_, this)},
         {Command::kDelete, [this](const SelectedOrders& selected) { DeleteSelected(selected); }},
     };
 }
@@ -102,7 +113,12 @@ QList<CommandRow> MainWindow::Commands() {
 
         {QStringLiteral("导出货单"), P::kAssistantMenu, Dispatching(Command::kExportPicking)},
         {QStringLiteral("简称管理"), P::kAssistantMenu, {}},
-        {QStringLiteral("档口管理"), P::kAssistantMenu, {}},
+        {QStringLiteral("档口管理"), P::kAssistantMenu,
+         [this] {
+             if (!store_) return;
+             SupplierWindow window(session_, *store_, this);
+             window.exec();
+         }},
         {QStringLiteral("导入模板"), P::kAssistantMenu, OpenModal<TemplateImportWindow>(session_, this)},
         {QStringLiteral("修改密码"), P::kAssistantMenu, OpenModal<PasswordChangeWindow>(session_, this)},
         {QStringLiteral("软件设置"), P::kAssistantMenu, {}},

@@ -1,0 +1,154 @@
+#include "printing/DeliveryList.h"
+
+#include <QHash>
+#include <memory>
+
+#include "config/IniFile.h"
+#include "config/RunDirectory.h"
+#include "orders/OrderColumns.h"
+#include "orders/OrderListModel.h"
+#include "orders/ReceiverInfo.h"
+#include "store/OrderStore.h"
+
+namespace oa {
+namespace {
+
+const QString kPlus = QStringLiteral(" + ");
+const QString kTrue = QStringLiteral("真");
+const QString kFalse = QStringLiteral("假");
+
+const QString kInsert = QStringLiteral(
+    "INSERT INTO [打印列表] (订单号, 收件人姓名, 收件人电话, 收件人手机, 收件人省, 收件人市, 收件人区县, "
+    "收件人地址, 收件人邮编, 买家会员名, 收件人自定义1, 收件人自定义2, 收件人自定义3, 宝贝名称, 宝贝简称, "
+    "单价, "
+    "优惠, 数量, 运费, 商品总价, 买家留言, 卖家备注, 买家电话, 买家手机, 宝贝图片, 销售属性) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+bool SaveUserSetting(const RunDirectory& run_dir, const QString& user, const QString& section,
+                     const QString& key, const QString& value) {
+    IniDocument own = IniDocument::Load(run_dir.UserSettingsIni(user));
+    own.SetValue(section, key, value);
+    return own.Save(run_dir.UserSettingsIni(user), FileAccess::kOwnerOnly);
+}
+
+}  // namespace
+
+DeliveryOrder DeliveryOrder::FromRow(const OrderListModel& list, int row) {
+    DeliveryOrder delivery;
+    delivery.order = WaybillOrder::FromRow(list, row);
+    delivery.line_prices = list.Cell(row, OrderColumn::kLinePrices);
+    delivery.line_discounts = list.Cell(row, OrderColumn::kLineDiscounts);
+    delivery.pictures = list.Cell(row, OrderColumn::kPictures);
+    delivery.goods_total = list.Cell(row, OrderColumn::kTotal);
+    delivery.freight = list.Cell(row, OrderColumn::kFreight);
+    return delivery;
+}
+
+ShortNameOf ProductTableShortNames(OrderStore& store) {
+    auto known = std::make_shared<QHash<QString, QString>>();
+    return [&store, known](const QString& product) {
+        const auto found = known->constFind(product);
+        if (found != known->constEnd()) return *found;
+        RecordCursor cursor = store.Query(
+            QStringLiteral("SELECT 宝贝简称 FROM [宝贝档口对应表] WHERE 宝贝名称=? ORDER BY ID LIMIT 1"),
+            {product});
+        const QString short_name = cursor.Next() ? cursor.Text(QStringLiteral("宝贝简称")) : QString();
+        known->insert(product, short_name);
+        return short_name;
+    };
+}
+
+QString SalesAttribute(const QString& entry) {
+    if (entry == QLatin1String("0|")) return {};
+    QString attribute = entry;
+    return attribute.remove(QStringLiteral("0|")).remove(QLatin1Char('|'));
+}
+
+QStringList DeliveryPictureAddresses(const QList<DeliveryOrder>& orders) {
+    QStringList addresses;
+    for (const DeliveryOrder& delivery : orders) {
+        const QStringList pictures = delivery.pictures.split(kPlus);
+        const qsizetype lines = delivery.order.product_names.split(kPlus).size();
+        for (qsizetype j = 0; j < lines; ++j) addresses.append(pictures.value(j).trimmed());
+    }
+    return addresses;
+}
+
+bool BuildDeliveryList(OrderStore& store, const QList<DeliveryOrder>& orders,
+                       const ShortNameOf& short_name_of, const QList<QByteArray>& pictures) {
+    QList<QVariantList> rows;
+    for (const DeliveryOrder& delivery : orders) {
+        const WaybillOrder& order = delivery.order;
+        const ReceiverInfo to = ReceiverInfoParse(order.receiver);
+        const QStringList names = order.product_names.split(kPlus);
+        const QStringList prices = delivery.line_prices.split(kPlus);
+        const QStringList discounts = delivery.line_discounts.split(kPlus);
+        const QStringList quantities = order.line_quantities.split(kPlus);
+        const QStringList attributes = order.attributes.split(kPlus);
+        for (qsizetype j = 0; j < names.size(); ++j) {
+            const QByteArray picture = pictures.value(rows.size());
+            rows.append({order.order_number,
+                         to.name,
+                         to.phone,
+                         to.mobile,
+                         to.province,
+                         to.city,
+                         to.district,
+                         to.street,
+                         to.postcode,
+                         order.buyer,
+                         order.custom1,
+                         order.custom2,
+                         order.custom3,
+                         names[j],
+                         short_name_of ? short_name_of(names[j]) : QString(),
+                         prices.value(j),
+                         discounts.value(j),
+                         quantities.value(j),
+                         delivery.freight,
+                         delivery.goods_total,
+                         order.message,
+                         order.memo,
+                         order.buyer_phone,
+                         order.buyer_mobile,
+                         picture.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(picture),
+                         SalesAttribute(attributes.value(j))});
+        }
+    }
+    OrderStore::Transaction transaction(store);
+    return transaction.Active() && store.Execute(QStringLiteral("DELETE FROM [打印列表]")) &&
+           store.ExecuteEach(kInsert, rows) && transaction.Commit();
+}
+
+QString DeliveryGrouping(bool merge) {
+    return merge ? QStringLiteral(
+                       "买家会员名;收件人姓名;收件人手机;收件人电话;收件人省;收件人市;收件人区县;"
+                       "收件人地址;收件人邮编")
+                 : QStringLiteral("订单号");
+}
+
+DeliveryNoteSettings DeliveryNoteSettings::Load(const RunDirectory& run_dir, const QString& user) {
+    const IniDocument own = IniDocument::Load(run_dir.UserSettingsIni(user));
+    DeliveryNoteSettings settings;
+    settings.printer = own.Value(QStringLiteral("默认打印机"), QStringLiteral("发货单打印机"));
+    settings.merge = own.Value(QStringLiteral("合并打印"), QStringLiteral("合并打印发货单")) == kTrue;
+    settings.pictures = own.Value(QStringLiteral("发货单打印"), QStringLiteral("打印图片")) == kTrue;
+    return settings;
+}
+
+bool DeliveryNoteSettings::SavePrinter(const RunDirectory& run_dir, const QString& user) const {
+    return SaveUserSetting(run_dir, user, QStringLiteral("默认打印机"), QStringLiteral("发货单打印机"),
+                           printer);
+}
+
+bool DeliveryNoteSettings::SaveMerge(const RunDirectory& run_dir, const QString& user) const {
+    return SaveUserSetting(run_dir, user, QStringLiteral("合并打印"), QStringLiteral("合并打印发货单"),
+                           merge ? kTrue : kFalse);
+}
+
+bool DeliveryNoteSettings::SavePictures(const RunDirectory& run_dir, const QString& user) const {
+    return SaveUserSetting(run_dir, user, QStringLiteral("发货单打印"), QStringLiteral("打印图片"),
+                           pictures ? kTrue : kFalse);
+}
+
+}  // namespace oa
