@@ -1,3 +1,4 @@
+#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -7,26 +8,34 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "config/IniFile.h"
 #include "config/RunDirectory.h"
 #include "gui/app/MainWindow.h"
+#include "gui/printing/DeliveryNotePrintWindow.h"
+#include "gui/printing/PickingListWindow.h"
 #include "gui/printing/ReportEngine.h"
 #include "gui/printing/SenderProfileWindow.h"
 #include "gui/printing/WaybillPrintWindow.h"
+#include "gui/refdata/SupplierWindow.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/MessageBoxes.h"
 #include "orders/OrderColumns.h"
 #include "orders/OrderLists.h"
+#include "printing/PickingList.h"
 #include "printing/WaybillTemplates.h"
+#include "refdata/Suppliers.h"
 #include "store/OrderStore.h"
 #include "support/Controls.h"
 #include "support/Modal.h"
 #include "support/OrderFixtures.h"
 #include "support/PdfTools.h"
 #include "support/PrintServer.h"
+#include "support/StandIn.h"
 
 using namespace oa;
 
@@ -274,6 +283,204 @@ class PrintingTest : public QObject {
         QCOMPARE(ReadIni(run_dir_.WaybillNumberIni(), WaybillTemplates(run_dir_).Names().value(0),
                          QStringLiteral("最后单号")),
                  next_number);
+    }
+
+    // A user's store with orders in the waiting list, and a session on it.
+    std::unique_ptr<OrderStore> UserStore(AppSession& session, const QString& user,
+                                          QList<MessageRequest>* told) {
+        session.run_dir = run_dir_;
+        session.user.user_name = user;
+        session.message_boxes.SetAnswerer([told](const MessageRequest& request) {
+            told->append(request);
+            return 0;
+        });
+        QString error;
+        if (!EnsureUserDatabase(run_dir_.TemplateDatabase(), run_dir_.UserDatabase(user), &error)) return {};
+        return OrderStore::Open(run_dir_.UserDatabase(user), &error);
+    }
+
+    // Delivery notes with pictures in merge mode: the pictures fetched once (none at the second opening), the
+    // job through the queue with two notes and their images, each order's print date in the store and the
+    // list, the printer remembered, the print list emptied on closing.
+    void deliveryNotesPrintWithPictures() {
+        int picture_requests = 0;
+        StandIn pictures([&picture_requests](const QUrl&, QTcpSocket* socket) {
+            ++picture_requests;
+            QImage image(30, 30, QImage::Format_RGB32);
+            image.fill(Qt::blue);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            StandIn::Reply(socket, bytes, "image/png");
+        });
+        AppSession session;
+        session.clock = std::make_unique<ManualClock>(QDateTime(QDate(2013, 5, 14), QTime(9, 30)));
+        QList<MessageRequest> told;
+        auto store = UserStore(session, QStringLiteral("notes"), &told);
+        QVERIFY(store);
+        const QString same = QStringLiteral("赵一, 13800000001, , 浙江省 杭州市 西湖区 文三路1号(310012)");
+        const QStringList receivers = {
+            same, same, QStringLiteral("钱二, 13900000002, , 江苏省 南京市 鼓楼区 中山路2号(210000)")};
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(AddOrder(
+                *store, QStringLiteral("N%1").arg(i + 1), QStringLiteral("waitsellersend"),
+                QDateTime::currentDateTime().addSecs(-60 * i),
+                {{QStringLiteral("收货人信息"), receivers[i]},
+                 {QStringLiteral("买家会员名"), i < 2 ? QStringLiteral("buyer1") : QStringLiteral("buyer2")},
+                 {QStringLiteral("宝贝名称"), QStringLiteral("连衣裙 + 衬衫")},
+                 {QStringLiteral("子数量"), QStringLiteral("1 + 2")},
+                 {QStringLiteral("宝贝属性"), QStringLiteral("颜色：红色| + 0|")},
+                 {QStringLiteral("宝贝图片"),
+                  QString(pictures.Base() + QStringLiteral("/a.png + ") + pictures.Base() +
+                          QStringLiteral("/b%1.png").arg(i))}}));
+        }
+        WriteIni(run_dir_.UserSettingsIni(QStringLiteral("notes")), QStringLiteral("发货单打印"),
+                 QStringLiteral("打印图片"), QStringLiteral("真"));
+        WriteIni(run_dir_.UserSettingsIni(QStringLiteral("notes")), QStringLiteral("合并打印"),
+                 QStringLiteral("合并打印发货单"), QStringLiteral("真"));
+        OrderLists lists;
+        QVERIFY(lists.Fill(*store, PaidSinceSql(), PaidSinceValues(QDateTime::currentDateTime(), 3)));
+        OrderListModel& waiting = lists.List(OrderListId::kWaiting);
+        SelectedOrders selected;
+        selected.rows = {0, 1, 2};
+        const int jobs_before = static_cast<int>(Jobs().size());
+        {
+            DeliveryNotePrintWindow window(session, *store, waiting, selected);
+            QCOMPARE(picture_requests, 4);
+            QCOMPARE(Named<QRadioButton>(&window, QStringLiteral("合并打印单选框"))->text(),
+                     QStringLiteral("合并后打印 2单"));
+            QVERIFY(Named<QRadioButton>(&window, QStringLiteral("单选框2"))->isChecked());
+            auto* printers = Named<QComboBox>(&window, QStringLiteral("打印机组合框"));
+            printers->setCurrentIndex(-1);
+            QTest::mouseClick(Named<QPushButton>(&window, QStringLiteral("打印按钮")), Qt::LeftButton);
+            QCOMPARE(told.last().text, QStringLiteral("请先选择打印机"));
+            printers->setCurrentIndex(printers->findText(QStringLiteral("OA-PDF")));
+            QTest::mouseClick(Named<QPushButton>(&window, QStringLiteral("打印按钮")), Qt::LeftButton);
+            QCOMPARE(window.result(), int(QDialog::Accepted));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(Jobs().size(), jobs_before + 1, 15000);
+        const QString pdf = server_dir_ + QStringLiteral("/out/") + Jobs().last();
+        QCOMPARE(PdfImageCount(pdf), 6);
+        const QString text = PdfText(pdf);
+        // Merged: one note for the two orders to 赵一 (its six lines run onto a second page), one for 钱二.
+        QCOMPARE(text.count(QStringLiteral("赵一")), 1);
+        QVERIFY2(text.contains(QStringLiteral("赵一")) && text.contains(QStringLiteral("钱二")) &&
+                     text.contains(QStringLiteral("衬衫")),
+                 qPrintable(text));
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(waiting.Cell(row, OrderColumn::kDeliveryNotePrintState),
+                     QStringLiteral("已打印2013年5月14日"));
+        RecordCursor printed = store->Query(
+            QStringLiteral("SELECT COUNT(*) AS n FROM 订单详表 WHERE 发货单打印状态='已打印2013年5月14日'"));
+        QVERIFY(printed.Next());
+        QCOMPARE(printed.Integer(QStringLiteral("n")), 3);
+        QCOMPARE(ReadIni(run_dir_.UserSettingsIni(QStringLiteral("notes")), QStringLiteral("默认打印机"),
+                         QStringLiteral("发货单打印机")),
+                 QStringLiteral("OA-PDF"));
+        RecordCursor left = store->Query(QStringLiteral("SELECT COUNT(*) AS n FROM 打印列表"));
+        QVERIFY(left.Next());
+        QCOMPARE(left.Integer(QStringLiteral("n")), 0);
+        // The same products again: every picture from the cache.
+        DeliveryNotePrintWindow again(session, *store, waiting, selected);
+        QCOMPARE(again.PictureRequests(), 0);
+        QCOMPARE(picture_requests, 4);
+    }
+
+    // The picking list: one row per product and attribute with the quantities summed; the supplier editor
+    // opens on a row only, stores on Enter and on focus loss, also for a product the product table lacks;
+    // the export holds what is stored.
+    void pickingListAssignsSuppliers() {
+        AppSession session;
+        QList<MessageRequest> told;
+        auto store = UserStore(session, QStringLiteral("picker"), &told);
+        QVERIFY(store);
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(AddOrder(
+                *store, QStringLiteral("K%1").arg(i + 1), QStringLiteral("waitsellersend"),
+                QDateTime::currentDateTime().addSecs(-60 * i),
+                {{QStringLiteral("宝贝名称"), i < 2 ? QStringLiteral("连衣裙") : QStringLiteral("衬衫")},
+                 {QStringLiteral("子数量"), QString::number(i + 1)},
+                 {QStringLiteral("宝贝属性"), QStringLiteral("颜色：红色|")}}));
+        }
+        QVERIFY(AddSupplier(*store, QStringLiteral("一号档")));
+        QVERIFY(AddSupplier(*store, QStringLiteral("二号档")));
+        OrderLists lists;
+        QVERIFY(lists.Fill(*store, PaidSinceSql(), PaidSinceValues(QDateTime::currentDateTime(), 3)));
+        SelectedOrders selected;
+        selected.rows = {0, 1, 2};
+        PickingListWindow window(session, *store, lists.List(OrderListId::kWaiting), selected);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* list = Named<QTableWidget>(&window, QStringLiteral("超级列表框1"));
+        QCOMPARE(list->rowCount(), 2);
+        QCOMPARE(list->item(0, 0)->text(), QStringLiteral("衬衫"));
+        QCOMPARE(list->item(1, 3)->text(), QStringLiteral("3"));
+        auto* editor = Named<QComboBox>(&window, QStringLiteral("组合框1"));
+        QCOMPARE(editor->count(), 2);
+        QVERIFY(!window.OpenSupplierEditor(QPoint(5, list->viewport()->height() - 2)));
+        QVERIFY(!editor->isVisible());
+
+        QVERIFY(window.OpenSupplierEditor(list->visualItemRect(list->item(0, 0)).center()));
+        QVERIFY(editor->isVisible());
+        editor->setCurrentText(QStringLiteral("二号档"));
+        QTest::keyClick(editor->lineEdit(), Qt::Key_Return);
+        QVERIFY(!editor->isVisible());
+        QVERIFY(window.OpenSupplierEditor(list->visualItemRect(list->item(1, 0)).center()));
+        editor->setCurrentText(QStringLiteral("一号档"));
+        list->setFocus();  // the seller clicks elsewhere
+        QTRY_VERIFY(!editor->isVisible());
+        QCOMPARE(list->item(1, 4)->text(), QStringLiteral("一号档"));
+        QList<PickingRow> rows;
+        QVERIFY(ReadPickingList(*store, &rows));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].product_name + rows[0].supplier, QStringLiteral("连衣裙一号档"));
+        QCOMPARE(rows[1].product_name + rows[1].supplier, QStringLiteral("衬衫二号档"));
+
+        const QString csv = dir_.filePath(QStringLiteral("picking.csv"));
+        session.dialogs.SetFileAnswerer([&csv](const FileRequest&) { return csv; });
+        QTest::mouseClick(Named<QPushButton>(&window, QStringLiteral("导出CSV按钮")), Qt::LeftButton);
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString written = QString::fromUtf8(file.readAll());
+        QVERIFY2(written.contains(QStringLiteral("衬衫,,颜色：红色,3,二号档,")) &&
+                     written.contains(QStringLiteral("合计,,,6,,")),
+                 qPrintable(written));
+    }
+
+    // "档口管理": A, B, C listed in that order, an empty name refused, the delete question with the name.
+    void supplierWindow() {
+        AppSession session;
+        QList<MessageRequest> told;
+        auto store = UserStore(session, QStringLiteral("stalls"), &told);
+        QVERIFY(store);
+        SupplierWindow window(session, *store);
+        auto* name = Named<QLineEdit>(&window, QStringLiteral("编辑框"));
+        auto* add = Named<QPushButton>(&window, QStringLiteral("新增"));
+        for (const QString& supplier : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
+            name->setText(supplier);
+            QTest::mouseClick(add, Qt::LeftButton);
+        }
+        QTest::mouseClick(add, Qt::LeftButton);
+        QCOMPARE(told.size(), 1);
+        auto* list = Named<QTreeWidget>(&window, QStringLiteral("超级列表框1"));
+        QCOMPARE(list->topLevelItemCount(), 3);
+        QCOMPARE(
+            list->topLevelItem(0)->text(0) + list->topLevelItem(1)->text(0) + list->topLevelItem(2)->text(0),
+            QStringLiteral("ABC"));
+        list->setCurrentItem(list->topLevelItem(1));
+        session.message_boxes.SetAnswerer([&told](const MessageRequest& request) {
+            told.append(request);
+            return 1;  // No
+        });
+        window.DeleteSelected();
+        QCOMPARE(told.last().text, QStringLiteral("确定要删除B?"));
+        QCOMPARE(told.last().title, QStringLiteral("删除信息"));
+        QCOMPARE(list->topLevelItemCount(), 3);
+        session.message_boxes.SetAnswerer([](const MessageRequest&) { return 0; });
+        window.DeleteSelected();
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("C"));
     }
 };
 
