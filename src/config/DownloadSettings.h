@@ -10,6 +10,8 @@ struct DownloadSettings {
     int parallelism = 4;
     // 图片并发: product pictures fetched at once for the delivery notes, 1 to 16.
     int picture_parallelism = 4;
+    // [批量发货] 并发: shipment calls at once, 1 to 16; 1 means one after another.
+    int ship_parallelism = 4;
 
     static DownloadSettings Load(const RunDirectory& run_dir);
 };

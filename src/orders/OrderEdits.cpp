@@ -36,6 +36,12 @@ bool SetDeliveryNoteFlag(OrderStore& store, const QString& order_number, const Q
                          {text, order_number});
 }
 
+bool SaveShipped(OrderStore& store, const QString& order_number, const QDateTime& day) {
+    return store.Execute(
+        QStringLiteral("UPDATE [订单详表] SET 卖家发货时间=?, 订单状态='waitbuyerreceive' WHERE 订单号=?"),
+        {DateTimeText(day), order_number});
+}
+
 bool DeleteOrders(OrderStore& store, const QStringList& order_numbers) {
     OrderStore::Transaction transaction(store);
     for (const QString& number : order_numbers) {

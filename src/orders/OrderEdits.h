@@ -21,6 +21,8 @@ inline const QString kNotPrinted = QStringLiteral("未打印");
 bool MarkStatus(OrderStore& store, const QList<qint64>& ids, const QString& status);
 bool SetWaybillFlag(OrderStore& store, const QString& order_number, const QString& text);
 bool SetDeliveryNoteFlag(OrderStore& store, const QString& order_number, const QString& text);
+// An order the platform accepted as shipped: 订单状态 "waitbuyerreceive", 卖家发货时间 the day given.
+bool SaveShipped(OrderStore& store, const QString& order_number, const QDateTime& day);
 bool DeleteOrders(OrderStore& store, const QStringList& order_numbers);
 // A printed waybill: its flag text, the carrier and the waybill number of the order.
 bool SaveWaybillPrint(OrderStore& store, qint64 id, const QString& flag, const QString& carrier,

@@ -123,17 +123,19 @@ QByteArray HttpClient::SimpleDownload(const QString& url) {
 }
 
 QList<QByteArray> HttpClient::SimpleDownloadAll(const QStringList& urls, int parallelism,
-                                                const std::function<void(int, int)>& progress) {
+                                                const EachBody& each) {
     QList<QByteArray> bodies(urls.size());
     qsizetype next = 0;
     int running = 0;
-    int done = 0;
     QEventLoop loop;
     std::function<void()> start_more = [&] {
         while (running < std::max(1, parallelism) && next < urls.size()) {
             const qsizetype index = next++;
             const QUrl address(urls[index]);
-            if (!Usable(address)) continue;
+            if (!Usable(address)) {
+                if (each) each(index, {});
+                continue;
+            }
             QNetworkReply* reply = network_.get(Request(address));
             Guard(reply);
             ++running;
@@ -141,7 +143,7 @@ QList<QByteArray> HttpClient::SimpleDownloadAll(const QStringList& urls, int par
                 if (!Failed(reply)) bodies[index] = reply->readAll();
                 reply->deleteLater();
                 --running;
-                if (progress) progress(++done, static_cast<int>(urls.size()));
+                if (each) each(index, bodies[index]);
                 start_more();
                 if (running == 0 && next >= urls.size()) loop.quit();
             });

@@ -46,9 +46,10 @@ class HttpClient {
     // GET; the body bytes whatever the status code.
     QByteArray SimpleDownload(const QString& url);
     // Several GETs with at most `parallelism` in flight at once; the bodies come back in the order of the
-    // addresses, an empty one for each that failed. progress(done, total) after each one ends.
-    QList<QByteArray> SimpleDownloadAll(const QStringList& urls, int parallelism,
-                                        const std::function<void(int done, int total)>& progress = {});
+    // addresses, an empty one for each that failed. `each` hears of every one as it ends, so a caller can act
+    // on it before the others are in.
+    using EachBody = std::function<void(qsizetype index, const QByteArray& body)>;
+    QList<QByteArray> SimpleDownloadAll(const QStringList& urls, int parallelism, const EachBody& each = {});
     // POST with an empty body (the parameters travel in the query); the body read as UTF-8.
     QString XmlHttpPost(const QString& url);
     // GET (method 0 or none) or POST (1) with the extra headers completed as the platform's web pages expect.

@@ -97,7 +97,8 @@ QString JsonNode::IdText() const {
 QList<QPair<QString, JsonNode>> JsonNode::Members() const {
     QList<QPair<QString, JsonNode>> members;
     if (!IsObject()) return members;
-    json_object_object_foreach(node_, name, value) members.append({QString::fromUtf8(name), JsonNode(root_, value)});
+    json_object_object_foreach(node_, name, value)
+        members.append({QString::fromUtf8(name), JsonNode(root_, value)});
     return members;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QDateTime>
-#include <QString>
 #include <QList>
 #include <QPair>
+#include <QString>
 #include <memory>
 
 struct json_object;

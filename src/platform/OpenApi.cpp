@@ -56,11 +56,17 @@ QString OpenApiClient::CallOpenApi(const QString& api_name, const QString& app_k
 }
 
 QStringList OpenApiClient::CallOpenApiBatch(const QString& app_key, const QString& app_secret,
-                                            const QList<Call>& calls, int parallelism) {
+                                            const QList<Call>& calls, int parallelism,
+                                            const EachAnswer& each) {
     QStringList urls;
     for (const Call& call : calls) urls.append(RequestUrl(call.api_name, app_key, app_secret, call.params));
+    HttpClient::EachBody each_body;
+    if (each)
+        each_body = [&each](qsizetype index, const QByteArray& body) {
+            each(index, QString::fromUtf8(body));
+        };
     QStringList answers;
-    for (const QByteArray& body : http_.SimpleDownloadAll(urls, parallelism))
+    for (const QByteArray& body : http_.SimpleDownloadAll(urls, parallelism, each_body))
         answers.append(QString::fromUtf8(body));
     return answers;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "platform/ApiSignature.h"
 #include "platform/Json.h"
@@ -41,8 +42,10 @@ class OpenApiClient {
         QString api_name;
         ParamList params;
     };
+    // `each` hears of every answer as it comes in.
+    using EachAnswer = std::function<void(qsizetype index, const QString& answer)>;
     QStringList CallOpenApiBatch(const QString& app_key, const QString& app_secret, const QList<Call>& calls,
-                                 int parallelism);
+                                 int parallelism, const EachAnswer& each = {});
     // The same call for several parameter lists, at most `parallelism` at once; answers in list order.
     QStringList CallOpenApiAll(const QString& api_name, const QString& app_key, const QString& app_secret,
                                const QList<ParamList>& params, int parallelism);

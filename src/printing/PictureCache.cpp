@@ -44,7 +44,11 @@ QList<QByteArray> PictureCache::Pictures(HttpClient& http, const QStringList& ad
         }
     }
     last_requests_ = static_cast<int>(missing.size());
-    const QList<QByteArray> fetched = http.SimpleDownloadAll(missing, parallelism, progress);
+    int done = 0;
+    const QList<QByteArray> fetched =
+        http.SimpleDownloadAll(missing, parallelism, [&](qsizetype, const QByteArray&) {
+            if (progress) progress(++done, last_requests_);
+        });
     for (qsizetype i = 0; i < missing.size(); ++i) {
         if (!IsPicture(fetched[i])) continue;
         known.insert(missing[i], fetched[i]);

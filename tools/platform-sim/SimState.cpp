@@ -485,6 +485,12 @@ std::string SimState::Requests() {
     return Text(requests_.get());
 }
 
+std::string SimState::Orders() {
+    std::lock_guard lock(mutex_);
+    json_object* orders = Member(seed_.get(), "orders");
+    return orders ? Text(orders) : "[]";
+}
+
 void SimState::ClearRequests() {
     std::lock_guard lock(mutex_);
     requests_.reset(json_object_new_array());

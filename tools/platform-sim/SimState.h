@@ -45,6 +45,8 @@ class SimState {
 
     void Record(const httplib::Request& request);
     std::string Requests();
+    // Every order as the platform holds it now (status, waybill), for tests to compare with.
+    std::string Orders();
     void ClearRequests();
     void ArmFault(const Fault& fault);
     // Faults for the requests to come, drawn at random: percentages of dropped, error and malformed answers.

@@ -163,6 +163,9 @@ int main(int argc, char* argv[]) {
     server.Get("/__sim/requests", [&state](const httplib::Request&, httplib::Response& response) {
         response.set_content(state.Requests(), "application/json;charset=UTF-8");
     });
+    server.Get("/__sim/orders", [&state](const httplib::Request&, httplib::Response& response) {
+        response.set_content(state.Orders(), "application/json;charset=UTF-8");
+    });
     server.Delete("/__sim/requests", [&state](const httplib::Request&, httplib::Response& response) {
         state.ClearRequests();
         response.set_content("{}", "application/json");

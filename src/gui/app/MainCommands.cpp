@@ -16,8 +16,12 @@
 #include "gui/printing/WaybillPrintWindow.h"
 #include "gui/refdata/SupplierWindow.h"
 #include "gui/shell/AppSession.h"
+#include "gui/shipping/BatchLogisticsWindow.h"
+#include "gui/shipping/BatchShipWindow.h"
 #include "orders/OrderEdits.h"
 #include "orders/OrderLists.h"
+#include "platform/OpenApi.h"
+#include "refdata/CarrierListUpdate.h"
 #include "store/OrderStore.h"
 
 namespace oa {
@@ -48,6 +52,14 @@ std::map<Command, MainWindow::Opener> MainWindow::Openers() {
         {Command::kPrintWaybills, OnSelection<WaybillPrintWindow>(session_, this)},
         {Command::kPrintDeliveryNotes, OnSelection<DeliveryNotePrintWindow>(session_, this)},
         {Command::kExportPicking, OnSelection<PickingListWindow>(session_, this)},
+        {Command::kEditLogistics, OnSelection<BatchLogisticsWindow>(session_, this)},
+        {Command::kShip,
+         [this](const SelectedOrders& selected) {
+             if (!store_) return;
+             BatchShipWindow window(
+                 session_, *store_, selected, [this] { ApplyTimeFilter(); }, this);
+             window.exec();
+         }},
         {Command::kDelete, [this](const SelectedOrders& selected) { DeleteSelected(selected); }},
     };
 }
@@ -136,7 +148,7 @@ QList<CommandRow> MainWindow::Commands() {
              session_.message_boxes.OwnerMessageBox(QStringLiteral("报表组件已经注册，无需再次注册。"),
                                                     MessageButtons::kOk, QStringLiteral("提示"));
          }},
-        {QStringLiteral("更新快递列表"), P::kAssistantMenu, {}},
+        {QStringLiteral("更新快递列表"), P::kAssistantMenu, [this] { UpdateCarriers(); }},
         {QStringLiteral("在线升级"), P::kAssistantMenu, {}},
         {QStringLiteral("创建桌面快捷方式"), P::kAssistantMenu, {}},
         {QStringLiteral("联系售后旺旺"), P::kAssistantMenu, {}},
@@ -223,6 +235,21 @@ void MainWindow::DeleteSelected(const SelectedOrders& selected) {
     if (answer != 0) return;
     DeleteOrders(*store_, selected.order_numbers);
     ApplyTimeFilter();
+}
+
+// "更新快递列表": the platform's carriers into the carrier file; the open windows keep their lists until they
+// are opened again.
+void MainWindow::UpdateCarriers() {
+    OpenApiClient api(session_.Http(), session_.endpoints);
+    const CarrierUpdate update = UpdateCarrierList(api, session_.user, session_.run_dir);
+    if (!update.ok) {
+        session_.message_boxes.IconMessageBox(QStringLiteral("快递公司信息没有更新：") + update.error,
+                                              QStringLiteral("提示"), MessageButtons::kOk,
+                                              MessageIcon::kWarning);
+        return;
+    }
+    session_.message_boxes.OwnerMessageBox(QStringLiteral("快递公司信息更新完毕"), MessageButtons::kOk,
+                                           QStringLiteral("提示"));
 }
 
 }  // namespace oa

@@ -85,6 +85,7 @@ class MainWindow : public QMainWindow {
     std::function<void()> Later(std::function<void()> run);
     std::function<void()> OnShownPage(std::function<void()> run);
     void DeleteSelected(const SelectedOrders& selected);
+    void UpdateCarriers();
 
     void BuildToolBar(QWidget* central);
     void BuildFilters(QWidget* central);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace oa {
+
+class OpenApiClient;
+class RunDirectory;
+struct UserContext;
+
+// The outcome of "更新快递列表": how many carriers were written, or why nothing was.
+struct CarrierUpdate {
+    bool ok = false;
+    int written = 0;
+    QString error;
+};
+
+// Writes the four keys of each carrier in the answer into "快递模板/快递公司.ini" (companyName, companyPhone,
+// id, companyNo), one section per companyName; other keys and sections stay. A failed call or an answer
+// without the list writes nothing.
+CarrierUpdate ApplyCarrierList(const QString& answer, const RunDirectory& run_dir);
+CarrierUpdate UpdateCarrierList(OpenApiClient& api, const UserContext& user, const RunDirectory& run_dir);
+
+}  // namespace oa

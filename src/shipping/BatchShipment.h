@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "platform/ApiSignature.h"
+
+namespace oa {
+
+class Clock;
+class OpenApiClient;
+class OrderStore;
+class RunDirectory;
+class TokenService;
+struct UserContext;
+
+// One order to report as shipped, as the dispatcher collected it.
+struct ShipmentOrder {
+    QString order_number;
+    QString line_ids;  // 子订单号, ";"-separated
+    QString carrier;
+    QString waybill_number;
+    QString buyer;
+};
+
+// The platform's word on one shipment, read from the parsed answer: accepted only when result.success is the
+// JSON value true. The reason is the platform's message when it gave one.
+struct ShipmentAnswer {
+    bool accepted = false;
+    QString reason;
+};
+ShipmentAnswer ReadShipmentAnswer(const QString& answer);
+
+// The parameters of "trade.logisticsOrder.sendGoodsNoOnline" in the platform's order; empty values are left
+// out when the call is signed.
+ParamList ShipmentParams(const ShipmentOrder& order, const QString& carrier_id, const UserContext& user,
+                         const QDateTime& now);
+
+// The counters of a run as the window shows them.
+struct ShipmentProgress {
+    int done = 0;
+    int successes = 0;
+    int failures = 0;
+    int total = 0;
+    QString Text() const;  // "发送完成i条，成功s条，失败f条"
+};
+
+// One batch shipment: each order reported to the platform (at most `parallelism` calls at once, 1 being one
+// after another), each accepted order stored as shipped the moment its answer comes, each refused one kept
+// with the platform's reason for the log.
+class BatchShipment {
+  public:
+    struct Context {
+        OrderStore& store;
+        OpenApiClient& api;
+        TokenService& tokens;
+        UserContext& user;
+        const RunDirectory& run_dir;
+        Clock& clock;
+        int parallelism = 4;
+    };
+    explicit BatchShipment(Context context) : c_(context) {}
+
+    // Runs over the orders; `progress` hears of every order as it ends.
+    void Run(const QList<ShipmentOrder>& orders,
+             const std::function<void(const ShipmentProgress&)>& progress);
+
+    const ShipmentProgress& Progress() const { return progress_; }
+    // The log lines of the refused orders, in the orders' order.
+    QString FailureText() const;
+    // "Log.txt" replaced by the header and the failure lines (GB18030), only when the run had failures.
+    bool WriteLog() const;
+    // Orders the platform accepted but the store could not mark: they must not be sent again.
+    const QStringList& UnsavedOrders() const { return unsaved_; }
+
+  private:
+    Context c_;
+    ShipmentProgress progress_;
+    QStringList failures_;  // indexed by order position; empty for successes
+    QStringList unsaved_;
+};
+
+}  // namespace oa
