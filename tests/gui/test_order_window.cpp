@@ -18,8 +18,10 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include "common/DateTimeText.h"
 #include "config/IniFile.h"
@@ -28,6 +30,8 @@
 #include "gui/platform/PlatformLoginWindow.h"
 #include "gui/printing/WaybillPrintWindow.h"
 #include "gui/shell/AppSession.h"
+#include "gui/shipping/BatchLogisticsWindow.h"
+#include "gui/shipping/BatchShipWindow.h"
 #include "gui/sync/DownloadWindows.h"
 #include "orders/OrderColumns.h"
 #include "orders/OrderLists.h"
@@ -121,6 +125,105 @@ class OrderWindowTest : public QObject {
         QVERIFY(printers_->Started());
     }
     void cleanupTestCase() { printers_.reset(); }
+
+    // The seller fills in carrier and numbers for three orders by hand (two to one buyer, merged), ships them
+    // with the platform refusing one, sees the log, and "确定" moves the shipped ones to their page. A second
+    // click during the run starts nothing.
+    void logisticsThenShipmentThroughTheMainWindow() {
+        QJsonArray platform_orders;
+        for (int i = 1; i <= 3; ++i)
+            platform_orders.append(
+                QJsonObject{{QStringLiteral("id"), 660000 + i},
+                            {QStringLiteral("sellerMemberId"), QStringLiteral("b2b-111")},
+                            {QStringLiteral("status"),
+                             i == 2 ? QStringLiteral("success") : QStringLiteral("waitsellersend")},
+                            {QStringLiteral("orderEntries"),
+                             QJsonArray{QJsonObject{{QStringLiteral("id"), 770000 + i}}}}});
+        PlatformSim sim(PlatformSim::Seed(platform_orders));
+        Fixture f;
+        f.session.endpoints.gateway = sim.Base();
+        f.session.user = TestSeller(QStringLiteral("seller"), kNow);
+        WriteIni(f.session.run_dir.AccountsIni(), QStringLiteral("seller"), QStringLiteral("Accesstoken时间"),
+                 ChineseDateTimeText(kNow));
+        WriteIni(f.session.run_dir.CarrierIni(), QStringLiteral("申通快递"), QStringLiteral("id"),
+                 QStringLiteral("5"));
+        {
+            QString error;
+            auto store = OrderStore::Open(f.session.run_dir.UserDatabase(QStringLiteral("seller")), &error);
+            for (int i = 1; i <= 3; ++i)
+                QVERIFY(AddOrder(*store, QString::number(660000 + i), QStringLiteral("waitsellersend"),
+                                 kNow.addSecs(-60 * i),
+                                 {{QStringLiteral("子订单号"), QString::number(770000 + i)},
+                                  {QStringLiteral("运单号"), QStringLiteral("OLD%1").arg(i)},
+                                  {QStringLiteral("买家会员名"),
+                                   i < 3 ? QStringLiteral("buyerA") : QStringLiteral("buyerB")}}));
+        }
+        MainWindow main(f.session);
+        OrderListModel& waiting = main.Lists().List(OrderListId::kWaiting);
+        auto check_ours = [&waiting] {
+            for (int row = 0; row < waiting.rowCount(); ++row)
+                waiting.SetChecked(
+                    row, waiting.Cell(row, OrderColumn::kOrderNumber).startsWith(QLatin1String("6600")));
+        };
+        check_ours();
+        QStringList preview;
+        const OnNextModal<BatchLogisticsWindow> edit([&preview](BatchLogisticsWindow* window) {
+            QCOMPARE(window->size(), QSize(661, 472));
+            window->findChild<QComboBox*>(QStringLiteral("快递公司组合框"))
+                ->setCurrentText(QStringLiteral("申通快递"));
+            window->findChild<QComboBox*>(QStringLiteral("组合框1"))->setCurrentText(QStringLiteral("2"));
+            window->findChild<QRadioButton*>(QStringLiteral("单选框合并打印"))->click();
+            window->findChild<QLineEdit*>(QStringLiteral("快递单号编辑框"))->setText(QStringLiteral("100"));
+            preview = window->findChild<QTextEdit*>(QStringLiteral("快递单号预览框"))
+                          ->toPlainText()
+                          .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("按钮保存")), Qt::LeftButton);
+        });
+        main.RunDispatcher(Command::kEditLogistics);
+        QVERIFY(edit.Done());
+        QCOMPARE(preview, (QStringList{QStringLiteral("100"), QStringLiteral("102")}));
+        QCOMPARE(f.messages.last().text, QStringLiteral("保存成功！"));
+        QStringList numbers;
+        for (int row = 0; row < waiting.rowCount(); ++row) {
+            if (waiting.Cell(row, OrderColumn::kOrderNumber).startsWith(QLatin1String("6600")))
+                numbers.append(waiting.Cell(row, OrderColumn::kOrderNumber).right(1) + QLatin1Char('=') +
+                               waiting.Cell(row, OrderColumn::kWaybillNumber));
+        }
+        numbers.sort();
+        // One number for buyerA's two orders, the next for buyerB's, in selection order.
+        QCOMPARE(numbers[0].mid(2), numbers[1].mid(2));
+        QCOMPARE(QSet<QString>({numbers[0].mid(2), numbers[2].mid(2)}),
+                 QSet<QString>({QStringLiteral("100"), QStringLiteral("102")}));
+
+        check_ours();
+        QString label;
+        const OnNextModal<BatchShipWindow> ship([&label](BatchShipWindow* window) {
+            QCOMPARE(window->size(), QSize(418, 158));
+            auto* button = window->findChild<QPushButton*>(QStringLiteral("按钮1"));
+            QCOMPARE(button->text(), QStringLiteral("批量发货"));
+            // The impatient second click arrives while the calls are out.
+            QTimer::singleShot(
+                0, window, [window] { window->findChild<QPushButton*>(QStringLiteral("按钮1"))->click(); });
+            button->click();
+            label = window->findChild<QLabel*>(QStringLiteral("标签1"))->text();
+            QCOMPARE(button->text(), QStringLiteral("确定"));
+            button->click();
+        });
+        main.RunDispatcher(Command::kShip);
+        QVERIFY(ship.Done());
+        QCOMPARE(label, QStringLiteral("发送完成3条，成功2条，失败1条"));
+        QCOMPARE(
+            sim.RequestsTo(QStringLiteral("/openapi/param2/1/cn.alibaba.open/trade.logisticsOrder")).size(),
+            3);
+        QCOMPARE(f.opened.size(), 1);
+        QCOMPARE(f.opened[0].toLocalFile(), f.session.run_dir.ShipmentLog());
+        // "确定" refreshed the lists: the two shipped orders left the waiting page.
+        int ours_waiting = 0;
+        for (int row = 0; row < waiting.rowCount(); ++row)
+            ours_waiting +=
+                waiting.Cell(row, OrderColumn::kOrderNumber).startsWith(QLatin1String("6600")) ? 1 : 0;
+        QCOMPARE(ours_waiting, 1);
+    }
 
     // After waybills print, each order's memo on the platform gets carrier and number. Without the platform
     // login every order says so and brings up the login window, and the job prints all the same; after a

@@ -1,0 +1,174 @@
+// Shipping 500 orders against the simulated platform answering each call after 30 ms, one call at a time
+// against the default parallelism. The floor of a run is calls x latency / parallelism.
+// Usage: bench_ship PLATFORM_SIM
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+#include "common/Clock.h"
+#include "common/DateTimeText.h"
+#include "common/Notifier.h"
+#include "config/Endpoints.h"
+#include "config/IniFile.h"
+#include "config/RunDirectory.h"
+#include "platform/HttpClient.h"
+#include "platform/OpenApi.h"
+#include "platform/TokenService.h"
+#include "platform/UserContext.h"
+#include "shipping/BatchShipment.h"
+#include "store/OrderStore.h"
+
+using namespace oa;
+
+namespace {
+
+constexpr int kOrders = 500;
+constexpr int kRounds = 3;
+constexpr int kLatencyMs = 30;
+
+class QuietNotifier : public Notifier {
+  public:
+    void Notify(const QString& text, const QString&) override {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
+};
+
+qint64 OrderId(int i) {
+    return qint64(9100000000000) + i;
+}
+
+// Every run ships orders of its own, so the platform never refuses one already shipped.
+QString WriteSeed(const QTemporaryDir& dir) {
+    QJsonArray orders;
+    for (int i = 0; i < kOrders * kRounds * 2; ++i) {
+        orders.append(QJsonObject{
+            {QStringLiteral("id"), OrderId(i)},
+            {QStringLiteral("sellerMemberId"), QStringLiteral("b2b-1")},
+            {QStringLiteral("status"), QStringLiteral("waitsellersend")},
+            {QStringLiteral("buyerMemberId"), QStringLiteral("b%1").arg(i)},
+            {QStringLiteral("orderEntries"), QJsonArray{QJsonObject{{QStringLiteral("id"), i}}}}});
+    }
+    const QJsonObject seed{
+        {QStringLiteral("apps"),
+         QJsonArray{QJsonObject{{QStringLiteral("appKey"), QStringLiteral("1000000")},
+                                {QStringLiteral("appSecret"), QStringLiteral("test123")}}}},
+        {QStringLiteral("sellers"),
+         QJsonArray{QJsonObject{{QStringLiteral("loginId"), QStringLiteral("s")},
+                                {QStringLiteral("memberId"), QStringLiteral("b2b-1")},
+                                {QStringLiteral("appKey"), QStringLiteral("1000000")},
+                                {QStringLiteral("accessToken"), QStringLiteral("at")},
+                                {QStringLiteral("refreshToken"), QStringLiteral("rt")}}}},
+        {QStringLiteral("orders"), orders}};
+    const QString path = dir.filePath(QStringLiteral("seed.json"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(QJsonDocument(seed).toJson(QJsonDocument::Compact));
+    return path;
+}
+
+// One whole run over orders [first, first + kOrders) in a fresh store; the wall time in milliseconds.
+double Ship(const QString& gateway, int first, int parallelism) {
+    QTemporaryDir dir;
+    const RunDirectory run_dir(dir.path());
+    Endpoints endpoints = Endpoints::Defaults();
+    endpoints.gateway = gateway;
+    SystemClock clock;
+    QuietNotifier notifier;
+    QNetworkAccessManager network;
+    HttpClient http(network, notifier, 30000);
+    OpenApiClient api(http, endpoints);
+    TokenService tokens(http, endpoints, run_dir, clock, notifier);
+    UserContext user;
+    user.user_name = QStringLiteral("s");
+    user.app_key = QStringLiteral("1000000");
+    user.app_secret = QStringLiteral("test123");
+    user.member_id = QStringLiteral("b2b-1");
+    user.access_token = QStringLiteral("at");
+    WriteIni(run_dir.AccountsIni(), user.user_name, QStringLiteral("Accesstoken时间"),
+             ChineseDateTimeText(clock.Now()));
+    WriteIni(run_dir.CarrierIni(), QStringLiteral("中通快递"), QStringLiteral("id"), QStringLiteral("3"));
+    QString error;
+    auto store = OrderStore::Open(run_dir.UserDatabase(user.user_name), &error);
+    QList<ShipmentOrder> orders;
+    {
+        OrderStore::Transaction transaction(*store);
+        for (int i = first; i < first + kOrders; ++i) {
+            const QString number = QString::number(OrderId(i));
+            store->Append(QStringLiteral("订单详表"),
+                          {{QStringLiteral("订单号"), number},
+                           {QStringLiteral("订单状态"), QStringLiteral("waitsellersend")}});
+            orders.append({number, QString::number(i), QStringLiteral("中通快递"),
+                           QStringLiteral("ZT%1").arg(i), QStringLiteral("b%1").arg(i)});
+        }
+        transaction.Commit();
+    }
+    BatchShipment shipment({*store, api, tokens, user, run_dir, clock, parallelism});
+    QElapsedTimer timer;
+    timer.start();
+    shipment.Run(orders, {});
+    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    if (shipment.Progress().successes != kOrders)
+        std::fprintf(stderr, "%s\n", qPrintable(shipment.Progress().Text()));
+    return ms;
+}
+
+double Median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_ship PLATFORM_SIM\n");
+        return 2;
+    }
+    QTemporaryDir dir;
+    const QString seed = WriteSeed(dir);
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const int port = probe.serverPort();
+    probe.close();
+    QProcess sim;
+    sim.start(QString::fromLocal8Bit(argv[1]),
+              {QStringLiteral("--port"), QString::number(port), QStringLiteral("--seed"), seed,
+               QStringLiteral("--latency-ms"), QString::number(kLatencyMs)});
+    while (!sim.readAllStandardOutput().contains("listening")) sim.waitForReadyRead(200);
+    const QString gateway = QStringLiteral("http://127.0.0.1:%1").arg(port);
+
+    constexpr int kDefault = 4;
+    QList<double> sequential, parallel;
+    int first = 0;
+    for (int round = 0; round < kRounds; ++round) {  // side by side, so drift hits both alike
+        sequential.append(Ship(gateway, first, 1));
+        first += kOrders;
+        parallel.append(Ship(gateway, first, kDefault));
+        first += kOrders;
+    }
+    const double floor_sequential = kOrders * kLatencyMs;
+    const double floor_default = floor_sequential / kDefault;
+    const double seq = Median(sequential);
+    const double def = Median(parallel);
+    std::printf("figure ship_%d_parallelism_1 %.0f ms\n", kOrders, seq);
+    std::printf("figure ship_%d_parallelism_%d %.0f ms\n", kOrders, kDefault, def);
+    std::printf("figure floor_parallelism_%d %.0f ms\n", kDefault, floor_default);
+    if (seq < floor_sequential || def < floor_default) {
+        std::printf("refused: a run beat its floor, so the latency was not injected; no ratios\n");
+    } else {
+        std::printf("ratio ship_default_vs_floor %.2f\n", def / floor_default);
+        std::printf("ratio ship_sequential_vs_default %.2f\n", seq / def);
+    }
+    sim.kill();
+    sim.waitForFinished();
+    return 0;
+}
