@@ -190,7 +190,8 @@ class AppWindowsTest : public QObject {
         QCOMPARE(menu->actions().size(), qsizetype(14));
         QVERIFY(!menu->findChild<QAction*>(QStringLiteral("服务器设置"))->isVisible());
         // Entries whose windows do not exist yet are visibly unavailable, never fake windows.
-        QVERIFY(!menu->findChild<QAction*>(QStringLiteral("导出货单"))->isEnabled());
+        QVERIFY(!menu->findChild<QAction*>(QStringLiteral("简称管理"))->isEnabled());
+        QVERIFY(menu->findChild<QAction*>(QStringLiteral("导出货单"))->isEnabled());
         // The report engine is built in: nothing to register, and the user is told so.
         menu->findChild<QAction*>(QStringLiteral("注册打印组件"))->trigger();
         QCOMPARE(f.messages.last().text, QStringLiteral("报表组件已经注册，无需再次注册。"));
