@@ -13,6 +13,9 @@ const QString kWorkBench = QStringLiteral("工作台");
 const QString kIpEcho = QStringLiteral("IP查询");
 const QString kFallbackIp = QStringLiteral("备用IP");
 const QString kUpdate = QStringLiteral("升级地址");
+const QString kUpdateKey = QStringLiteral("升级公钥");
+const QString kWebSite = QStringLiteral("官方网站");
+const QString kSupport = QStringLiteral("售后旺旺");
 const QString kTimeout = QStringLiteral("超时毫秒");
 const QString kDeadline = QStringLiteral("总时限毫秒");
 const QString kMaxAnswer = QStringLiteral("最大回答字节");
@@ -27,6 +30,11 @@ Endpoints Endpoints::Defaults() {
     endpoints.ip_echo = QStringLiteral("http://127.0.0.1:8610/ip");
     endpoints.fallback_ip = QStringLiteral("127.0.0.1");
     endpoints.update_folder = QStringLiteral("http://127.0.0.1:8610/update/");
+    // A public key is no secret: packages signed by the vendor's private key alone are installed.
+    endpoints.update_public_key =
+        QStringLiteral("3147369849db974ea1ebd4bd1b9db820831edac0850d9efe4c04cd5879dcc2f7");
+    endpoints.web_site = QStringLiteral("https://www.ordivo.example/");
+    endpoints.support_account = QStringLiteral("ordivo售后");
     return endpoints;
 }
 
@@ -42,6 +50,9 @@ Endpoints Endpoints::Load(const RunDirectory& run_dir) {
     read(kIpEcho, &endpoints.ip_echo);
     read(kFallbackIp, &endpoints.fallback_ip);
     read(kUpdate, &endpoints.update_folder);
+    read(kUpdateKey, &endpoints.update_public_key);
+    read(kWebSite, &endpoints.web_site);
+    read(kSupport, &endpoints.support_account);
     bool ok = false;
     const int timeout = settings.Value(kSection, kTimeout).toInt(&ok);
     if (ok && timeout > 0) endpoints.timeout_ms = timeout;
@@ -63,6 +74,9 @@ bool Endpoints::Save(const RunDirectory& run_dir) const {
     settings.SetValue(kSection, kIpEcho, ip_echo);
     settings.SetValue(kSection, kFallbackIp, fallback_ip);
     settings.SetValue(kSection, kUpdate, update_folder);
+    settings.SetValue(kSection, kUpdateKey, update_public_key);
+    settings.SetValue(kSection, kWebSite, web_site);
+    settings.SetValue(kSection, kSupport, support_account);
     settings.SetValue(kSection, kTimeout, QString::number(timeout_ms));
     settings.SetValue(kSection, kDeadline, QString::number(deadline_ms));
     settings.SetValue(kSection, kMaxAnswer, QString::number(max_answer_bytes));

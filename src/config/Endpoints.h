@@ -16,6 +16,9 @@ struct Endpoints {
     QString ip_echo;      // a page that shows the caller's public IP
     QString fallback_ip;  // used when the IP page cannot be read
     QString update_folder;                       // the vendor's update folder, ending in "/update/"
+    QString update_public_key;                   // the vendor's Ed25519 key that signs update packages, hex
+    QString web_site;                            // the vendor's web site, ending in "/"
+    QString support_account;                     // the vendor's support account on the platform's messenger
     int timeout_ms = 30000;                      // no network call waits longer than this without progress
     int deadline_ms = 120000;                    // nor longer than this in all, however slowly data comes
     qint64 max_answer_bytes = 64 * 1024 * 1024;  // nor takes an answer larger than this

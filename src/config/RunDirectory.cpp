@@ -58,6 +58,12 @@ QString RunDirectory::DeliveryNotePictureTemplate() const {
 QString RunDirectory::PickingListTemplate() const {
     return Path(QStringLiteral("配置文件/拿货单.grf"));
 }
+QString RunDirectory::IconFile() const {
+    return Path(QStringLiteral("图标/orderassistant.png"));
+}
+QString RunDirectory::AboutPicture() const {
+    return Path(QStringLiteral("图标/about.png"));
+}
 QString RunDirectory::WaybillBaseTemplate() const {
     return Path(QStringLiteral("配置文件/快递单模板.grf"));
 }

@@ -10,7 +10,7 @@
 #include "platform/UserContext.h"
 #include "store/OrderStore.h"
 #include "sync/OrderPageStore.h"
-#include "sync/StyleNumber.h"
+#include "orders/StyleNumber.h"
 
 namespace oa {
 namespace {

@@ -6,7 +6,7 @@
 #include "sync/OrderDownload.h"
 #include "sync/OrderFolding.h"
 #include "sync/OrderPageStore.h"
-#include "sync/StyleNumber.h"
+#include "orders/StyleNumber.h"
 #include "sync/fixture_orders.h"
 
 using namespace oa;

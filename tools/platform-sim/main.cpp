@@ -1,4 +1,4 @@
-// platform-sim --port PORT [--seed FILE] [--token-ttl SECONDS] [--latency-ms MS]
+// platform-sim --port PORT [--seed FILE] [--token-ttl SECONDS] [--latency-ms MS] [--update-dir DIR]
 //
 // A stand-in for the trading platform, for tests and the demo: the signed open-API gateway, OAuth, the
 // seller web pages, an IP-echo page and the update folder. Prints "listening PORT" once it accepts
@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "DemoSeed.h"
@@ -36,6 +38,7 @@ int main(int argc, char* argv[]) {
     int token_ttl = 10 * 3600;
     int latency_ms = 0;
     const char* seed_file = nullptr;
+    const char* update_dir = nullptr;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--port"))
             port = std::atoi(argv[i + 1]);
@@ -45,11 +48,13 @@ int main(int argc, char* argv[]) {
             token_ttl = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--latency-ms"))
             latency_ms = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--update-dir"))
+            update_dir = argv[i + 1];
     }
     if (port <= 0) {
-        std::fprintf(
-            stderr,
-            "usage: platform-sim --port PORT [--seed FILE] [--token-ttl SECONDS] [--latency-ms MS]\n");
+        std::fprintf(stderr,
+                     "usage: platform-sim --port PORT [--seed FILE] [--token-ttl SECONDS] [--latency-ms MS] "
+                     "[--update-dir DIR]\n");
         return 2;
     }
     sim::JsonPtr seed(seed_file ? json_object_from_file(seed_file) : sim::MakeDemoSeed(port).release());
@@ -152,9 +157,23 @@ int main(int argc, char* argv[]) {
     server.Get(R"(/pictures/(.+))", [](const httplib::Request& request, httplib::Response& response) {
         response.set_content(PngPicture(request.matches[1], 120, 120), "image/png");
     });
-    server.Get(R"(/update/(.+)\.txt)",
-               [&state](const httplib::Request& request, httplib::Response& response) {
-                   Send(response, state.UpdateVersion(request.matches[1]));
+    // The update folder: files of --update-dir when there, else the version text of the seed.
+    server.Get(R"(/update/([^/]+))",
+               [&state, update_dir](const httplib::Request& request, httplib::Response& response) {
+                   const std::string name = request.matches[1];
+                   if (update_dir && name.find("..") == std::string::npos) {
+                       std::ifstream file(std::string(update_dir) + "/" + name, std::ios::binary);
+                       if (file) {
+                           response.set_content(std::string(std::istreambuf_iterator<char>(file), {}),
+                                                "application/octet-stream");
+                           return;
+                       }
+                   }
+                   if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0) {
+                       Send(response, state.UpdateVersion(name.substr(0, name.size() - 4)));
+                       return;
+                   }
+                   response.status = 404;
                });
     server.Get(R"(/oauth.*)", [&state](const httplib::Request& request, httplib::Response& response) {
         Send(response, state.RedirectLanding(request.params));

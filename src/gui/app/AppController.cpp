@@ -5,6 +5,7 @@
 #include "account/AccountServer.h"
 #include "gui/app/LoginWindow.h"
 #include "gui/app/MainWindow.h"
+#include "gui/app/UpdateFlow.h"
 #include "platform/PublicIp.h"
 #include "platform/TokenService.h"
 
@@ -27,8 +28,19 @@ void AppController::ShowLogin() {
     login_ = login;
     login->show();
     // Shipment reports name the operator's public IP; read it once the window is up.
-    QTimer::singleShot(
-        0, this, [this] { session_.user.public_ip = FetchPublicIp(session_.Http(), session_.endpoints); });
+    QTimer::singleShot(0, this, [this] {
+        session_.user.public_ip = FetchPublicIp(session_.Http(), session_.endpoints);
+        if (!session_.update_failure.isEmpty()) {
+            session_.message_boxes.OwnerMessageBox(QStringLiteral("升级没有完成：") + session_.update_failure,
+                                                   MessageButtons::kOk, QStringLiteral("升级提示"));
+            session_.update_failure.clear();
+        }
+        // The update check never holds up the login window: it runs once the window is on screen.
+        if (session_.check_updates_at_start) {
+            session_.check_updates_at_start = false;
+            CheckForUpdate(session_, false);
+        }
+    });
 }
 
 void AppController::OpenMainWindow(const QString& user) {

@@ -1,19 +1,24 @@
 // The main window's command table: every toolbar button, menu entry, context-menu entry and hotkey, and the
 // windows the dispatcher's commands open. A new window enters by its opener in Openers(); the entries that
 // dispatch its command become available with it.
+#include <QApplication>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTimer>
 
+#include "gui/account/AboutWindow.h"
 #include "gui/account/PasswordChangeWindow.h"
 #include "gui/account/ServerProfileWindow.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/OrderListsController.h"
+#include "gui/app/UpdateFlow.h"
 #include "gui/printing/DeliveryNotePrintWindow.h"
 #include "gui/printing/PickingListWindow.h"
 #include "gui/printing/SenderProfileWindow.h"
 #include "gui/printing/TemplateWindows.h"
 #include "gui/printing/WaybillPrintWindow.h"
+#include "gui/refdata/ProductShortNameWindow.h"
+#include "gui/refdata/SettingsWindow.h"
 #include "gui/refdata/SupplierWindow.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shipping/BatchLogisticsWindow.h"
@@ -23,6 +28,7 @@
 #include "platform/OpenApi.h"
 #include "refdata/CarrierListUpdate.h"
 #include "store/OrderStore.h"
+#include "update/DesktopIntegration.h"
 
 namespace oa {
 namespace {
@@ -124,7 +130,12 @@ QList<CommandRow> MainWindow::Commands() {
         {QStringLiteral("退出"), P::kToolBar, [this] { close(); }, QStringLiteral("退出订单管理。")},
 
         {QStringLiteral("导出货单"), P::kAssistantMenu, Dispatching(Command::kExportPicking)},
-        {QStringLiteral("简称管理"), P::kAssistantMenu, {}},
+        {QStringLiteral("简称管理"), P::kAssistantMenu,
+         [this] {
+             if (!store_) return;
+             ProductShortNameWindow window(session_, *store_, this);
+             window.exec();
+         }},
         {QStringLiteral("档口管理"), P::kAssistantMenu,
          [this] {
              if (!store_) return;
@@ -133,7 +144,7 @@ QList<CommandRow> MainWindow::Commands() {
          }},
         {QStringLiteral("导入模板"), P::kAssistantMenu, OpenModal<TemplateImportWindow>(session_, this)},
         {QStringLiteral("修改密码"), P::kAssistantMenu, OpenModal<PasswordChangeWindow>(session_, this)},
-        {QStringLiteral("软件设置"), P::kAssistantMenu, {}},
+        {QStringLiteral("软件设置"), P::kAssistantMenu, OpenModal<SettingsWindow>(session_, this)},
         // Hidden, and nothing shows it; it works when triggered all the same.
         {QStringLiteral("服务器设置"),
          P::kAssistantMenu,
@@ -149,11 +160,13 @@ QList<CommandRow> MainWindow::Commands() {
                                                     MessageButtons::kOk, QStringLiteral("提示"));
          }},
         {QStringLiteral("更新快递列表"), P::kAssistantMenu, [this] { UpdateCarriers(); }},
-        {QStringLiteral("在线升级"), P::kAssistantMenu, {}},
-        {QStringLiteral("创建桌面快捷方式"), P::kAssistantMenu, {}},
-        {QStringLiteral("联系售后旺旺"), P::kAssistantMenu, {}},
-        {QStringLiteral("浏览官方网站"), P::kAssistantMenu, {}},
-        {QStringLiteral("关于Ordivo助理"), P::kAssistantMenu, {}},
+        {QStringLiteral("在线升级"), P::kAssistantMenu, [this] { CheckForUpdate(session_, true); }},
+        {QStringLiteral("创建桌面快捷方式"), P::kAssistantMenu, [this] { CreateShortcut(); }},
+        {QStringLiteral("联系售后旺旺"), P::kAssistantMenu,
+         [this] { OpenUrl(SupportChatLink(session_.endpoints.support_account)); }},
+        {QStringLiteral("浏览官方网站"), P::kAssistantMenu,
+         [this] { OpenUrl(QUrl(session_.endpoints.web_site)); }},
+        {QStringLiteral("关于Ordivo助理"), P::kAssistantMenu, OpenModal<AboutWindow>(session_, this)},
 
         {QStringLiteral("全选"),
          P::kStatusMenu,
@@ -250,6 +263,23 @@ void MainWindow::UpdateCarriers() {
     }
     session_.message_boxes.OwnerMessageBox(QStringLiteral("快递公司信息更新完毕"), MessageButtons::kOk,
                                            QStringLiteral("提示"));
+}
+
+void MainWindow::OpenUrl(const QUrl& url) {
+    if (session_.open_url) session_.open_url(url);
+}
+
+// "创建桌面快捷方式": a launcher on the desktop, replacing an older one; a launcher that cannot be written is
+// said, not passed over.
+void MainWindow::CreateShortcut() {
+    const QString program = session_.program_dir.isEmpty()
+                                ? QApplication::applicationFilePath()
+                                : session_.program_dir + QStringLiteral("/orderassistant");
+    QString why;
+    if (!CreateDesktopShortcut(session_.desktop_folder.isEmpty() ? DesktopFolder() : session_.desktop_folder,
+                               program, session_.run_dir.IconFile(), &why))
+        session_.message_boxes.OwnerMessageBox(QStringLiteral("桌面快捷方式没有建成：") + why,
+                                               MessageButtons::kOk, QStringLiteral("提示"));
 }
 
 }  // namespace oa

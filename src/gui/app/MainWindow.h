@@ -86,6 +86,8 @@ class MainWindow : public QMainWindow {
     std::function<void()> OnShownPage(std::function<void()> run);
     void DeleteSelected(const SelectedOrders& selected);
     void UpdateCarriers();
+    void CreateShortcut();
+    void OpenUrl(const QUrl& url);
 
     void BuildToolBar(QWidget* central);
     void BuildFilters(QWidget* central);

@@ -1,12 +1,23 @@
 #include <QApplication>
 #include <QDesktopServices>
+#include <QProcess>
 #include <QStandardPaths>
+#include <cstdio>
+#include <cstring>
 
 #include "gui/app/AppController.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/Translations.h"
+#include "update/Version.h"
 
 int main(int argc, char* argv[]) {
+    // Asked before any window system is needed, so scripts and the updater's checks can ask anywhere.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("%s\n", qPrintable(oa::kSoftwareVersion));
+            return 0;
+        }
+    }
     // The embedded browser shares OpenGL contexts with the widgets; this must be set before the application.
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
@@ -25,6 +36,14 @@ int main(int argc, char* argv[]) {
     }
     session.endpoints = oa::Endpoints::Load(session.run_dir);
     session.open_url = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    session.start_program = [](const QString& program, const QStringList& arguments) {
+        return QProcess::startDetached(program, arguments);
+    };
+    session.quit = [] { QApplication::quit(); };
+    session.check_updates_at_start = true;
+    const QStringList arguments = QApplication::arguments();
+    if (const qsizetype failed = arguments.indexOf(QStringLiteral("--update-failed")); failed >= 0)
+        session.update_failure = arguments.value(failed + 1);
 
     oa::AppController controller(session);
     controller.ShowLogin();

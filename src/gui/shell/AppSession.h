@@ -45,6 +45,17 @@ class AppSession {
     QNetworkAccessManager network;
     // Opens a web address in the default browser.
     std::function<void(const QUrl&)> open_url;
+    // Starts another program without waiting for it (the updater), and ends this one.
+    std::function<bool(const QString& program, const QStringList& arguments)> start_program;
+    std::function<void()> quit;
+    // Where the program runs from; empty means the running executable's folder.
+    QString program_dir;
+    // Where launchers go; empty means the user's desktop folder.
+    QString desktop_folder;
+    // The update check after the login window shows (the program's own start, not the tests').
+    bool check_updates_at_start = false;
+    // Why the last update failed, as the updater said when it started the program again.
+    QString update_failure;
     // The account server connection of the login phase (or the one a server profile confirmed); none when
     // the server could not be reached.
     std::unique_ptr<AccountServer> account_server;

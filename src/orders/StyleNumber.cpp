@@ -1,4 +1,4 @@
-#include "sync/StyleNumber.h"
+#include "orders/StyleNumber.h"
 
 #include "common/TextCodec.h"
 #include "config/IniFile.h"

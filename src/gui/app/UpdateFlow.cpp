@@ -1,0 +1,55 @@
+#include "gui/app/UpdateFlow.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include "gui/shell/AppSession.h"
+#include "update/UpdateCheck.h"
+#include "update/UpdateInstaller.h"
+
+namespace oa {
+
+void CheckForUpdate(AppSession& session, bool asked) {
+    MessageBoxes& boxes = session.message_boxes;
+    UpdateCheck check = UpdateCheck::Read(session.run_dir.UpdateIni());
+    switch (check.Fetch(session.Http())) {
+        case UpdateVerdict::kVersionError:
+            boxes.OwnerMessageBox(QStringLiteral("读取版本号错误，请先检查网络，稍后可在软件中选择更新"),
+                                  MessageButtons::kOk, QStringLiteral("提示"));
+            return;
+        case UpdateVerdict::kUpToDate:
+            if (asked)
+                boxes.OwnerMessageBox(QStringLiteral("您的软件不需要更新。"), MessageButtons::kOk,
+                                      QStringLiteral("提示"));
+            return;
+        case UpdateVerdict::kNewer:
+            break;
+    }
+    if (boxes.OwnerMessageBox(QStringLiteral("有新版本可以下载"), MessageButtons::kOkCancel,
+                              QStringLiteral("升级提示")) != 0)
+        return;
+    // The program runs from <root>/current/bin of an installation that updates in place.
+    const QString program_dir =
+        session.program_dir.isEmpty() ? QApplication::applicationDirPath() : session.program_dir;
+    const QString root = QDir::cleanPath(program_dir + QStringLiteral("/../.."));
+    if (const QString unsuitable = UpdateInstaller(root).Unsuitable(); !unsuitable.isEmpty()) {
+        boxes.OwnerMessageBox(
+            unsuitable + QStringLiteral("\r\n请到官方网站下载新版本：") + session.endpoints.web_site,
+            MessageButtons::kOk, QStringLiteral("升级提示"));
+        return;
+    }
+    const QStringList arguments = {QStringLiteral("--folder"),     check.folder,
+                                   QStringLiteral("--name"),       check.name,
+                                   QStringLiteral("--root"),       root,
+                                   QStringLiteral("--public-key"), session.endpoints.update_public_key,
+                                   QStringLiteral("--restart")};
+    if (!session.start_program ||
+        !session.start_program(program_dir + QStringLiteral("/orderassistant-updater"), arguments)) {
+        boxes.OwnerMessageBox(QStringLiteral("升级程序没有启动"), MessageButtons::kOk,
+                              QStringLiteral("升级提示"));
+        return;
+    }
+    if (session.quit) session.quit();
+}
+
+}  // namespace oa

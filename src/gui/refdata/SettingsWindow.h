@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+
+namespace oa {
+
+class AppSession;
+
+// "设置": the style-number rule, the goods line on waybills, the memo update after printing, the member
+// levels and the days of shipping history, for every user of this installation.
+class SettingsWindow : public QDialog {
+    Q_OBJECT
+  public:
+    explicit SettingsWindow(AppSession& session, QWidget* parent = nullptr);
+
+  private:
+    void Save();
+
+    AppSession& session_;
+    QCheckBox* auto_style_;
+    QComboBox* bytes_;
+    QComboBox* position_;
+    QRadioButton* same_line_;
+    QRadioButton* own_line_;
+    QCheckBox* update_memo_;
+    QList<QLineEdit*> levels_;
+    QLineEdit* history_days_;
+};
+
+}  // namespace oa

@@ -1,0 +1,142 @@
+#include "refdata/ProductShortNames.h"
+
+#include "common/TextCodec.h"
+#include "config/ShortNameFile.h"
+#include "orders/StyleNumber.h"
+#include "platform/Json.h"
+#include "platform/OpenApi.h"
+#include "platform/TokenService.h"
+#include "platform/UserContext.h"
+#include "store/OrderStore.h"
+
+namespace oa {
+namespace {
+
+constexpr int kPageSize = 50;
+
+bool ReadRows(RecordCursor cursor, QList<ProductShortName>* rows) {
+    rows->clear();
+    if (!cursor.Ok()) return false;
+    while (cursor.Next()) {
+        rows->append({cursor.Integer(QStringLiteral("ID")), cursor.Text(QStringLiteral("宝贝名称")),
+                      cursor.Text(QStringLiteral("宝贝简称"))});
+    }
+    return true;
+}
+
+QString StyleNumberOf(const JsonNode& product) {
+    QString style;
+    const JsonNode features = product.Member("productFeatureList");
+    for (qsizetype i = 0; i < features.Size(); ++i) {
+        const JsonNode feature = features.At(i);
+        if (feature.Member("fid").Text() == QLatin1String("1398")) style = feature.Member("value").Text();
+    }
+    return style;
+}
+
+}  // namespace
+
+bool ListProducts(OrderStore& store, QList<ProductShortName>* rows) {
+    return ReadRows(
+        store.Query(QStringLiteral("SELECT ID, 宝贝名称, 宝贝简称 FROM [宝贝档口对应表] ORDER BY ID DESC")),
+        rows);
+}
+
+bool SearchFilters(const QString& text) {
+    return GbkByteLength(text) > 2;
+}
+
+bool SearchProducts(OrderStore& store, const QString& text, QList<ProductShortName>* rows) {
+    QString pattern = text;
+    pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('%'), QLatin1String("\\%"))
+        .replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return ReadRows(store.Query(QStringLiteral("SELECT ID, 宝贝名称, 宝贝简称 FROM [宝贝档口对应表] "
+                                               "WHERE 宝贝名称 LIKE ? ESCAPE '\\' ORDER BY ID"),
+                                {QString(QLatin1Char('%') + pattern + QLatin1Char('%'))}),
+                    rows);
+}
+
+bool SetProductShortName(OrderStore& store, qint64 id, const QString& short_name) {
+    return store.Execute(QStringLiteral("UPDATE [宝贝档口对应表] SET 宝贝简称=? WHERE ID=?"),
+                         {short_name, id});
+}
+
+bool DeleteProducts(OrderStore& store, const QList<qint64>& ids) {
+    QList<QVariantList> rows;
+    for (qint64 id : ids) rows.append(QVariantList{id});
+    OrderStore::Transaction transaction(store);
+    return transaction.Active() &&
+           store.ExecuteEach(QStringLiteral("DELETE FROM [宝贝档口对应表] WHERE ID=?"), rows) &&
+           transaction.Commit();
+}
+
+bool RematchShortNames(OrderStore& store, const QList<ProductShortName>& rows, int bytes,
+                       const QString& position) {
+    QList<QVariantList> values;
+    for (const ProductShortName& row : rows)
+        values.append({StyleNumberRule(row.name, bytes, position), row.id});
+    OrderStore::Transaction transaction(store);
+    return transaction.Active() &&
+           store.ExecuteEach(QStringLiteral("UPDATE [宝贝档口对应表] SET 宝贝简称=? WHERE ID=?"), values) &&
+           transaction.Commit();
+}
+
+bool WriteShortNameMirror(const QString& path, const QList<ProductShortName>& rows) {
+    ShortNameFile file = ShortNameFile::Load(path);
+    for (const ProductShortName& row : rows) file.Set(row.name, row.short_name);
+    return file.Save();
+}
+
+QString OfferDownload::Page(const QString& page) {
+    return api_.CallOpenApi(
+        QStringLiteral("offer.getPublishOfferList"), user_.app_key, user_.app_secret,
+        {{QStringLiteral("type"), QStringLiteral("SALE")},
+         {QStringLiteral("returnFields"), QStringLiteral("subject,productFeatureList,imageList")},
+         {QStringLiteral("pageSize"), QString::number(kPageSize)},
+         {QStringLiteral("page"), page},
+         {QStringLiteral("access_token"), tokens_.EnsureFreshToken(user_, 10)}});
+}
+
+OfferDownload::Result OfferDownload::Run(bool replace, const std::function<void(int, int)>& progress) {
+    stored_ = 0;
+    error_.clear();
+    const JsonNode first = JsonNode::Parse(Page(QString()));
+    const JsonNode count = first.Member("result").Member("total");
+    if (!count.IsValid()) {
+        error_ = QStringLiteral("读取在售宝贝失败，请检查网络后重试");
+        return Result::kFailed;
+    }
+    const qint64 total = count.Int64();
+    if (total <= 0) return Result::kNoProducts;
+    const qint64 pages = (total + kPageSize - 1) / kPageSize;
+    QStringList failed_pages;
+    for (qint64 page = 1; page <= pages; ++page) {
+        const JsonNode answer = JsonNode::Parse(Page(QString::number(page)));
+        const JsonNode products = answer.Member("result").Member("toReturn");
+        if (!products.IsArray()) {
+            failed_pages.append(QString::number(page));
+            continue;
+        }
+        OrderStore::Transaction transaction(store_);
+        for (qsizetype j = 0; j < products.Size(); ++j) {
+            const JsonNode product = products.At(j);
+            const QString title = product.Member("subject").Text();
+            const QString style = StyleNumberOf(product);
+            const QString sql =
+                replace ? QStringLiteral(
+                              "INSERT INTO [宝贝档口对应表] (宝贝名称, 宝贝简称) VALUES (?, ?) "
+                              "ON CONFLICT(宝贝名称) DO UPDATE SET 宝贝简称=excluded.宝贝简称")
+                        : QStringLiteral(
+                              "INSERT OR IGNORE INTO [宝贝档口对应表] (宝贝名称, 宝贝简称) VALUES (?, ?)");
+            if (store_.Execute(sql, {title, style})) ++stored_;
+            if (progress) progress(static_cast<int>(j + 1 + (page - 1) * kPageSize), static_cast<int>(total));
+        }
+        transaction.Commit();
+    }
+    if (!failed_pages.isEmpty())
+        error_ = QStringLiteral("第%1页没有读到，请稍后重试").arg(failed_pages.join(QStringLiteral("、")));
+    return Result::kDone;
+}
+
+}  // namespace oa

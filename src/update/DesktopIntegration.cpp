@@ -1,0 +1,69 @@
+#include "update/DesktopIntegration.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace oa {
+namespace {
+
+// Exec= quoting of the desktop entry specification: the whole argument in double quotes, with the quote, the
+// backtick, the dollar and the backslash each escaped by a backslash.
+QString QuotedArgument(const QString& argument) {
+    QString quoted;
+    for (const QChar c : argument) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        quoted += c;
+    }
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// String values escape the backslash and line breaks; Exec's own quoting comes on top.
+QString Escaped(QString value) {
+    return value.replace(QLatin1String("\\"), QLatin1String("\\\\"))
+        .replace(QLatin1String("\n"), QLatin1String("\\n"))
+        .replace(QLatin1String("\r"), QLatin1String("\\r"));
+}
+
+}  // namespace
+
+QString DesktopEntryText(const QString& program, const QString& icon) {
+    return QStringLiteral(
+               "[Desktop Entry]\nType=Application\nVersion=1.0\nName=Ordivo订单助理\n"
+               "Comment=1688 订单打印与发货\nExec=") +
+           Escaped(QuotedArgument(program)) + QStringLiteral("\nIcon=") + Escaped(icon) +
+           QStringLiteral("\nTerminal=false\nCategories=Office;\n");
+}
+
+bool CreateDesktopShortcut(const QString& desktop_folder, const QString& program, const QString& icon,
+                           QString* why) {
+    if (desktop_folder.isEmpty() || !QDir().mkpath(desktop_folder)) {
+        if (why) *why = QStringLiteral("找不到桌面文件夹");
+        return false;
+    }
+    const QString path = QDir(desktop_folder).filePath(kDesktopEntryName);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(DesktopEntryText(program, icon).toUtf8()) < 0 ||
+        !file.commit()) {
+        if (why) *why = file.errorString();
+        return false;
+    }
+    // Desktops launch only launchers marked executable.
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                    QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    return true;
+}
+
+QString DesktopFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
+
+QUrl SupportChatLink(const QString& support_account) {
+    const QString account = QString::fromLatin1(QUrl::toPercentEncoding(support_account));
+    return QUrl(QStringLiteral("aliim:sendmsg?uid=cntaobao&touid=cntaobao") + account +
+                QStringLiteral("&siteid=cntaobao&status=1&nick=") + account + QStringLiteral("&uid_t=") +
+                account + QStringLiteral("&status=1&gid=0&suid=&fenliu=1"));
+}
+
+}  // namespace oa

@@ -1,0 +1,51 @@
+// update-signer: the vendor's side of signed updates.
+//   update-signer keygen PUBLIC_KEY_FILE SECRET_KEY_FILE   writes a new Ed25519 key pair (the public key as
+//   hex) update-signer sign SECRET_KEY_FILE PACKAGE             writes PACKAGE.sig, the detached signature
+#include <sodium.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<unsigned char> ReadAll(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool WriteAll(const std::string& path, const unsigned char* data, size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (sodium_init() < 0) return 1;
+    if (argc == 4 && std::strcmp(argv[1], "keygen") == 0) {
+        unsigned char public_key[crypto_sign_PUBLICKEYBYTES];
+        unsigned char secret_key[crypto_sign_SECRETKEYBYTES];
+        crypto_sign_keypair(public_key, secret_key);
+        char hex[crypto_sign_PUBLICKEYBYTES * 2 + 1];
+        sodium_bin2hex(hex, sizeof hex, public_key, sizeof public_key);
+        return WriteAll(argv[2], reinterpret_cast<unsigned char*>(hex), std::strlen(hex)) &&
+                       WriteAll(argv[3], secret_key, sizeof secret_key)
+                   ? 0
+                   : 1;
+    }
+    if (argc == 4 && std::strcmp(argv[1], "sign") == 0) {
+        const std::vector<unsigned char> secret_key = ReadAll(argv[2]);
+        const std::vector<unsigned char> package = ReadAll(argv[3]);
+        if (secret_key.size() != crypto_sign_SECRETKEYBYTES) return 1;
+        unsigned char signature[crypto_sign_BYTES];
+        crypto_sign_detached(signature, nullptr, package.data(), package.size(), secret_key.data());
+        return WriteAll(std::string(argv[3]) + ".sig", signature, sizeof signature) ? 0 : 1;
+    }
+    std::fprintf(stderr, "usage: update-signer keygen PUBLIC SECRET | update-signer sign SECRET PACKAGE\n");
+    return 2;
+}
