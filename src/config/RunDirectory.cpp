@@ -59,10 +59,10 @@ QString RunDirectory::PickingListTemplate() const {
     return Path(QStringLiteral("配置文件/拿货单.grf"));
 }
 QString RunDirectory::IconFile() const {
-    return Path(QStringLiteral("图标/orderassistant.png"));
+    return Path(QStringLiteral("配置文件/图标/orderassistant.png"));
 }
 QString RunDirectory::AboutPicture() const {
-    return Path(QStringLiteral("图标/about.png"));
+    return Path(QStringLiteral("配置文件/图标/about.png"));
 }
 QString RunDirectory::WaybillBaseTemplate() const {
     return Path(QStringLiteral("配置文件/快递单模板.grf"));

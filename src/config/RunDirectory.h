@@ -28,8 +28,8 @@ class RunDirectory {
     QString DeliveryNotePlainTemplate() const;    // 配置文件/发货单 - 无图.grf
     QString DeliveryNotePictureTemplate() const;  // 配置文件/发货单 - 有图.grf
     QString PickingListTemplate() const;          // 配置文件/拿货单.grf
-    QString IconFile() const;                     // 图标/orderassistant.png
-    QString AboutPicture() const;                 // 图标/about.png
+    QString IconFile() const;                     // 配置文件/图标/orderassistant.png
+    QString AboutPicture() const;                 // 配置文件/图标/about.png
     QString WaybillBaseTemplate() const;          // 配置文件/快递单模板.grf
 
     QString WaybillTemplateDir() const;                  // 快递模板/

@@ -25,20 +25,29 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include "common/TextCodec.h"
+#include "config/GlobalSettings.h"
 #include "config/IniFile.h"
+#include "config/ShortNameFile.h"
+#include "gui/account/AboutWindow.h"
 #include "gui/account/AuthFlowWindow.h"
 #include "gui/account/PasswordChangeWindow.h"
 #include "gui/account/ServerProfileWindow.h"
 #include "gui/app/DetailPanel.h"
 #include "gui/app/LoginWindow.h"
 #include "gui/app/MainWindow.h"
+#include "gui/refdata/ProductShortNameWindow.h"
+#include "gui/refdata/SettingsWindow.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/Translations.h"
+#include "refdata/ProductShortNames.h"
 #include "store/OrderStore.h"
 #include "support/Controls.h"
 #include "support/Modal.h"
+#include "support/StandIn.h"
+#include "update/DesktopIntegration.h"
 #include "update/UpdateInfo.h"
 
 using namespace oa;
@@ -189,9 +198,10 @@ class AppWindowsTest : public QObject {
         QCOMPARE(menu->objectName(), QStringLiteral("菜单"));
         QCOMPARE(menu->actions().size(), qsizetype(14));
         QVERIFY(!menu->findChild<QAction*>(QStringLiteral("服务器设置"))->isVisible());
-        // Entries whose windows do not exist yet are visibly unavailable, never fake windows.
-        QVERIFY(!menu->findChild<QAction*>(QStringLiteral("简称管理"))->isEnabled());
-        QVERIFY(menu->findChild<QAction*>(QStringLiteral("导出货单"))->isEnabled());
+        // Every entry shown has its window or action now.
+        for (QAction* action : menu->actions())
+            QVERIFY2(action->isSeparator() || !action->isVisible() || action->isEnabled(),
+                     qPrintable(action->text()));
         // The report engine is built in: nothing to register, and the user is told so.
         menu->findChild<QAction*>(QStringLiteral("注册打印组件"))->trigger();
         QCOMPARE(f.messages.last().text, QStringLiteral("报表组件已经注册，无需再次注册。"));
@@ -392,6 +402,148 @@ class AppWindowsTest : public QObject {
         QCOMPARE(main.Banner().Tag(), 1);
         QTest::mouseClick(banner, Qt::LeftButton);
         QCOMPARE(f.opened.back(), QUrl(QStringLiteral("http://go/1")));
+    }
+
+    // "设置" on a fresh installation, a stored position it does not know, "取消" and "确定".
+    void settingsWindow() {
+        Fixture f;
+        QFile::remove(f.session.run_dir.GlobalSettingsIni());
+        QVERIFY(WriteIni(f.session.run_dir.GlobalSettingsIni(), QStringLiteral("自动款号"),
+                         QStringLiteral("款号位置"), QStringLiteral("中")));
+        {
+            SettingsWindow window(f.session);
+            QCOMPARE(window.windowTitle(), QStringLiteral("设置"));
+            QVERIFY(!Named<QCheckBox>(&window, QStringLiteral("自动款号选择框"))->isChecked());
+            QCOMPARE(Named<QComboBox>(&window, QStringLiteral("组合框1"))->currentText(), QString());
+            QCOMPARE(Named<QComboBox>(&window, QStringLiteral("组合框2"))->currentText(),
+                     QStringLiteral("前"));
+            QVERIFY(Named<QRadioButton>(&window, QStringLiteral("单选框1"))->isChecked());
+            QCOMPARE(Named<QLineEdit>(&window, QStringLiteral("编辑框10"))->text(), QStringLiteral("100000"));
+            Named<QCheckBox>(&window, QStringLiteral("自动款号选择框"))->setChecked(true);
+            QTest::mouseClick(Named<QPushButton>(&window, QStringLiteral("取消按钮")), Qt::LeftButton);
+        }
+        QCOMPARE(ReadIni(f.session.run_dir.GlobalSettingsIni(), QStringLiteral("自动款号"),
+                         QStringLiteral("自动款号")),
+                 QString());
+        SettingsWindow window(f.session);
+        Named<QCheckBox>(&window, QStringLiteral("自动款号选择框"))->setChecked(true);
+        Named<QComboBox>(&window, QStringLiteral("组合框1"))->setCurrentText(QStringLiteral("4"));
+        Named<QComboBox>(&window, QStringLiteral("组合框2"))->setCurrentText(QStringLiteral("后"));
+        Named<QRadioButton>(&window, QStringLiteral("单选框2"))->setChecked(true);
+        QTest::mouseClick(Named<QPushButton>(&window, QStringLiteral("确定按钮")), Qt::LeftButton);
+        QCOMPARE(f.messages.last().text, QStringLiteral("保存成功！"));
+        const GlobalSettings saved = GlobalSettings::Load(f.session.run_dir);
+        QVERIFY(saved.auto_style_number && saved.goods_line_per_product && !saved.update_memo);
+        QCOMPARE(saved.style_bytes + saved.style_position, QStringLiteral("4后"));
+    }
+
+    // "宝贝简称管理": the last stored first, one character does not filter and two do, the editor stores on
+    // Enter, an emptied editor blanks the cell and the mirror but not the table, the delete question.
+    void shortNameWindow() {
+        Fixture f;
+        QString error;
+        auto store = OrderStore::Open(f.dir.filePath(QStringLiteral("Database.db")), &error);
+        for (const QString& name :
+             {QStringLiteral("韩版毛衣A1203"), QStringLiteral("韩版外套B2204"), QStringLiteral("纯棉T恤")})
+            QVERIFY(store->Execute(
+                QStringLiteral("INSERT INTO [宝贝档口对应表] (宝贝名称, 宝贝简称) VALUES (?, 'old')"),
+                {name}));
+        ProductShortNameWindow window(f.session, *store);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* list = Named<QTreeWidget>(&window, QStringLiteral("超级列表框1"));
+        QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("纯棉T恤"));
+        auto* search = Named<QLineEdit>(&window, QStringLiteral("编辑框_查询"));
+        search->setText(QStringLiteral("韩"));
+        QCOMPARE(list->topLevelItemCount(), 3);
+        search->setText(QStringLiteral("韩版"));
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("韩版毛衣A1203"));
+
+        auto* editor = Named<QLineEdit>(&window, QStringLiteral("编辑框1"));
+        QVERIFY(!window.OpenEditor(QPoint(5, list->viewport()->height() - 2)));
+        QVERIFY(window.OpenEditor(list->visualItemRect(list->topLevelItem(0)).center()));
+        editor->setText(QStringLiteral("A1203"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(!editor->isVisible());
+        QVERIFY(window.OpenEditor(list->visualItemRect(list->topLevelItem(1)).center()));
+        editor->clear();
+        list->setFocus();
+        QTRY_VERIFY(!editor->isVisible());
+        QCOMPARE(list->topLevelItem(1)->text(2), QString());
+        const QString mirror = f.session.run_dir.ShortNameIni(QStringLiteral("seller"));
+        QCOMPARE(ShortNameFile::Load(mirror).ShortName(QStringLiteral("韩版外套B2204")), QString());
+        QList<ProductShortName> rows;
+        QVERIFY(ListProducts(*store, &rows));
+        QCOMPARE(rows[1].short_name, QStringLiteral("old"));
+        QCOMPARE(rows[2].short_name, QStringLiteral("A1203"));
+
+        list->setCurrentItem(list->topLevelItem(0));
+        f.session.message_boxes.SetAnswerer([&f](const MessageRequest& request) {
+            f.messages.append(request);
+            return 1;  // No
+        });
+        window.DeleteSelected();
+        QCOMPARE(f.messages.last().text, QStringLiteral("确定要删除这条宝贝？"));
+        QCOMPARE(f.messages.last().title, QStringLiteral("删除信息"));
+        QCOMPARE(list->topLevelItemCount(), 2);  // the search hits as they were: nothing went
+        window.reject();
+        QCOMPARE(ShortNameFile::Load(mirror).ShortName(QStringLiteral("韩版毛衣A1203")),
+                 QStringLiteral("A1203"));
+    }
+
+    // The vendor commands of the menu: the update check says what it found, the launcher lands on the
+    // desktop once, the links open, and the about window shows the version.
+    void vendorCommands() {
+        QString version_text;
+        StandIn folder([&version_text](const QUrl&, QTcpSocket* socket) {
+            StandIn::Reply(socket, version_text.toUtf8(), "text/plain");
+        });
+        Fixture f;
+        f.session.endpoints.update_folder = folder.Base() + QStringLiteral("/update/");
+        WriteUpdateInfo(f.session.run_dir.UpdateIni(), f.session.endpoints.update_folder);
+        f.session.desktop_folder = f.dir.filePath(QStringLiteral("Desktop"));
+        f.session.program_dir = f.dir.filePath(QStringLiteral("not-an-install/current/bin"));
+        QStringList started;
+        f.session.start_program = [&started](const QString& program, const QStringList&) {
+            started.append(program);
+            return true;
+        };
+        MainWindow main(f.session);
+        QMenu* menu = main.AssistantMenu();
+        auto trigger = [menu](const QString& name) { menu->findChild<QAction*>(name)->trigger(); };
+        struct Case {
+            QString remote;
+            QString said;
+        };
+        for (const Case& c :
+             {Case{QStringLiteral("1.00.00(1005)\r\n"), QStringLiteral("您的软件不需要更新。")},
+              Case{QStringLiteral("1.00.00(1004)"), QStringLiteral("您的软件不需要更新。")},
+              Case{QString(), QStringLiteral("读取版本号错误，请先检查网络，稍后可在软件中选择更新")},
+              Case{QStringLiteral("1.00.00(1006)\n"), QStringLiteral("有新版本可以下载")}}) {
+            version_text = c.remote;
+            f.messages.clear();
+            trigger(QStringLiteral("在线升级"));
+            QVERIFY(!f.messages.isEmpty());
+            QCOMPARE(f.messages.first().text, c.said);
+        }
+        // Agreed to, but this is no installation that updates in place: said, and nothing started.
+        QVERIFY(f.messages.last().text.contains(QStringLiteral("不能在线升级")));
+        QVERIFY(started.isEmpty());
+
+        trigger(QStringLiteral("创建桌面快捷方式"));
+        trigger(QStringLiteral("创建桌面快捷方式"));
+        QCOMPARE(QDir(f.session.desktop_folder).entryList(QDir::Files), QStringList{kDesktopEntryName});
+        trigger(QStringLiteral("联系售后旺旺"));
+        trigger(QStringLiteral("浏览官方网站"));
+        QCOMPARE(f.opened.size(), 2);
+        QCOMPARE(f.opened[0].scheme(), QStringLiteral("aliim"));
+        QCOMPARE(f.opened[1].toString(), f.session.endpoints.web_site);
+        AboutWindow about(f.session);
+        QCOMPARE(about.size(), QSize(355, 285));
+        QCOMPARE(Named<QLabel>(&about, QStringLiteral("版本标签"))->text(),
+                 QStringLiteral("软件版本：  1.00.00(1005)"));
+        QVERIFY(!Named<QLabel>(&about, QStringLiteral("图片框1"))->pixmap().isNull());
     }
 
     void messageBoxesAreAnswerable() {

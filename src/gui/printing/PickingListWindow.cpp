@@ -61,6 +61,7 @@ PickingListWindow::PickingListWindow(AppSession& session, OrderStore& store, Ord
     auto* excel = Named(new QPushButton(QStringLiteral("导出Excel")), QStringLiteral("导出Excel按钮"));
     auto* csv = Named(new QPushButton(QStringLiteral("导出CSV")), QStringLiteral("导出CSV按钮"));
     layout->addLayout(ButtonRow({excel, csv, preview, print}));
+    for (QPushButton* button : {excel, csv, preview, print}) button->setAutoDefault(false);
 
     // 1. the print list, without pictures.
     QList<DeliveryOrder> orders;
@@ -126,14 +127,16 @@ bool PickingListWindow::OpenSupplierEditor(const QPoint& point) {
 
 bool PickingListWindow::eventFilter(QObject* watched, QEvent* event) {
     if (edited_row_ >= 0) {
-        const bool enter =
-            event->type() == QEvent::KeyRelease && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
-                                                    static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
+        // Enter ends the edit here; left to the dialog it would press a button.
+        if (IsEnterKey(event)) {
+            StoreSupplier();
+            return true;
+        }
         // Focus moving from the combo to its own popup or text box is no leaving.
         const bool left = event->type() == QEvent::FocusOut &&
                           !supplier_->isAncestorOf(QApplication::focusWidget()) &&
                           QApplication::focusWidget() != supplier_ && !supplier_->view()->isVisible();
-        if (enter || left) StoreSupplier();
+        if (left) StoreSupplier();
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -57,6 +57,7 @@ ProductShortNameWindow::ProductShortNameWindow(AppSession& session, OrderStore& 
     for (const QString& caption : {QStringLiteral("API读取产品"), QStringLiteral("读取新品"),
                                    QStringLiteral("重新匹配"), QStringLiteral("全部删除")}) {
         auto* button = Named(new QPushButton(caption), caption);
+        button->setAutoDefault(false);
         buttons_.append(button);
         top->addWidget(button);
     }
@@ -131,10 +132,12 @@ bool ProductShortNameWindow::OpenEditor(const QPoint& point) {
 
 bool ProductShortNameWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == editor_ && edited_row_ >= 0) {
-        const bool enter =
-            event->type() == QEvent::KeyRelease && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
-                                                    static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
-        if (enter || event->type() == QEvent::FocusOut) StoreEdit();
+        // Enter ends the edit here; left to the dialog it would press a button.
+        if (IsEnterKey(event)) {
+            StoreEdit();
+            return true;
+        }
+        if (event->type() == QEvent::FocusOut) StoreEdit();
     }
     return QDialog::eventFilter(watched, event);
 }

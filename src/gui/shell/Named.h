@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
@@ -15,6 +17,13 @@ template <typename Widget>
 Widget* Named(Widget* widget, const QString& name) {
     widget->setObjectName(name);
     return widget;
+}
+
+// Enter or Return pressed: what ends an in-place edit.
+inline bool IsEnterKey(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 // A row of buttons, none of which takes Enter as its own click while the user types in the window.
