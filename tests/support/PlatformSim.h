@@ -44,19 +44,23 @@ class PlatformSim {
                 {QStringLiteral("products"), QJsonArray{}}};
     }
 
+    // An empty seed starts the simulator's own demo shop (the one scripts/demo shows).
     explicit PlatformSim(const QJsonObject& seed = Seed(), const QStringList& options = {}) {
-        const QString seed_path = dir_.filePath(QStringLiteral("seed.json"));
-        QFile file(seed_path);
-        if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write the seed");
-        file.write(QJsonDocument(seed).toJson());
-        file.close();
+        QStringList seed_options;
+        if (!seed.isEmpty()) {
+            const QString seed_path = dir_.filePath(QStringLiteral("seed.json"));
+            QFile file(seed_path);
+            if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write the seed");
+            file.write(QJsonDocument(seed).toJson());
+            file.close();
+            seed_options = {QStringLiteral("--seed"), seed_path};
+        }
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost, 0);
         port_ = probe.serverPort();
         probe.close();
         process_.setProgram(qEnvironmentVariable("OA_PLATFORM_SIM"));
-        process_.setArguments(QStringList{QStringLiteral("--port"), QString::number(port_),
-                                          QStringLiteral("--seed"), seed_path} +
+        process_.setArguments(QStringList{QStringLiteral("--port"), QString::number(port_)} + seed_options +
                               options);
         // A test that dies takes its simulator with it.
         process_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
