@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace oa {
+
+class CliSession;
+
+// Exit codes: 0 all done, 1 done in part (some orders failed; they are named), 2 failed, 64 bad usage.
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitPartial = 1;
+inline constexpr int kExitFailed = 2;
+inline constexpr int kExitUsage = 64;
+
+// Which orders a command works on: the numbers given, or every order of a tab.
+struct OrderSelection {
+    QStringList order_numbers;
+    QString tab = QStringLiteral("waiting");
+};
+
+struct PrintRequest {
+    QString kind;  // waybills, notes, picking
+    QString printer;
+    QString template_name;  // waybills: the carrier template
+    bool merge = false;
+    QString start;  // waybills: the first number; none keeps the orders' numbers
+    int step = 1;
+};
+
+int RunStatus(CliSession& session);
+int RunDownload(CliSession& session, bool forced);
+int RunRefunds(CliSession& session);
+int RunPrint(CliSession& session, const OrderSelection& selection, const PrintRequest& request);
+int RunShip(CliSession& session, const OrderSelection& selection);
+int RunExportPicking(CliSession& session, const OrderSelection& selection, const QString& format,
+                     const QString& output);
+
+}  // namespace oa

@@ -1,0 +1,135 @@
+// orderassistant-cli: the seller's day without windows, for scheduled jobs. Progress goes to standard
+// error, results to standard output; the exit code tells done (0), done in part (1), failed (2) and bad
+// usage (64) apart.
+#include <QCommandLineParser>
+#include <QFile>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <cstdio>
+
+#include "cli/CliCommands.h"
+#include "cli/CliSession.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: orderassistant-cli [--root DIR] --user NAME [--password-file FILE] COMMAND [options]\n"
+    "commands:\n"
+    "  status                                   the orders of each tab\n"
+    "  download [--forced]                      download the paid orders\n"
+    "  refunds                                  re-check refunds and download the refund orders\n"
+    "  print waybills --printer NAME --template NAME [--merge] [--start NUMBER --step N] [ORDERS]\n"
+    "  print notes --printer NAME [--merge] [ORDERS]\n"
+    "  print picking --printer NAME [ORDERS]\n"
+    "  ship [ORDERS]                            report the orders with a carrier as shipped\n"
+    "  export picking --format xlsx|csv --output FILE [ORDERS]\n"
+    "ORDERS: --orders N1,N2,... or --tab waiting|refunding|shipped|held|succeeded|closed|partly (default "
+    "waiting)\n"
+    "The password is the one the program remembers for the user unless --password-file gives one.\n"
+    "Memos on the platform are not updated: that needs the platform login of the window.\n";
+
+int Usage(const QString& problem) {
+    if (!problem.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(problem));
+    std::fprintf(stderr, "%s", kUsage);
+    return oa::kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    // Printing needs a GUI application; without a display it works off-screen.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("OrderAssistant"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Ordivo"));
+    QCommandLineParser parser;
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("usage"));
+    const QCommandLineOption root(QStringLiteral("root"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption user(QStringLiteral("user"), QString(), QStringLiteral("NAME"));
+    const QCommandLineOption password_file(QStringLiteral("password-file"), QString(),
+                                           QStringLiteral("FILE"));
+    const QCommandLineOption forced(QStringLiteral("forced"), QString());
+    const QCommandLineOption printer(QStringLiteral("printer"), QString(), QStringLiteral("NAME"));
+    const QCommandLineOption template_name(QStringLiteral("template"), QString(), QStringLiteral("NAME"));
+    const QCommandLineOption merge(QStringLiteral("merge"), QString());
+    const QCommandLineOption start(QStringLiteral("start"), QString(), QStringLiteral("NUMBER"));
+    const QCommandLineOption step(QStringLiteral("step"), QString(), QStringLiteral("N"),
+                                  QStringLiteral("1"));
+    const QCommandLineOption orders(QStringLiteral("orders"), QString(), QStringLiteral("LIST"));
+    const QCommandLineOption tab(QStringLiteral("tab"), QString(), QStringLiteral("TAB"),
+                                 QStringLiteral("waiting"));
+    const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("FORMAT"),
+                                    QStringLiteral("xlsx"));
+    const QCommandLineOption output(QStringLiteral("output"), QString(), QStringLiteral("FILE"));
+    parser.addOptions({help, root, user, password_file, forced, printer, template_name, merge, start, step,
+                       orders, tab, format, output});
+    if (!parser.parse(QGuiApplication::arguments())) return Usage(parser.errorText());
+    const QStringList words = parser.positionalArguments();
+    if (parser.isSet(help)) {
+        std::printf("%s", kUsage);
+        return oa::kExitDone;
+    }
+    if (words.isEmpty()) return Usage({});
+    if (!parser.isSet(user)) return Usage(QStringLiteral("--user is needed"));
+
+    QString error;
+    QStringList run_arguments = {QGuiApplication::applicationFilePath()};
+    if (parser.isSet(root)) run_arguments << QStringLiteral("--root") << parser.value(root);
+    const oa::RunDirectory run_dir =
+        oa::ChooseRunDirectory(run_arguments, QGuiApplication::applicationDirPath(),
+                               QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), &error);
+    if (run_dir.Root().isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return oa::kExitFailed;
+    }
+    QString password;
+    if (parser.isSet(password_file)) {
+        QFile file(parser.value(password_file));
+        if (!file.open(QIODevice::ReadOnly)) return Usage(QStringLiteral("cannot read ") + file.fileName());
+        password = QString::fromUtf8(file.readAll()).trimmed();
+    }
+    const QString command = words[0];
+    const QString kind = words.value(1);
+    oa::OrderSelection selection;
+    if (parser.isSet(orders))
+        selection.order_numbers = parser.value(orders).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    selection.tab = parser.value(tab);
+    static const QStringList kCommands = {QStringLiteral("status"),  QStringLiteral("download"),
+                                          QStringLiteral("refunds"), QStringLiteral("print"),
+                                          QStringLiteral("ship"),    QStringLiteral("export")};
+    if (!kCommands.contains(command)) return Usage(QStringLiteral("unknown command ") + command);
+    if (command == QLatin1String("print")) {
+        if (!QStringList{QStringLiteral("waybills"), QStringLiteral("notes"), QStringLiteral("picking")}
+                 .contains(kind))
+            return Usage(QStringLiteral("print waybills|notes|picking"));
+        if (!parser.isSet(printer)) return Usage(QStringLiteral("--printer is needed"));
+        if (kind == QLatin1String("waybills") && !parser.isSet(template_name))
+            return Usage(QStringLiteral("--template is needed"));
+    }
+    if (command == QLatin1String("export") &&
+        (kind != QLatin1String("picking") || !parser.isSet(output) ||
+         !QStringList{QStringLiteral("xlsx"), QStringLiteral("csv")}.contains(parser.value(format))))
+        return Usage(QStringLiteral("export picking --format xlsx|csv --output FILE"));
+
+    oa::CliSession session(run_dir, parser.value(user).trimmed());
+    if (!session.Open(password, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return oa::kExitFailed;
+    }
+    if (command == QLatin1String("status")) return oa::RunStatus(session);
+    if (command == QLatin1String("download")) return oa::RunDownload(session, parser.isSet(forced));
+    if (command == QLatin1String("refunds")) return oa::RunRefunds(session);
+    if (command == QLatin1String("ship")) return oa::RunShip(session, selection);
+    if (command == QLatin1String("export"))
+        return oa::RunExportPicking(session, selection, parser.value(format), parser.value(output));
+    oa::PrintRequest request{kind,
+                             parser.value(printer),
+                             parser.value(template_name),
+                             parser.isSet(merge),
+                             parser.value(start),
+                             parser.value(step).toInt()};
+    if (request.step < 1) return Usage(QStringLiteral("--step is a whole number from 1"));
+    return oa::RunPrint(session, selection, request);
+}

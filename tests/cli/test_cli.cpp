@@ -1,0 +1,133 @@
+// The command line runs the seller's day against the account server, the simulated platform and the
+// private print queue, as a scheduled job would, with the results the windows give.
+#include <QDir>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "common/TextCodec.h"
+#include "config/IniFile.h"
+#include "config/RunDirectory.h"
+#include "store/OrderStore.h"
+#include "support/AccountServerFixture.h"
+#include "support/PdfTools.h"
+#include "support/PlatformSim.h"
+#include "support/PrintServer.h"
+
+using namespace oa;
+
+class CliTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir print_dir_;
+    std::unique_ptr<PrintServer> printers_;
+    QTemporaryDir dir_;
+
+    struct Result {
+        int code = -1;
+        QString out;
+        QString err;
+    };
+    Result Cli(const QStringList& arguments) {
+        QProcess cli;
+        cli.start(qEnvironmentVariable("OA_CLI"),
+                  QStringList{QStringLiteral("--root"), dir_.path(), QStringLiteral("--user"),
+                              QStringLiteral("demo_seller"), QStringLiteral("--password-file"),
+                              dir_.filePath(QStringLiteral("password"))} +
+                      arguments);
+        cli.waitForFinished(180000);
+        return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
+                QString::fromUtf8(cli.readAllStandardError())};
+    }
+
+  private slots:
+    void initTestCase() {
+        printers_ = std::make_unique<PrintServer>(print_dir_.path());
+        QVERIFY(printers_->Started());
+    }
+    void cleanupTestCase() { printers_.reset(); }
+
+    void theDayFromTheCommandLine() {
+        AccountServerFixture accounts;
+        PlatformSim sim(QJsonObject{});
+        accounts.Sql(QStringLiteral("UPDATE ravizadu_Appkey SET URL='%1/oauth'").arg(sim.Base()));
+        QVERIFY(SeedRunDirectory(dir_.path(), qEnvironmentVariable("OA_RUN_DIR")));
+        const RunDirectory run_dir(dir_.path());
+        accounts.WriteProfile(run_dir.ServerIni());
+        for (const auto& [key, value] : {std::pair{QStringLiteral("开放平台"), sim.Base()},
+                                         {QStringLiteral("交易网站"), sim.Base()},
+                                         {QStringLiteral("IP查询"), sim.Base() + QStringLiteral("/ip")}})
+            QVERIFY(WriteIni(run_dir.GlobalSettingsIni(), QStringLiteral("服务地址"), key, value));
+        QFile password(dir_.filePath(QStringLiteral("password")));
+        QVERIFY(password.open(QIODevice::WriteOnly));
+        password.write("demo123\n");
+        password.close();
+
+        QCOMPARE(Cli({QStringLiteral("bogus")}).code, 64);
+        QCOMPARE(Cli({QStringLiteral("print"), QStringLiteral("waybills")}).code, 64);
+        Result result = Cli({QStringLiteral("download")});
+        QVERIFY2(result.code == 0, qPrintable(result.err));
+        result = Cli({QStringLiteral("status")});
+        QCOMPARE(result.code, 0);
+        const QString waiting_line = result.out.split(QLatin1Char('\n')).first();
+        const int waiting = waiting_line.section(QLatin1Char('\t'), 2).toInt();
+        QVERIFY2(waiting >= 4, qPrintable(result.out));
+
+        // Four orders: waybills merged from YT1000, notes, the picking list printed and exported, shipped.
+        auto store = OrderStore::Open(run_dir.UserDatabase(QStringLiteral("demo_seller")), nullptr);
+        QStringList day;
+        RecordCursor cursor = store->Query(QStringLiteral(
+            "SELECT 订单号 FROM 订单详表 WHERE 订单状态='waitsellersend' ORDER BY 付款时间 DESC LIMIT 4"));
+        while (cursor.Next()) day.append(cursor.Text(QStringLiteral("订单号")));
+        cursor.Close();
+        const QString orders = day.join(QLatin1Char(','));
+        result = Cli({QStringLiteral("print"), QStringLiteral("waybills"), QStringLiteral("--printer"),
+                      QStringLiteral("OA-PDF"), QStringLiteral("--template"), QStringLiteral("圆通速递"),
+                      QStringLiteral("--merge"), QStringLiteral("--start"), QStringLiteral("YT1000"),
+                      QStringLiteral("--orders"), orders});
+        QVERIFY2(result.code == 0, qPrintable(result.err));
+        QCOMPARE(result.out.count(QStringLiteral("\t圆通速递\tYT")), 4);
+        result = Cli({QStringLiteral("print"), QStringLiteral("notes"), QStringLiteral("--printer"),
+                      QStringLiteral("OA-PDF"), QStringLiteral("--orders"), orders});
+        QVERIFY2(result.code == 0, qPrintable(result.err));
+        result = Cli({QStringLiteral("print"), QStringLiteral("picking"), QStringLiteral("--printer"),
+                      QStringLiteral("OA-PDF"), QStringLiteral("--orders"), orders});
+        QVERIFY2(result.code == 0, qPrintable(result.err));
+        QTRY_COMPARE_WITH_TIMEOUT(printers_->Jobs().size(), qsizetype(3), 20000);
+        const QString csv = dir_.filePath(QStringLiteral("picking.csv"));
+        result =
+            Cli({QStringLiteral("export"), QStringLiteral("picking"), QStringLiteral("--format"),
+                 QStringLiteral("csv"), QStringLiteral("--output"), csv, QStringLiteral("--orders"), orders});
+        QVERIFY2(result.code == 0, qPrintable(result.err));
+        QVERIFY(QFileInfo(csv).size() > 0);
+
+        sim.Fault(QStringLiteral("error"));
+        result = Cli({QStringLiteral("ship"), QStringLiteral("--orders"), orders});
+        QCOMPARE(result.code, 1);
+        QVERIFY2(result.out.contains(QStringLiteral("发送完成4条，成功3条，失败1条")),
+                 qPrintable(result.out));
+        // Orders of the day now stand on two pages: named together they are refused, nothing sent.
+        QCOMPARE(Cli({QStringLiteral("ship"), QStringLiteral("--orders"), orders}).code, 64);
+        // The waiting page: only the refused order has a carrier, so only it goes.
+        result = Cli({QStringLiteral("ship"), QStringLiteral("--tab"), QStringLiteral("waiting")});
+        QVERIFY2(result.code == 0, qPrintable(result.out + result.err));
+
+        // The store and the platform as the windows leave them.
+        for (const QString& number : day) {
+            RecordCursor row =
+                store->Query(QStringLiteral("SELECT * FROM 订单详表 WHERE 订单号=?"), {number});
+            QVERIFY(row.Next());
+            QCOMPARE(row.Text(QStringLiteral("订单状态")), QStringLiteral("waitbuyerreceive"));
+            QVERIFY(row.Text(QStringLiteral("运单号")).startsWith(QStringLiteral("YT")));
+            QVERIFY(row.Text(QStringLiteral("发货单打印状态")).startsWith(QStringLiteral("已打印")));
+        }
+        const QStringList jobs = printers_->Jobs();
+        for (const QString& number : day) QVERIFY(PdfText(jobs[0]).contains(number));
+        result = Cli({QStringLiteral("status")});
+        QCOMPARE(result.out.split(QLatin1Char('\n')).first().section(QLatin1Char('\t'), 2).toInt(),
+                 waiting - 4);
+    }
+};
+
+QTEST_GUILESS_MAIN(CliTest)
+#include "test_cli.moc"
