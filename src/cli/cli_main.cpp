@@ -9,6 +9,7 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliSession.h"
+#include "printing/report/ReportDocument.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ const char* const kUsage =
     "  print picking --printer NAME [ORDERS]\n"
     "  ship [ORDERS]                            report the orders with a carrier as shipped\n"
     "  export picking --format xlsx|csv --output FILE [ORDERS]\n"
+    "  render TEMPLATE DATABASE OUTPUT.pdf      a report template over a database, to PDF (no --user "
+    "needed)\n"
     "ORDERS: --orders N1,N2,... or --tab waiting|refunding|shipped|held|succeeded|closed|partly (default "
     "waiting)\n"
     "The password is the one the program remembers for the user unless --password-file gives one.\n"
@@ -72,6 +75,17 @@ int main(int argc, char* argv[]) {
         return oa::kExitDone;
     }
     if (words.isEmpty()) return Usage({});
+    if (words[0] == QLatin1String("render")) {
+        if (words.size() != 4) return Usage(QStringLiteral("render TEMPLATE DATABASE OUTPUT.pdf"));
+        oa::ReportDocument report;
+        report.SetConnection(words[2]);
+        if (!report.LoadFromFile(words[1]) || !report.RenderToPdf(words[3])) {
+            std::fprintf(stderr, "%s\n", qPrintable(report.LastError()));
+            return oa::kExitFailed;
+        }
+        std::printf("pages\t%d\n", report.PageCount());
+        return oa::kExitDone;
+    }
     if (!parser.isSet(user)) return Usage(QStringLiteral("--user is needed"));
 
     QString error;
