@@ -2,6 +2,7 @@
 
 // The waybill job both sides of the render and print benchmarks print: rows of waybill data, our label for
 // them, and the same label as a gLabels document over the same rows as CSV.
+#include "BenchSupport.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -164,11 +165,6 @@ inline double RunGlabels(const QString& job_dir, const QString& pdf, int limit_m
         return -1;
     }
     return timer.nsecsElapsed() / 1e6;
-}
-
-inline double Median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? -1 : values[values.size() / 2];
 }
 
 }  // namespace bench

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "BenchSupport.h"
 #include "common/Notifier.h"
 #include "platform/HttpClient.h"
 #include "printing/DeliveryList.h"
@@ -22,13 +23,6 @@ namespace {
 
 constexpr int kOrders = 200;
 constexpr int kLatencyMs = 30;
-
-class QuietNotifier : public Notifier {
-  public:
-    void Notify(const QString& text, const QString&) override {
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-    }
-};
 
 QList<DeliveryOrder> Orders(const QString& base, int run) {
     QList<DeliveryOrder> orders;
@@ -54,7 +48,7 @@ struct Build {
 };
 
 Build BuildOnce(OrderStore& store, PictureCache& cache, const QList<DeliveryOrder>& orders, int parallelism) {
-    QuietNotifier notifier;
+    bench::QuietNotifier notifier;
     QNetworkAccessManager network;
     HttpClient http(network, notifier, 30000);
     QElapsedTimer timer;
@@ -68,11 +62,6 @@ Build BuildOnce(OrderStore& store, PictureCache& cache, const QList<DeliveryOrde
     return {static_cast<double>(timer.nsecsElapsed()) / 1e6, cache.LastRequests()};
 }
 
-double Median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -81,15 +70,9 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: bench_delivery_pictures PLATFORM_SIM\n");
         return 2;
     }
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
-    QProcess sim;
-    sim.start(QString::fromLocal8Bit(argv[1]), {QStringLiteral("--port"), QString::number(port),
-                                                QStringLiteral("--latency-ms"), QString::number(kLatencyMs)});
-    while (!sim.readAllStandardOutput().contains("listening")) sim.waitForReadyRead(200);
-    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    const bench::Simulator sim(QString::fromLocal8Bit(argv[1]),
+                               {QStringLiteral("--latency-ms"), QString::number(kLatencyMs)});
+    const QString base = sim.Base();
 
     QTemporaryDir dir;
     QString error;
@@ -112,8 +95,8 @@ int main(int argc, char* argv[]) {
     const int pictures = kOrders * 2;
     const double floor_sequential = pictures * kLatencyMs;
     const double floor_default = floor_sequential / kDefault;
-    const double seq = Median(sequential);
-    const double def = Median(parallel);
+    const double seq = bench::Median(sequential);
+    const double def = bench::Median(parallel);
     std::printf("figure pictures_%d_parallelism_1 %.0f ms\n", pictures, seq);
     std::printf("figure pictures_%d_parallelism_%d %.0f ms\n", pictures, kDefault, def);
     std::printf("figure floor_parallelism_%d %.0f ms\n", kDefault, floor_default);
@@ -125,7 +108,5 @@ int main(int argc, char* argv[]) {
         std::printf("ratio pictures_default_vs_floor %.2f\n", def / floor_default);
         std::printf("ratio pictures_sequential_vs_default %.2f\n", seq / def);
     }
-    sim.kill();
-    sim.waitForFinished();
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "BenchSupport.h"
 #include "common/Clock.h"
 #include "common/DateTimeText.h"
 #include "common/Notifier.h"
@@ -31,13 +32,6 @@ namespace {
 
 constexpr int kOrders = 1000;
 constexpr int kLatencyMs = 30;
-
-class QuietNotifier : public Notifier {
-  public:
-    void Notify(const QString& text, const QString&) override {
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-    }
-};
 
 QString WriteSeed(const QTemporaryDir& dir) {
     QJsonArray orders;
@@ -78,7 +72,7 @@ double Download(const QString& gateway, int parallelism) {
     Endpoints endpoints = Endpoints::Defaults();
     endpoints.gateway = gateway;
     SystemClock clock;
-    QuietNotifier notifier;
+    bench::QuietNotifier notifier;
     QNetworkAccessManager network;
     HttpClient http(network, notifier, 30000);
     OpenApiClient api(http, endpoints);
@@ -103,11 +97,6 @@ double Download(const QString& gateway, int parallelism) {
     return ms;
 }
 
-double Median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -118,16 +107,10 @@ int main(int argc, char* argv[]) {
     }
     QTemporaryDir dir;
     const QString seed = WriteSeed(dir);
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
-    QProcess sim;
-    sim.start(QString::fromLocal8Bit(argv[1]),
-              {QStringLiteral("--port"), QString::number(port), QStringLiteral("--seed"), seed,
-               QStringLiteral("--latency-ms"), QString::number(kLatencyMs)});
-    while (!sim.readAllStandardOutput().contains("listening")) sim.waitForReadyRead(200);
-    const QString gateway = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    const bench::Simulator sim(
+        QString::fromLocal8Bit(argv[1]),
+        {QStringLiteral("--seed"), seed, QStringLiteral("--latency-ms"), QString::number(kLatencyMs)});
+    const QString gateway = sim.Base();
 
     constexpr int kDefault = 4;
     QList<double> sequential, parallel;
@@ -140,8 +123,8 @@ int main(int argc, char* argv[]) {
     const double list_calls = 1 + pages;
     const double floor_sequential = (list_calls + kOrders) * kLatencyMs;
     const double floor_default = (list_calls + kOrders) * kLatencyMs / kDefault;
-    const double seq = Median(sequential);
-    const double def = Median(parallel);
+    const double seq = bench::Median(sequential);
+    const double def = bench::Median(parallel);
     std::printf("figure download_1000_parallelism_1 %.0f ms\n", seq);
     std::printf("figure download_1000_parallelism_%d %.0f ms\n", kDefault, def);
     std::printf("figure floor_parallelism_1 %.0f ms\n", floor_sequential);
@@ -154,7 +137,5 @@ int main(int argc, char* argv[]) {
         std::printf("ratio default_vs_floor %.2f\n", def / floor_default);
         std::printf("ratio sequential_vs_default %.2f\n", seq / def);
     }
-    sim.kill();
-    sim.waitForFinished();
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "BenchSupport.h"
 #include "common/Clock.h"
 #include "common/DateTimeText.h"
 #include "common/Notifier.h"
@@ -33,13 +34,6 @@ namespace {
 constexpr int kOrders = 500;
 constexpr int kRounds = 3;
 constexpr int kLatencyMs = 30;
-
-class QuietNotifier : public Notifier {
-  public:
-    void Notify(const QString& text, const QString&) override {
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-    }
-};
 
 qint64 OrderId(int i) {
     return qint64(9100000000000) + i;
@@ -81,7 +75,7 @@ double Ship(const QString& gateway, int first, int parallelism) {
     Endpoints endpoints = Endpoints::Defaults();
     endpoints.gateway = gateway;
     SystemClock clock;
-    QuietNotifier notifier;
+    bench::QuietNotifier notifier;
     QNetworkAccessManager network;
     HttpClient http(network, notifier, 30000);
     OpenApiClient api(http, endpoints);
@@ -120,11 +114,6 @@ double Ship(const QString& gateway, int first, int parallelism) {
     return ms;
 }
 
-double Median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -135,16 +124,10 @@ int main(int argc, char* argv[]) {
     }
     QTemporaryDir dir;
     const QString seed = WriteSeed(dir);
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
-    QProcess sim;
-    sim.start(QString::fromLocal8Bit(argv[1]),
-              {QStringLiteral("--port"), QString::number(port), QStringLiteral("--seed"), seed,
-               QStringLiteral("--latency-ms"), QString::number(kLatencyMs)});
-    while (!sim.readAllStandardOutput().contains("listening")) sim.waitForReadyRead(200);
-    const QString gateway = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    const bench::Simulator sim(
+        QString::fromLocal8Bit(argv[1]),
+        {QStringLiteral("--seed"), seed, QStringLiteral("--latency-ms"), QString::number(kLatencyMs)});
+    const QString gateway = sim.Base();
 
     constexpr int kDefault = 4;
     QList<double> sequential, parallel;
@@ -157,8 +140,8 @@ int main(int argc, char* argv[]) {
     }
     const double floor_sequential = kOrders * kLatencyMs;
     const double floor_default = floor_sequential / kDefault;
-    const double seq = Median(sequential);
-    const double def = Median(parallel);
+    const double seq = bench::Median(sequential);
+    const double def = bench::Median(parallel);
     std::printf("figure ship_%d_parallelism_1 %.0f ms\n", kOrders, seq);
     std::printf("figure ship_%d_parallelism_%d %.0f ms\n", kOrders, kDefault, def);
     std::printf("figure floor_parallelism_%d %.0f ms\n", kDefault, floor_default);
@@ -168,7 +151,5 @@ int main(int argc, char* argv[]) {
         std::printf("ratio ship_default_vs_floor %.2f\n", def / floor_default);
         std::printf("ratio ship_sequential_vs_default %.2f\n", seq / def);
     }
-    sim.kill();
-    sim.waitForFinished();
     return 0;
 }

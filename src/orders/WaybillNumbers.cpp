@@ -48,4 +48,10 @@ QStringList WaybillNumbers(const QString& start, int step, int count) {
     return numbers;
 }
 
+QString NumberPreviewText(const QStringList& numbers) {
+    QString text;
+    for (const QString& number : numbers) text += number + QStringLiteral("\r\n");
+    return text;
+}
+
 }  // namespace oa

@@ -15,5 +15,7 @@ QString WaybillIncrement(const QString& waybill, int step);
 // WaybillNumbers: count numbers from start (trimmed), each the previous advanced by step; none for an
 // empty start.
 QStringList WaybillNumbers(const QString& start, int step, int count);
+// The numbers as the preview box shows them, each followed by a line break.
+QString NumberPreviewText(const QStringList& numbers);
 
 }  // namespace oa

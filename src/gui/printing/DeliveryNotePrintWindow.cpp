@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "config/DownloadSettings.h"
+#include "gui/printing/PrintWindowSteps.h"
 #include "gui/printing/SenderProfileWindow.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/Named.h"
@@ -179,18 +180,12 @@ bool DeliveryNotePrintWindow::LoadJob(const QString& failure_title) {
 }
 
 void DeliveryNotePrintWindow::Preview() {
-    if (!LoadJob(QStringLiteral("预览失败"))) return;
-    if (!report_.PrintPreview(true))
-        session_.message_boxes.Notify(report_.LastError(), QStringLiteral("预览失败"));
+    if (LoadJob(QStringLiteral("预览失败"))) ShowPreview(report_, session_.message_boxes);
 }
 
 void DeliveryNotePrintWindow::Print() {
     MessageBoxes& boxes = session_.message_boxes;
-    if (printers_->currentIndex() < 0) {
-        boxes.IconMessageBox(QStringLiteral("请先选择打印机"), QStringLiteral("提示"), MessageButtons::kOk,
-                             MessageIcon::kWarning);
-        return;
-    }
+    if (!PrinterChosen(printers_, boxes)) return;
     // Nothing is marked printed unless the print system took the job.
     if (!LoadJob(QStringLiteral("打印失败"))) return;
     if (!report_.Print(false)) {

@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "gui/printing/PrintWindowSteps.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/Named.h"
 #include "orders/CommandDispatcher.h"
@@ -85,8 +86,7 @@ PickingListWindow::PickingListWindow(AppSession& session, OrderStore& store, Ord
         list_->horizontalHeader()->setSortIndicatorShown(true);
     });
     connect(preview, &QPushButton::clicked, this, [this] {
-        if (LoadJob(QStringLiteral("预览失败")) && !report_.PrintPreview(true))
-            session_.message_boxes.Notify(report_.LastError(), QStringLiteral("预览失败"));
+        if (LoadJob(QStringLiteral("预览失败"))) ShowPreview(report_, session_.message_boxes);
     });
     connect(print, &QPushButton::clicked, this, [this] {
         if (LoadJob(QStringLiteral("打印失败")) && !report_.Print(true) && !report_.LastError().isEmpty())

@@ -20,6 +20,7 @@
 
 #include "common/NumberText.h"
 #include "config/ShortNameFile.h"
+#include "gui/printing/PrintWindowSteps.h"
 #include "gui/printing/SenderProfileWindow.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/Named.h"
@@ -205,9 +206,7 @@ void WaybillPrintWindow::UpdateCaptions() {
 void WaybillPrintWindow::RecomputeNumbers() {
     const int count = static_cast<int>(WaybillGroups(orders_, Merge()).size());
     numbers_ = WaybillNumbers(start_number_->text(), Step(), count);
-    QString preview;
-    for (const QString& number : numbers_) preview += number + QStringLiteral("\r\n");
-    number_preview_->setPlainText(preview);
+    number_preview_->setPlainText(NumberPreviewText(numbers_));
 }
 
 bool WaybillPrintWindow::BuildList() {
@@ -241,18 +240,12 @@ bool WaybillPrintWindow::LoadJob(const QString& failure_title) {
 }
 
 void WaybillPrintWindow::Preview() {
-    if (!LoadJob(QStringLiteral("预览失败"))) return;
-    if (!report_.PrintPreview(true))
-        session_.message_boxes.Notify(report_.LastError(), QStringLiteral("预览失败"));
+    if (LoadJob(QStringLiteral("预览失败"))) ShowPreview(report_, session_.message_boxes);
 }
 
 void WaybillPrintWindow::Print() {
     MessageBoxes& boxes = session_.message_boxes;
-    if (printers_->currentIndex() < 0) {
-        boxes.IconMessageBox(QStringLiteral("请先选择打印机"), QStringLiteral("提示"), MessageButtons::kOk,
-                             MessageIcon::kWarning);
-        return;
-    }
+    if (!PrinterChosen(printers_, boxes)) return;
     // A parcel sent to half an address costs the seller: say which orders before anything is printed.
     if (const QStringList incomplete = IncompleteAddresses(orders_); !incomplete.isEmpty()) {
         const int answer = boxes.IconMessageBox(

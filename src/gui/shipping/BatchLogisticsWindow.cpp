@@ -115,9 +115,7 @@ void BatchLogisticsWindow::RebuildNumbers() {
     const int count = static_cast<int>(Merge() ? DistinctKeys(merge_keys_).size() : merge_keys_.size());
     numbers_ =
         WaybillNumbers(start_number_->text(), static_cast<int>(LeadingNumber(step_->currentText())), count);
-    QString preview;
-    for (const QString& number : numbers_) preview += number + QStringLiteral("\r\n");
-    number_preview_->setPlainText(preview);
+    number_preview_->setPlainText(NumberPreviewText(numbers_));
 }
 
 void BatchLogisticsWindow::Preview() {
