@@ -18,6 +18,34 @@ inline double Median(QList<double> values) {
     return values.isEmpty() ? -1 : values[values.size() / 2];
 }
 
+// The figures of a run one call at a time against one at the default parallelism, and their ratios to the
+// floors (calls x latency / parallelism). A run faster than its floor did not wait for the latency it claims:
+// then the figures measure something else, and no ratio is printed.
+struct ParallelRuns {
+    const char* name;  // the ratios' prefix, "" for none
+    QList<double> sequential;
+    QList<double> parallel;
+    int parallelism = 4;
+    double floor_sequential = 0;
+
+    void Print() const {
+        const double seq = Median(sequential);
+        const double def = Median(parallel);
+        const double floor_default = floor_sequential / parallelism;
+        std::printf("figure %sparallelism_1 %.0f ms\n", name, seq);
+        std::printf("figure %sparallelism_%d %.0f ms\n", name, parallelism, def);
+        std::printf("figure floor_parallelism_1 %.0f ms\n", floor_sequential);
+        std::printf("figure floor_parallelism_%d %.0f ms\n", parallelism, floor_default);
+        if (seq < floor_sequential || def < floor_default) {
+            std::printf("refused: a run beat its floor, so the latency was not injected; no ratios\n");
+            return;
+        }
+        std::printf("ratio %ssequential_vs_floor %.2f\n", name, seq / floor_sequential);
+        std::printf("ratio %sdefault_vs_floor %.2f\n", name, def / floor_default);
+        std::printf("ratio %ssequential_vs_default %.2f\n", name, seq / def);
+    }
+};
+
 class QuietNotifier : public oa::Notifier {
   public:
     void Notify(const QString& text, const QString&) override {

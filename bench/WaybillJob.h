@@ -2,7 +2,6 @@
 
 // The waybill job both sides of the render and print benchmarks print: rows of waybill data, our label for
 // them, and the same label as a gLabels document over the same rows as CSV.
-#include "BenchSupport.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,6 +10,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "BenchSupport.h"
 #include "printing/report/ReportTemplate.h"
 
 namespace bench {

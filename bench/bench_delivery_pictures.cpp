@@ -93,20 +93,8 @@ int main(int argc, char* argv[]) {
     const Build again = BuildOnce(*store, cache, orders, kDefault);
 
     const int pictures = kOrders * 2;
-    const double floor_sequential = pictures * kLatencyMs;
-    const double floor_default = floor_sequential / kDefault;
-    const double seq = bench::Median(sequential);
-    const double def = bench::Median(parallel);
-    std::printf("figure pictures_%d_parallelism_1 %.0f ms\n", pictures, seq);
-    std::printf("figure pictures_%d_parallelism_%d %.0f ms\n", pictures, kDefault, def);
-    std::printf("figure floor_parallelism_%d %.0f ms\n", kDefault, floor_default);
     std::printf("figure pictures_second_build_ms %.0f ms\n", again.ms);
     std::printf("figure pictures_second_build_requests %d\n", again.requests);
-    if (seq < floor_sequential || def < floor_default) {
-        std::printf("refused: a run beat its floor, so the latency was not injected; no ratios\n");
-    } else {
-        std::printf("ratio pictures_default_vs_floor %.2f\n", def / floor_default);
-        std::printf("ratio pictures_sequential_vs_default %.2f\n", seq / def);
-    }
+    bench::ParallelRuns{"pictures_", sequential, parallel, kDefault, double(pictures) * kLatencyMs}.Print();
     return 0;
 }

@@ -121,21 +121,6 @@ int main(int argc, char* argv[]) {
     // Calls: the first list call, one per page, and one detail per order.
     const int pages = kOrders / 20 + (kOrders % 20 ? 1 : 0);
     const double list_calls = 1 + pages;
-    const double floor_sequential = (list_calls + kOrders) * kLatencyMs;
-    const double floor_default = (list_calls + kOrders) * kLatencyMs / kDefault;
-    const double seq = bench::Median(sequential);
-    const double def = bench::Median(parallel);
-    std::printf("figure download_1000_parallelism_1 %.0f ms\n", seq);
-    std::printf("figure download_1000_parallelism_%d %.0f ms\n", kDefault, def);
-    std::printf("figure floor_parallelism_1 %.0f ms\n", floor_sequential);
-    std::printf("figure floor_parallelism_%d %.0f ms\n", kDefault, floor_default);
-    // A run faster than its floor did not wait for the latency it claims: the figures measure something else.
-    if (seq < floor_sequential || def < floor_default) {
-        std::printf("refused: a run beat its floor, so the latency was not injected; no ratios\n");
-    } else {
-        std::printf("ratio sequential_vs_floor %.2f\n", seq / floor_sequential);
-        std::printf("ratio default_vs_floor %.2f\n", def / floor_default);
-        std::printf("ratio sequential_vs_default %.2f\n", seq / def);
-    }
+    bench::ParallelRuns{"", sequential, parallel, kDefault, (list_calls + kOrders) * kLatencyMs}.Print();
     return 0;
 }

@@ -138,18 +138,6 @@ int main(int argc, char* argv[]) {
         parallel.append(Ship(gateway, first, kDefault));
         first += kOrders;
     }
-    const double floor_sequential = kOrders * kLatencyMs;
-    const double floor_default = floor_sequential / kDefault;
-    const double seq = bench::Median(sequential);
-    const double def = bench::Median(parallel);
-    std::printf("figure ship_%d_parallelism_1 %.0f ms\n", kOrders, seq);
-    std::printf("figure ship_%d_parallelism_%d %.0f ms\n", kOrders, kDefault, def);
-    std::printf("figure floor_parallelism_%d %.0f ms\n", kDefault, floor_default);
-    if (seq < floor_sequential || def < floor_default) {
-        std::printf("refused: a run beat its floor, so the latency was not injected; no ratios\n");
-    } else {
-        std::printf("ratio ship_default_vs_floor %.2f\n", def / floor_default);
-        std::printf("ratio ship_sequential_vs_default %.2f\n", seq / def);
-    }
+    bench::ParallelRuns{"ship_", sequential, parallel, kDefault, double(kOrders) * kLatencyMs}.Print();
     return 0;
 }
