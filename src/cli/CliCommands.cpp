@@ -16,6 +16,7 @@
 #include "printing/PickingList.h"
 #include "printing/PictureCache.h"
 #include "printing/SenderProfiles.h"
+#include "printing/TableExport.h"
 #include "printing/WaybillPrintSettings.h"
 #include "printing/WaybillTemplates.h"
 #include "printing/report/ReportDocument.h"
@@ -295,6 +296,21 @@ int RunShip(CliSession& session, const OrderSelection& selection) {
     if (!shipment.UnsavedOrders().isEmpty())
         Err(QStringLiteral("平台已经发货但本地没有记下：") + shipment.UnsavedOrders().join(QLatin1Char(',')));
     return shipment.Progress().failures == 0 && shipment.UnsavedOrders().isEmpty() ? kExitDone : kExitPartial;
+}
+
+int RunExportOrders(CliSession& session, const OrderSelection& selection, const QString& format,
+                    const QString& output) {
+    OrderListModel* list = nullptr;
+    QList<int> rows;
+    if (!Select(session, selection, &list, &rows)) return kExitUsage;
+    QString error;
+    if (!ExportOrders(*list, rows, output,
+                      format == QLatin1String("xlsx") ? TableFormat::kXlsx : TableFormat::kCsv, &error)) {
+        Err(QStringLiteral("导出失败：") + error);
+        return kExitFailed;
+    }
+    Out(QStringLiteral("rows\t%1\t%2").arg(rows.size()).arg(output));
+    return kExitDone;
 }
 
 int RunExportPicking(CliSession& session, const OrderSelection& selection, const QString& format,

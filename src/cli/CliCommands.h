@@ -33,6 +33,8 @@ int RunDownload(CliSession& session, bool forced);
 int RunRefunds(CliSession& session);
 int RunPrint(CliSession& session, const OrderSelection& selection, const PrintRequest& request);
 int RunShip(CliSession& session, const OrderSelection& selection);
+int RunExportOrders(CliSession& session, const OrderSelection& selection, const QString& format,
+                    const QString& output);
 int RunExportPicking(CliSession& session, const OrderSelection& selection, const QString& format,
                      const QString& output);
 

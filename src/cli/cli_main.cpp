@@ -23,7 +23,7 @@ const char* const kUsage =
     "  print notes --printer NAME [--merge] [ORDERS]\n"
     "  print picking --printer NAME [ORDERS]\n"
     "  ship [ORDERS]                            report the orders with a carrier as shipped\n"
-    "  export picking --format xlsx|csv --output FILE [ORDERS]\n"
+    "  export orders|picking --format xlsx|csv --output FILE [ORDERS]\n"
     "  render TEMPLATE DATABASE OUTPUT.pdf      a report template over a database, to PDF (no --user "
     "needed)\n"
     "ORDERS: --orders N1,N2,... or --tab waiting|refunding|shipped|held|succeeded|closed|partly (default "
@@ -123,9 +123,9 @@ int main(int argc, char* argv[]) {
             return Usage(QStringLiteral("--template is needed"));
     }
     if (command == QLatin1String("export") &&
-        (kind != QLatin1String("picking") || !parser.isSet(output) ||
+        ((kind != QLatin1String("picking") && kind != QLatin1String("orders")) || !parser.isSet(output) ||
          !QStringList{QStringLiteral("xlsx"), QStringLiteral("csv")}.contains(parser.value(format))))
-        return Usage(QStringLiteral("export picking --format xlsx|csv --output FILE"));
+        return Usage(QStringLiteral("export orders|picking --format xlsx|csv --output FILE"));
 
     oa::CliSession session(run_dir, parser.value(user).trimmed());
     if (!session.Open(password, &error)) {
@@ -136,6 +136,8 @@ int main(int argc, char* argv[]) {
     if (command == QLatin1String("download")) return oa::RunDownload(session, parser.isSet(forced));
     if (command == QLatin1String("refunds")) return oa::RunRefunds(session);
     if (command == QLatin1String("ship")) return oa::RunShip(session, selection);
+    if (command == QLatin1String("export") && kind == QLatin1String("orders"))
+        return oa::RunExportOrders(session, selection, parser.value(format), parser.value(output));
     if (command == QLatin1String("export"))
         return oa::RunExportPicking(session, selection, parser.value(format), parser.value(output));
     oa::PrintRequest request{kind,

@@ -100,6 +100,18 @@ class CliTest : public QObject {
                  QStringLiteral("csv"), QStringLiteral("--output"), csv, QStringLiteral("--orders"), orders});
         QVERIFY2(result.code == 0, qPrintable(result.err));
         QVERIFY(QFileInfo(csv).size() > 0);
+        const QString orders_csv = dir_.filePath(QStringLiteral("orders.csv"));
+        result = Cli({QStringLiteral("export"), QStringLiteral("orders"), QStringLiteral("--format"),
+                      QStringLiteral("csv"), QStringLiteral("--output"), orders_csv,
+                      QStringLiteral("--orders"), orders});
+        QVERIFY2(result.code == 0, qPrintable(result.err));
+        QFile exported(orders_csv);
+        QVERIFY(exported.open(QIODevice::ReadOnly));
+        const QStringList lines =
+            QString::fromUtf8(exported.readAll().mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 5);
+        QVERIFY(lines[0].startsWith(QStringLiteral("宝贝名称,")));
+        for (const QString& number : day) QVERIFY(lines.join(QLatin1Char('\n')).contains(number));
 
         sim.Fault(QStringLiteral("error"));
         result = Cli({QStringLiteral("ship"), QStringLiteral("--orders"), orders});

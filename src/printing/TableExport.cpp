@@ -1,0 +1,133 @@
+// Tables as files for the stall runners and the seller's own sheets: CSV and Excel workbooks.
+#include "printing/TableExport.h"
+
+#include <xlsxwriter.h>
+
+#include <QFile>
+#include <QSaveFile>
+
+#include "orders/OrderColumns.h"
+#include "orders/OrderListModel.h"
+#include "printing/PickingList.h"
+
+namespace oa {
+namespace {
+
+QString CsvField(const QString& text) {
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    return QLatin1Char('"') + quoted.replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+QString CsvLine(const QVariantList& fields) {
+    QStringList quoted;
+    for (const QVariant& field : fields) quoted.append(CsvField(field.toString()));
+    return quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+}
+
+bool IsNumber(const QVariant& value) {
+    const int type = value.metaType().id();
+    return type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double;
+}
+
+bool WriteCsv(const QStringList& titles, const QList<QVariantList>& rows, const QString& path,
+              QString* error) {
+    QString text = CsvLine(QVariantList(titles.begin(), titles.end()));
+    for (const QVariantList& row : rows) text += CsvLine(row);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("\xEF\xBB\xBF") < 0 || file.write(text.toUtf8()) < 0 ||
+        !file.commit()) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool WriteXlsx(const QStringList& titles, const QList<QVariantList>& rows, const QString& path,
+               QString* error) {
+    // Written beside the target and moved over it when complete: a failed export leaves an older file whole.
+    const QString part = path + QStringLiteral(".part");
+    lxw_workbook* workbook = workbook_new(QFile::encodeName(part).constData());
+    if (!workbook) {
+        if (error) *error = QStringLiteral("无法创建文件");
+        return false;
+    }
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+    lxw_format* bold = workbook_add_format(workbook);
+    format_set_bold(bold);
+    for (int c = 0; c < titles.size(); ++c)
+        worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), titles[c].toUtf8().constData(), bold);
+    lxw_row_t r = 1;
+    for (const QVariantList& row : rows) {
+        for (int c = 0; c < row.size(); ++c) {
+            const auto column = static_cast<lxw_col_t>(c);
+            if (IsNumber(row[c]))
+                worksheet_write_number(sheet, r, column, row[c].toDouble(), nullptr);
+            else if (!row[c].toString().isEmpty())
+                worksheet_write_string(sheet, r, column, row[c].toString().toUtf8().constData(), nullptr);
+        }
+        ++r;
+    }
+    worksheet_set_column(sheet, 0, 0, 40, nullptr);
+    worksheet_set_column(sheet, 1, static_cast<lxw_col_t>(std::max<qsizetype>(1, titles.size() - 1)), 14,
+                         nullptr);
+    const lxw_error result = workbook_close(workbook);
+    if (result != LXW_NO_ERROR) {
+        QFile::remove(part);
+        if (error) *error = QString::fromUtf8(lxw_strerror(result));
+        return false;
+    }
+    QFile::remove(path);
+    if (!QFile::rename(part, path)) {
+        QFile::remove(part);
+        if (error) *error = QStringLiteral("无法写入 ") + path;
+        return false;
+    }
+    return true;
+}
+
+const QStringList kPickingTitles = {QStringLiteral("宝贝名称"), QStringLiteral("宝贝简称"),
+                                    QStringLiteral("销售属性"), QStringLiteral("数量"),
+                                    QStringLiteral("供货商"),   QStringLiteral("供货商货号")};
+
+QList<QVariantList> PickingTable(const QList<PickingRow>& rows) {
+    QList<QVariantList> table;
+    for (const PickingRow& row : rows)
+        table.append(
+            {row.product_name, row.short_name, row.attribute, row.quantity, row.supplier, row.supplier_code});
+    table.append({QStringLiteral("合计"), QString(), QString(), PickingTotal(rows), QString(), QString()});
+    return table;
+}
+
+}  // namespace
+
+bool ExportTable(const QStringList& titles, const QList<QVariantList>& rows, const QString& path,
+                 TableFormat format, QString* error) {
+    return format == TableFormat::kXlsx ? WriteXlsx(titles, rows, path, error)
+                                        : WriteCsv(titles, rows, path, error);
+}
+
+bool ExportOrders(const OrderListModel& list, const QList<int>& rows, const QString& path, TableFormat format,
+                  QString* error) {
+    QStringList titles;
+    for (int c = 0; c < kOrderColumnCount; ++c) titles.append(OrderColumnAt(c).header);
+    QList<QVariantList> table;
+    for (int row : rows) {
+        QVariantList cells;
+        for (int c = 0; c < kOrderColumnCount; ++c) cells.append(list.Cell(row, static_cast<OrderColumn>(c)));
+        table.append(cells);
+    }
+    return ExportTable(titles, table, path, format, error);
+}
+
+bool ExportPickingCsv(const QList<PickingRow>& rows, const QString& path, QString* error) {
+    return ExportTable(kPickingTitles, PickingTable(rows), path, TableFormat::kCsv, error);
+}
+
+bool ExportPickingXlsx(const QList<PickingRow>& rows, const QString& path, QString* error) {
+    return ExportTable(kPickingTitles, PickingTable(rows), path, TableFormat::kXlsx, error);
+}
+
+}  // namespace oa

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace oa {
+
+class OrderListModel;
+
+enum class TableFormat { kCsv, kXlsx };
+
+// A table with its titles as a file for spreadsheet programs: CSV in UTF-8 with a byte-order mark (the form
+// they read Chinese from), or an Excel workbook with numbers as numbers. Written whole or not at all; false
+// with the reason.
+bool ExportTable(const QStringList& titles, const QList<QVariantList>& rows, const QString& path,
+                 TableFormat format, QString* error);
+
+// The rows of an order list with every column's title, in list order.
+bool ExportOrders(const OrderListModel& list, const QList<int>& rows, const QString& path, TableFormat format,
+                  QString* error);
+
+}  // namespace oa
