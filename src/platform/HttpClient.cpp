@@ -122,35 +122,64 @@ QByteArray HttpClient::SimpleDownload(const QString& url) {
     return reply->readAll();
 }
 
-QList<QByteArray> HttpClient::SimpleDownloadAll(const QStringList& urls, int parallelism,
-                                                const EachBody& each) {
-    QList<QByteArray> bodies(urls.size());
+void HttpClient::DownloadPool(const QStringList& first, int parallelism, const MoreAfter& each) {
+    QStringList urls = first;
     qsizetype next = 0;
     int running = 0;
+    bool in_callback = false;
+    QList<QPair<qsizetype, QByteArray>> arrived;
     QEventLoop loop;
     std::function<void()> start_more = [&] {
         while (running < std::max(1, parallelism) && next < urls.size()) {
             const qsizetype index = next++;
             const QUrl address(urls[index]);
             if (!Usable(address)) {
-                if (each) each(index, {});
+                arrived.append(qMakePair(index, QByteArray()));
                 continue;
             }
             QNetworkReply* reply = network_.get(Request(address));
             Guard(reply);
             ++running;
             QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply, index] {
-                if (!Failed(reply)) bodies[index] = reply->readAll();
+                arrived.append(qMakePair(index, Failed(reply) ? QByteArray() : reply->readAll()));
                 reply->deleteLater();
                 --running;
-                if (each) each(index, bodies[index]);
-                start_more();
+                // A callback that lets events run (a progress bar) may see answers arrive: they wait their
+                // turn, and only free slots are refilled meanwhile, so no callback ever runs inside another.
+                if (in_callback) {
+                    start_more();
+                    return;
+                }
+                while (!arrived.isEmpty()) {
+                    const auto [done, body] = arrived.takeFirst();
+                    in_callback = true;
+                    const QStringList more = each ? each(done, body) : QStringList();
+                    in_callback = false;
+                    urls += more;
+                    start_more();
+                }
                 if (running == 0 && next >= urls.size()) loop.quit();
             });
         }
     };
     start_more();
+    // Addresses that could not be asked at all are answered at once, and may bring more.
+    while (!arrived.isEmpty()) {
+        const auto [done, body] = arrived.takeFirst();
+        urls += each ? each(done, body) : QStringList();
+        start_more();
+    }
     if (running > 0) loop.exec();
+}
+
+QList<QByteArray> HttpClient::SimpleDownloadAll(const QStringList& urls, int parallelism,
+                                                const EachBody& each) {
+    QList<QByteArray> bodies(urls.size());
+    DownloadPool(urls, parallelism, [&](qsizetype index, const QByteArray& body) {
+        bodies[index] = body;
+        if (each) each(index, body);
+        return QStringList();
+    });
     return bodies;
 }
 

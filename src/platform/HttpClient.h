@@ -50,6 +50,11 @@ class HttpClient {
     // on it before the others are in.
     using EachBody = std::function<void(qsizetype index, const QByteArray& body)>;
     QList<QByteArray> SimpleDownloadAll(const QStringList& urls, int parallelism, const EachBody& each = {});
+    // A pool of GETs kept `parallelism` deep: `each` hears of every one as it ends (an empty body for a
+    // failure), one at a time and never inside another, and may hand back further addresses, which join the
+    // queue. Returns when the queue is done and nothing is in flight.
+    using MoreAfter = std::function<QStringList(qsizetype index, const QByteArray& body)>;
+    void DownloadPool(const QStringList& first, int parallelism, const MoreAfter& each);
     // POST with an empty body (the parameters travel in the query); the body read as UTF-8.
     QString XmlHttpPost(const QString& url);
     // GET (method 0 or none) or POST (1) with the extra headers completed as the platform's web pages expect.

@@ -71,6 +71,19 @@ QStringList OpenApiClient::CallOpenApiBatch(const QString& app_key, const QStrin
     return answers;
 }
 
+void OpenApiClient::CallOpenApiPool(const QString& app_key, const QString& app_secret,
+                                    const QList<Call>& first, int parallelism, const MoreCalls& each) {
+    const auto urls_of = [&](const QList<Call>& calls) {
+        QStringList urls;
+        for (const Call& call : calls)
+            urls.append(RequestUrl(call.api_name, app_key, app_secret, call.params));
+        return urls;
+    };
+    http_.DownloadPool(urls_of(first), parallelism, [&](qsizetype index, const QByteArray& body) {
+        return urls_of(each(index, QString::fromUtf8(body)));
+    });
+}
+
 QStringList OpenApiClient::CallOpenApiAll(const QString& api_name, const QString& app_key,
                                           const QString& app_secret, const QList<ParamList>& params,
                                           int parallelism) {

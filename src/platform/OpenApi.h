@@ -46,6 +46,11 @@ class OpenApiClient {
     using EachAnswer = std::function<void(qsizetype index, const QString& answer)>;
     QStringList CallOpenApiBatch(const QString& app_key, const QString& app_secret, const QList<Call>& calls,
                                  int parallelism, const EachAnswer& each = {});
+    // Calls kept `parallelism` deep, where each answer may bring further calls (see
+    // HttpClient::DownloadPool); indexes count the calls in the order they were handed in.
+    using MoreCalls = std::function<QList<Call>(qsizetype index, const QString& answer)>;
+    void CallOpenApiPool(const QString& app_key, const QString& app_secret, const QList<Call>& first,
+                         int parallelism, const MoreCalls& each);
     // The same call for several parameter lists, at most `parallelism` at once; answers in list order.
     QStringList CallOpenApiAll(const QString& api_name, const QString& app_key, const QString& app_secret,
                                const QList<ParamList>& params, int parallelism);

@@ -5,12 +5,12 @@
 #include "config/ShortNameFile.h"
 #include "orders/OrderEdits.h"
 #include "orders/OrderStatus.h"
+#include "orders/StyleNumber.h"
 #include "platform/OpenApi.h"
 #include "platform/TokenService.h"
 #include "platform/UserContext.h"
 #include "store/OrderStore.h"
 #include "sync/OrderPageStore.h"
-#include "orders/StyleNumber.h"
 
 namespace oa {
 namespace {
@@ -131,36 +131,20 @@ void OrderDownloader::ApplyStyleNumbers(const QList<FoldedOrder>& orders) {
     mirror.Save();
 }
 
-OrderDownloader::PageOutcome OrderDownloader::StorePage(const QString& answer, int page, qint64 total,
-                                                        const DownloadProgress& progress, int next_page,
-                                                        const QString& since, QString* next_answer) {
-    const ListPage list = ReadListPage(answer);
-    if (!AnswerSucceeded(answer) || !list.parsed) return PageOutcome::kCallFailed;
-    if (list.total == 0) return PageOutcome::kNoneWaiting;
-    if (list.records.Size() == 0) return PageOutcome::kEmpty;
-    const QList<JsonNode> records = UsableRecords(list.records, &refused_);
-    // The next list page first, then the details: the list call runs while the details come.
-    const QString token = c_.tokens.EnsureFreshToken(c_.user, 10);
-    QList<OpenApiClient::Call> calls;
-    if (next_page > 0) calls.append(ListPageCall(c_.user, token, kStatusWaiting, next_page, since));
-    for (const QString& number : OrderNumbers(records))
-        calls.append({QStringLiteral("trade.order.orderDetail.get"),
-                      {{QStringLiteral("access_token"), token}, {QStringLiteral("orderId"), number}}});
-    QStringList answers = c_.api.CallOpenApiBatch(c_.user.app_key, c_.user.app_secret, calls, c_.parallelism);
-    if (next_page > 0 && next_answer) *next_answer = answers.takeFirst();
+bool OrderDownloader::StorePage(Page& page, int number, qint64 total, const DownloadProgress& progress) {
     QList<FoldedOrder> folded;
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        ReportOrderProgress(progress, page, total, i);
-        folded.append(
-            FoldOrder(records[i], ParseOrderDetail(answers.value(i), c_.user.member_id), FoldMode::kWaiting));
+    for (qsizetype i = 0; i < page.records.size(); ++i) {
+        ReportOrderProgress(progress, number, total, i);
+        folded.append(FoldOrder(page.records[i], ParseOrderDetail(page.details.value(i), c_.user.member_id),
+                                FoldMode::kWaiting));
     }
     ApplyStyleNumbers(folded);
     if (!StoreOrderPage(c_.store, folded, kStatusWaiting)) {
         store_error_ = c_.store.LastError();
-        return PageOutcome::kStoreFailed;
+        return false;
     }
     stored_ += static_cast<int>(folded.size());
-    return PageOutcome::kStored;
+    return true;
 }
 
 OrderDownloader::Result OrderDownloader::Run(bool forced, const DownloadProgress& progress) {
@@ -185,28 +169,87 @@ OrderDownloader::Result OrderDownloader::Run(bool forced, const DownloadProgress
         return Result::kNothingWaiting;
     }
     // The pages the first one promises, but no further than the first empty one. Page 1 is asked again, as
-    // the download always has; each later page comes alongside the details of the one before.
+    // the download always has. The calls run as one pool kept `parallelism` deep: a list page's answer brings
+    // the next list page (first, so list calls hide behind details) and its own details; pages are stored
+    // in order, each in its transaction, as soon as its details are in.
     const int pages = OrderPageCount(page_one.total);
-    QString answer = FetchListPage(kStatusWaiting, 1, since);
-    for (int page = 1; page <= pages; ++page) {
-        phase(QStringLiteral("正在下载，请稍后..."));
-        QString next;
-        const PageOutcome outcome =
-            StorePage(answer, page, page_one.total, progress, page < pages ? page + 1 : 0, since, &next);
-        answer = next;
-        if (outcome == PageOutcome::kEmpty) break;
-        if (outcome == PageOutcome::kNoneWaiting) {
-            phase(QStringLiteral("无等待发货的订单..."));
-            return Result::kNothingWaiting;
+    const QString token = c_.tokens.EnsureFreshToken(c_.user, 10);
+    struct Call {
+        int page;
+        qsizetype detail;  // -1 for the list page itself
+    };
+    QList<Call> calls = {{1, -1}};
+    QList<Page> book(pages + 1);
+    int last_page = pages;  // no page past this one is stored
+    int next_to_store = 1;
+    PageOutcome ending = PageOutcome::kStored;
+    const auto store_ready = [&] {
+        while (next_to_store <= last_page && book[next_to_store].listed &&
+               book[next_to_store].arrived == book[next_to_store].records.size()) {
+            phase(QStringLiteral("正在下载，请稍后..."));
+            if (!StorePage(book[next_to_store], next_to_store, page_one.total, progress)) {
+                ending = PageOutcome::kStoreFailed;
+                last_page = next_to_store - 1;
+                return;
+            }
+            book[next_to_store] = Page{};  // its rows are in the store; the answers are no longer needed
+            book[next_to_store].listed = true;
+            ++next_to_store;
         }
-        if (outcome == PageOutcome::kStoreFailed) {
-            phase(QStringLiteral("订单保存失败：") + store_error_);
-            return Result::kStoreFailed;
-        }
-        if (outcome == PageOutcome::kCallFailed) {
-            phase(QStringLiteral("下载中断，已下载的订单已保存，请稍后重新下载。"));
-            return Result::kStoppedEarly;
-        }
+    };
+    c_.api.CallOpenApiPool(
+        c_.user.app_key, c_.user.app_secret, {ListPageCall(c_.user, token, kStatusWaiting, 1, since)},
+        c_.parallelism, [&](qsizetype index, const QString& answer) {
+            QList<OpenApiClient::Call> more;
+            const Call call = calls[index];
+            // After a stop, calls still out are let finish and set aside.
+            if (call.page > last_page) return more;
+            Page& page = book[call.page];
+            if (call.detail >= 0) {
+                page.details[call.detail] = answer;
+                ++page.arrived;
+                store_ready();
+                return more;
+            }
+            const ListPage list = ReadListPage(answer);
+            const PageOutcome outcome = !AnswerSucceeded(answer) || !list.parsed ? PageOutcome::kCallFailed
+                                        : list.total == 0                        ? PageOutcome::kNoneWaiting
+                                        : list.records.Size() == 0               ? PageOutcome::kEmpty
+                                                                                 : PageOutcome::kStored;
+            if (outcome != PageOutcome::kStored) {
+                if (outcome != PageOutcome::kEmpty) ending = outcome;
+                last_page = call.page - 1;
+                store_ready();
+                return more;
+            }
+            page.records = UsableRecords(list.records, &refused_);
+            page.details = QStringList(page.records.size());
+            page.listed = true;
+            if (call.page < pages) {
+                more.append(ListPageCall(c_.user, token, kStatusWaiting, call.page + 1, since));
+                calls.append({call.page + 1, -1});
+            }
+            const QStringList numbers = OrderNumbers(page.records);
+            for (qsizetype i = 0; i < numbers.size(); ++i) {
+                more.append(
+                    {QStringLiteral("trade.order.orderDetail.get"),
+                     {{QStringLiteral("access_token"), token}, {QStringLiteral("orderId"), numbers[i]}}});
+                calls.append({call.page, i});
+            }
+            store_ready();  // a page without usable records is complete at once
+            return more;
+        });
+    if (ending == PageOutcome::kNoneWaiting) {
+        phase(QStringLiteral("无等待发货的订单..."));
+        return Result::kNothingWaiting;
+    }
+    if (ending == PageOutcome::kStoreFailed) {
+        phase(QStringLiteral("订单保存失败：") + store_error_);
+        return Result::kStoreFailed;
+    }
+    if (ending == PageOutcome::kCallFailed) {
+        phase(QStringLiteral("下载中断，已下载的订单已保存，请稍后重新下载。"));
+        return Result::kStoppedEarly;
     }
     phase(QStringLiteral("下载完成"));
     return Result::kDone;

@@ -77,10 +77,15 @@ class OrderDownloader {
     QList<OrderDetail> Details(const QStringList& order_numbers);
     QString FetchListPage(const QString& status, int page, const QString& since);
     enum class PageOutcome { kStored, kEmpty, kNoneWaiting, kCallFailed, kStoreFailed };
-    // Stores one list page. When next_page is not 0 that list page is asked for alongside the page's details
-    // (its call first), so the list calls run while details come; its answer lands in next_answer.
-    PageOutcome StorePage(const QString& answer, int page, qint64 total, const DownloadProgress& progress,
-                          int next_page, const QString& since, QString* next_answer);
+    // One list page as its answers come in.
+    struct Page {
+        QList<JsonNode> records;
+        QStringList details;
+        qsizetype arrived = 0;
+        bool listed = false;
+    };
+    // Folds and stores a page whose details are all in, in one transaction; false with the store's error.
+    bool StorePage(Page& page, int number, qint64 total, const DownloadProgress& progress);
     // Short names for the page's product titles, by the settings as they stand when the page is stored.
     void ApplyStyleNumbers(const QList<FoldedOrder>& orders);
 
