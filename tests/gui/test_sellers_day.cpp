@@ -274,6 +274,7 @@ class SellersDayTest : public QObject {
         for (const QString& number : day)
             QVERIFY2(waybill_text.contains(number),
                      qPrintable(number + QStringLiteral(" not in ") + waybill_text));
+        QVERIFY2(waybill_text.contains(QStringLiteral("YT1000")), qPrintable(waybill_text));
         QVERIFY(PdfImageCount(jobs[1]) >= 8);
         QVERIFY2(PdfText(jobs[2]).contains(QStringLiteral("一号档")), qPrintable(PdfText(jobs[2])));
         // The platform heard of every shipment and every memo once.

@@ -176,6 +176,9 @@ class DeliveryNotesTest : public QObject {
         const QString single = Render(run_dir_.DeliveryNotePlainTemplate(), false, &pages);
         QCOMPARE(pages, 3);
         QCOMPARE(single.count(QStringLiteral("赵一")), 2);
+        // Digits read back from the text layer as printed, also after letters.
+        for (const QString& number : {QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3")})
+            QVERIFY2(single.contains(number), qPrintable(single));
     }
 
     // Pictures come once per address, at most `parallelism` at once; the second build fetches nothing; a

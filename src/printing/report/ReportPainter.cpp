@@ -16,6 +16,9 @@ QFont ControlFont(const ReportControl& control) {
     QFont font(control.font_family);
     font.setPointSizeF(control.font_size_pt);
     font.setBold(control.bold);
+    // Shaping turns digits after Latin letters into glyph variants that the PDF's text layer cannot name, so
+    // "YT1000" would copy and search as "YT". Chinese and Latin print the same without it.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
