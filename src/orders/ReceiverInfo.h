@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 
 namespace oa {
 
@@ -17,6 +18,8 @@ struct ReceiverInfo {
 
     // The text the detail panel writes back: name, mobile, phone, area and post code.
     QString ToText() const;
+    // The eight parts in the order above, as the print lists store them.
+    QVariantList Values() const { return {name, phone, mobile, province, city, district, street, postcode}; }
 };
 
 ReceiverInfo ReceiverInfoParse(const QString& text);

@@ -87,32 +87,27 @@ bool BuildDeliveryList(OrderStore& store, const QList<DeliveryOrder>& orders,
         const QStringList attributes = order.attributes.split(kPlus);
         for (qsizetype j = 0; j < names.size(); ++j) {
             const QByteArray picture = pictures.value(rows.size());
-            rows.append({order.order_number,
-                         to.name,
-                         to.phone,
-                         to.mobile,
-                         to.province,
-                         to.city,
-                         to.district,
-                         to.street,
-                         to.postcode,
-                         order.buyer,
-                         order.custom1,
-                         order.custom2,
-                         order.custom3,
-                         names[j],
-                         short_name_of ? short_name_of(names[j]) : QString(),
-                         prices.value(j),
-                         discounts.value(j),
-                         quantities.value(j),
-                         delivery.freight,
-                         delivery.goods_total,
-                         order.message,
-                         order.memo,
-                         order.buyer_phone,
-                         order.buyer_mobile,
-                         picture.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(picture),
-                         SalesAttribute(attributes.value(j))});
+            QVariantList values = {order.order_number};
+            values += to.Values();
+            values += QVariantList{
+                order.buyer,
+                order.custom1,
+                order.custom2,
+                order.custom3,
+                names[j],
+                short_name_of ? short_name_of(names[j]) : QString(),
+                prices.value(j),
+                discounts.value(j),
+                quantities.value(j),
+                delivery.freight,
+                delivery.goods_total,
+                order.message,
+                order.memo,
+                order.buyer_phone,
+                order.buyer_mobile,
+                picture.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(picture),
+                SalesAttribute(attributes.value(j))};
+            rows.append(std::move(values));
         }
     }
     OrderStore::Transaction transaction(store);

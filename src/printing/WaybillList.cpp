@@ -137,16 +137,9 @@ bool BuildWaybillList(OrderStore& store, const QList<WaybillOrder>& orders, bool
         const QString receiver = merge ? last.merge_key.section(kKeySeparator, 1) : last.receiver;
         const QString buyer = merge ? last.merge_key.section(kKeySeparator, 0, 0) : last.buyer;
         const ReceiverInfo to = ReceiverInfoParse(receiver);
-        QVariantList values = {merge ? numbers_text.remove(QLatin1Char('+')) : last.order_number,
-                               to.name,
-                               to.phone,
-                               to.mobile,
-                               to.province,
-                               to.city,
-                               to.district,
-                               to.street,
-                               to.postcode,
-                               buyer,
+        QVariantList values = {merge ? numbers_text.remove(QLatin1Char('+')) : last.order_number};
+        values += to.Values();
+        values += QVariantList{buyer,
                                Joined(group, orders, &WaybillOrder::custom1),
                                Joined(group, orders, &WaybillOrder::custom2),
                                Joined(group, orders, &WaybillOrder::custom3),

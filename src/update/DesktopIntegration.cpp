@@ -7,7 +7,7 @@
 namespace oa {
 namespace {
 
-// Exec= quoting of the desktop entry specification: the whole argument in double quotes, with the quote, the
+// Exec= quoting as freedesktop launchers read it: the whole argument in double quotes, with the quote, the
 // backtick, the dollar and the backslash each escaped by a backslash.
 QString QuotedArgument(const QString& argument) {
     QString quoted;
