@@ -31,7 +31,7 @@ const QList<Waybill> kWaybills = {
      QStringLiteral("广州市"), QStringLiteral("天河区"), QStringLiteral("体育西路2号"),
      QStringLiteral("7700000002")},
     {QStringLiteral("王五"), QStringLiteral("13800000003"), QStringLiteral("江苏省"),
-     QStringLiteral("南京市"), QStringLiteral("鼓楼区"), QStringLiteral("中山路3号"),
+     QStringLiteral("南京市"), QStringLiteral("鼓楼区"), QStringLiteral("黄埔路3号 A座"),
      QStringLiteral("7700000003")},
 };
 
@@ -226,11 +226,12 @@ class ReportTest : public QObject {
         QTest::addColumn<QString>("fields");
         QTest::addColumn<QStringList>("totals");
         QTest::newRow("per order") << QStringLiteral("订单号")
-                                   << QStringList{QStringLiteral("合计数量:3 件"),
-                                                  QStringLiteral("合计数量:3 件"),
-                                                  QStringLiteral("合计数量:4 件")};
+                                   << QStringList{QStringLiteral("合计数量：3 件"),
+                                                  QStringLiteral("合计数量：3 件"),
+                                                  QStringLiteral("合计数量：4 件")};
         QTest::newRow("per recipient")
-            << kMergeFields << QStringList{QStringLiteral("合计数量:7 件"), QStringLiteral("合计数量:3 件")};
+            << kMergeFields
+            << QStringList{QStringLiteral("合计数量：7 件"), QStringLiteral("合计数量：3 件")};
     }
     void deliveryNotesGroupByTheFieldsGiven() {
         QFETCH(QString, fields);
@@ -275,7 +276,7 @@ class ReportTest : public QObject {
         text.remove(QLatin1Char(' '));
         // 连衣裙 2 + 3 on one line, 衬衫 1, 短裤 4: ten pieces in all.
         QVERIFY2(text.contains(QStringLiteral("连衣裙红色XL5")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("数量之总计:10件")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("数量之总计：10件")), qPrintable(text));
     }
 
     // A rotated text turns with its box, an empty barcode leaves its box blank, and a QR code reads back.

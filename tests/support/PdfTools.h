@@ -15,11 +15,9 @@ inline QString RunTool(const QString& program, const QStringList& arguments) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-// The text of the PDF in reading order. Compatibility forms (the PDF's reverse mapping can name a Kangxi
-// radical for a CJK character) are folded, so texts compare as typed.
+// The text of the PDF in reading order, exactly as a viewer copies it.
 inline QString PdfText(const QString& pdf, const QStringList& options = {}) {
-    return RunTool(QStringLiteral("pdftotext"), options + QStringList{pdf, QStringLiteral("-")})
-        .normalized(QString::NormalizationForm_KC);
+    return RunTool(QStringLiteral("pdftotext"), options + QStringList{pdf, QStringLiteral("-")});
 }
 
 inline int PdfPageCount(const QString& pdf) {
@@ -39,8 +37,7 @@ inline int PdfImageCount(const QString& pdf) {
 inline QPointF PdfWordPosition(const QString& pdf, const QString& word) {
     const QString html = RunTool(QStringLiteral("pdftotext"),
                                  {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
-                                  QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")})
-                             .normalized(QString::NormalizationForm_KC);
+                                  QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
     const QRegularExpression pattern(
         QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>([^<]*)</word>"));
     for (auto it = pattern.globalMatch(html); it.hasNext();) {

@@ -37,7 +37,11 @@ bool ReportEngine::Print(bool show_dialog) {
     printer.setFullPage(true);
     printer.setDocName(QFileInfo(FilePath()).completeBaseName());
     if (show_dialog && !DialogHooks().AskPrinter(printer, parent_)) return false;
-    return Render(printer) || Fail();
+    if (!Render(printer)) return Fail();
+    // Printed to a file: the file is read as well as looked at.
+    const bool to_pdf_file =
+        printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+    return !to_pdf_file || RepairPdfText(printer.outputFileName()) || Fail();
 }
 
 bool ReportEngine::PrintPreview(bool modal) {

@@ -4,8 +4,10 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSet>
 
 #include "common/NumberText.h"
+#include "printing/report/PdfTextLayer.h"
 
 namespace oa {
 namespace {
@@ -226,7 +228,28 @@ bool ReportDocument::RenderToPdf(const QString& path) {
     QPdfWriter writer(path);
     writer.setResolution(600);
     writer.setCreator(QStringLiteral("OrderAssistant"));
-    return Render(writer);
+    return Render(writer) && RepairPdfText(path);
+}
+
+bool ReportDocument::RepairPdfText(const QString& path) {
+    PdfTextLayer layer;
+    std::vector<const ReportSection*> sections = {&template_.page_header, &template_.detail,
+                                                  &template_.page_footer};
+    for (const ReportGroup& group : template_.groups) {
+        sections.push_back(&group.header);
+        sections.push_back(&group.footer);
+    }
+    QSet<QString> seen;
+    for (const ReportSection* section : sections)
+        for (const ReportControl& control : section->controls) {
+            // Glyph sharing does not change with the size.
+            const QString key = control.font_family + (control.bold ? QStringLiteral("/bold") : QString());
+            if (!seen.contains(key)) {
+                seen.insert(key);
+                layer.AddFont(ControlFont(control));
+            }
+        }
+    return layer.Repair(path, &error_);
 }
 
 }  // namespace oa

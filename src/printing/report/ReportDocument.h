@@ -101,6 +101,8 @@ class ReportDocument {
     // records is an error: nothing is printed silently.
     bool Render(QPagedPaintDevice& device);
     bool RenderToPdf(const QString& path);
+    // After printing to a PDF file: makes its text layer read as the printed text.
+    bool RepairPdfText(const QString& path);
 
   protected:
     QString error_;

@@ -12,6 +12,8 @@ namespace {
 
 constexpr double kMinimumPenMm = 0.1;
 
+}  // namespace
+
 QFont ControlFont(const ReportControl& control) {
     QFont font(control.font_family);
     font.setPointSizeF(control.font_size_pt);
@@ -21,6 +23,8 @@ QFont ControlFont(const ReportControl& control) {
     font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
+
+namespace {
 
 QPen Pen(const ReportControl& control, double px_per_mm) {
     QPen pen(Qt::black);

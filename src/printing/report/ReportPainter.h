@@ -7,11 +7,15 @@
 
 #include "printing/report/ReportTemplate.h"
 
+class QFont;
 class QPainter;
 
 namespace oa {
 
 inline constexpr double kMmPerInch = 25.4;
+
+// The font a text control prints in.
+QFont ControlFont(const ReportControl& control);
 
 // What one control shows on one band: the text (of a text, field, parameter, sum or barcode) or the
 // picture's bytes.
