@@ -186,7 +186,7 @@ int main(int argc, char* argv[]) {
              {"4_letters", QStringLiteral("r123")}, {"2_chinese", QStringLiteral("赵伟")}}) {
         QString ours_sql, scan_sql;
         QVariantList ours_values, scan_values;
-        KeywordQuery(keyword, kNow, 60, &ours_sql, &ours_values);
+        KeywordQuery(*big, keyword, kNow, 60, &ours_sql, &ours_values);
         like_scan(keyword, &scan_sql, &scan_values);
         int ours_rows = 0, scan_rows = 0;
         const double ours_ms = MedianMs(5, [&] { ours_rows = count(ours_sql, ours_values); });

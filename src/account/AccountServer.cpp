@@ -5,10 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "store/MariaDbConnect.h"
+
 namespace oa {
 namespace {
 
-constexpr unsigned kConnectTimeoutSeconds = 5;
 constexpr unsigned kReadWriteTimeoutSeconds = 15;
 
 // Releases a prepared statement on every way out.
@@ -19,40 +20,8 @@ struct StatementCloser {
 }  // namespace
 
 std::unique_ptr<AccountServer> AccountServer::Connect(const ServerProfile& profile, QString* error) {
-    MYSQL* mysql = mysql_init(nullptr);
-    if (!mysql) {
-        if (error) *error = QStringLiteral("out of memory");
-        return nullptr;
-    }
-    // A server that is down or silent must not hang the window.
-    const unsigned connect_timeout = kConnectTimeoutSeconds;
-    const unsigned io_timeout = kReadWriteTimeoutSeconds;
-    mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connect_timeout);
-    mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &io_timeout);
-    mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &io_timeout);
-    mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    const QByteArray ca_file = profile.ca_file.toUtf8();
-    if (profile.tls) {
-        // Encrypted, and to this server only: its certificate must chain to the CA and name the host.
-        const my_bool on = 1;
-        mysql_options(mysql, MYSQL_OPT_SSL_ENFORCE, &on);
-        mysql_options(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
-        if (!ca_file.isEmpty()) mysql_options(mysql, MYSQL_OPT_SSL_CA, ca_file.constData());
-    }
-    const QByteArray host = profile.host.toUtf8();
-    const QByteArray user = profile.user.toUtf8();
-    const QByteArray password = profile.password.toUtf8();
-    const QByteArray database = profile.database.toUtf8();
-    bool port_ok = false;
-    const unsigned port = profile.port.trimmed().toUInt(&port_ok);
-    if (!mysql_real_connect(mysql, host.constData(), user.constData(), password.constData(),
-                            database.isEmpty() ? nullptr : database.constData(), port_ok ? port : 3306,
-                            nullptr, 0)) {
-        if (error) *error = QString::fromUtf8(mysql_error(mysql));
-        mysql_close(mysql);
-        return nullptr;
-    }
-    return std::unique_ptr<AccountServer>(new AccountServer(mysql));
+    MYSQL* mysql = ConnectMariaDb(profile, error, kReadWriteTimeoutSeconds);
+    return mysql ? std::unique_ptr<AccountServer>(new AccountServer(mysql)) : nullptr;
 }
 
 AccountServer::~AccountServer() {

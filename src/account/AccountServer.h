@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "account/BannerRotation.h"
-#include "account/ServerProfiles.h"
+#include "config/ServerProfiles.h"
 #include "platform/UserContext.h"
 
 struct st_mysql;

@@ -137,7 +137,7 @@ int PrintWaybills(CliSession& session, OrderListModel& list, const QList<int>& r
         Err(report.LastError());
         return kExitFailed;
     }
-    report.SetConnection(session.store->Path());
+    report.SetConnection(*session.store);
     SetSender(session, report);
     const QString carrier = WaybillTemplates(session.run_dir).CarrierOf(request.template_name);
     report.ParameterByName(QStringLiteral("收件员")).AsString = CourierOf(session.run_dir, carrier);
@@ -186,7 +186,7 @@ int PrintNotesOrPicking(CliSession& session, OrderListModel& list, const QList<i
         Err(report.LastError());
         return kExitFailed;
     }
-    report.SetConnection(session.store->Path());
+    report.SetConnection(*session.store);
     if (notes) {
         SetSender(session, report);
         report.ParameterByName(QStringLiteral("发件人诚信通")).AsString = session.user.resource_owner;

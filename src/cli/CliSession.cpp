@@ -5,7 +5,7 @@
 #include "account/AccountServer.h"
 #include "account/AccountService.h"
 #include "account/AccountSettings.h"
-#include "account/ServerProfiles.h"
+#include "config/ServerProfiles.h"
 
 namespace oa {
 

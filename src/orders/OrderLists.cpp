@@ -115,21 +115,16 @@ bool KeywordSearchAllowed(const QString& keyword) {
     return GbkByteLength(keyword) > 3;
 }
 
-void KeywordQuery(const QString& keyword, const QDateTime& now, int days, QString* sql,
-                  QVariantList* values) {
+void KeywordQuery(const OrderStore& store, const QString& keyword, const QDateTime& now, int days,
+                  QString* sql, QVariantList* values) {
     const QString since = StartOfDayText(now, days);
-    // Counted in characters, not UTF-16 units: three or more go through the trigram index, two through the
-    // bigram one; a single character scans the fields.
-    const qsizetype characters = keyword.toUcs4().size();
-    if (characters >= 2) {
-        QString phrase = keyword;
-        phrase.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        const QString index = characters >= 3 ? QStringLiteral("订单检索") : QStringLiteral("订单检索二字");
-        *sql = QStringLiteral(
-                   "SELECT * FROM [订单详表] WHERE ID IN (SELECT rowid FROM %1 WHERE %1 MATCH ?) "
-                   "AND 付款时间 > ? ORDER BY 付款时间 DESC")
-                   .arg(index);
-        *values = {QVariant(QLatin1Char('"') + phrase + QLatin1Char('"')), QVariant(since)};
+    values->clear();
+    // Counted in characters, not UTF-16 units: two or more go through the keyword index; a single character
+    // scans the fields.
+    if (keyword.toUcs4().size() >= 2) {
+        *sql = QStringLiteral("SELECT * FROM [订单详表] WHERE ") + store.KeywordCondition(keyword, values) +
+               QStringLiteral(" AND 付款时间 > ? ORDER BY 付款时间 DESC");
+        values->append(since);
         return;
     }
     QString pattern = keyword;
@@ -138,7 +133,6 @@ void KeywordQuery(const QString& keyword, const QDateTime& now, int days, QStrin
         .replace(QLatin1Char('_'), QLatin1String("\\_"));
     pattern = QLatin1Char('%') + pattern + QLatin1Char('%');
     QStringList conditions;
-    values->clear();
     for (const QString& field : KeywordSearchFields()) {
         conditions.append(field + QStringLiteral(" LIKE ? ESCAPE '\\'"));
         values->append(pattern);

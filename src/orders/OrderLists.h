@@ -51,6 +51,7 @@ QVariantList PaidSinceValues(const QDateTime& now, int days);
 // A keyword queries only when it is longer than 3 GBK bytes.
 bool KeywordSearchAllowed(const QString& keyword);
 // The keyword search over the eleven fields, for orders paid after the same day boundary.
-void KeywordQuery(const QString& keyword, const QDateTime& now, int days, QString* sql, QVariantList* values);
+void KeywordQuery(const OrderStore& store, const QString& keyword, const QDateTime& now, int days,
+                  QString* sql, QVariantList* values);
 
 }  // namespace oa

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -14,18 +15,34 @@
 #include "common/DateTimeText.h"
 #include "config/AtomicFile.h"
 #include "store/BigramTokenizer.h"
+#include "store/MariaDbConnection.h"
+#include "store/MariaDbSchema.h"
 #include "store/Schema.h"
+#include "store/SqlDialect.h"
 #include "store/SqlText.h"
 
 namespace oa {
 
 RecordCursor::RecordCursor(QSqlQuery query, bool ok) : query_(std::move(query)), ok_(ok) {}
 
+RecordCursor::RecordCursor(std::shared_ptr<BufferedRows> rows, QString error)
+    : ok_(error.isEmpty()), rows_(std::move(rows)), error_(std::move(error)) {}
+
 QString RecordCursor::Error() const {
-    return query_.lastError().text();
+    return rows_ || !error_.isEmpty() ? error_ : query_.lastError().text();
+}
+
+QVariant RecordCursor::ValueAt(int index) const {
+    if (!rows_) return query_.value(index);
+    return at_ >= 0 && at_ < rows_->rows.size() ? rows_->rows[at_].value(index) : QVariant();
+}
+
+QSqlRecord RecordCursor::Record() const {
+    return rows_ ? rows_->record : query_.record();
 }
 
 bool RecordCursor::Next() {
+    if (rows_) return ok_ && ++at_ < rows_->rows.size();
     if (!ok_ || !query_.isActive()) return false;
     if (query_.next()) return true;
     // Reaching the end releases the statement, so this connection holds no stale read snapshot that
@@ -35,12 +52,13 @@ bool RecordCursor::Next() {
 }
 
 void RecordCursor::Close() {
+    if (rows_) at_ = rows_->rows.size();
     query_.finish();
 }
 
 QVariant RecordCursor::Value(const QString& column) const {
-    const int index = query_.record().indexOf(column);
-    return index < 0 ? QVariant() : query_.value(index);
+    const int index = Record().indexOf(column);
+    return index < 0 ? QVariant() : ValueAt(index);
 }
 
 QString RecordCursor::Text(const QString& column) const {
@@ -98,10 +116,41 @@ std::unique_ptr<OrderStore> OrderStore::Open(const QString& path, QString* error
     return store;
 }
 
+std::unique_ptr<OrderStore> OrderStore::OpenShared(const ServerProfile& profile, QString* error) {
+    std::unique_ptr<MariaDbConnection> connection = MariaDbConnection::Connect(profile, error);
+    if (!connection || !UpgradeMariaDbSchema(*connection, error) || !CreateStationTables(*connection, error))
+        return nullptr;
+    std::unique_ptr<OrderStore> store(new OrderStore(QString(), QString()));
+    store->maria_ = std::move(connection);
+    return store;
+}
+
+int OrderStore::Version() {
+    return maria_ ? MariaDbSchemaVersion(*maria_) : SchemaVersion(database_);
+}
+
+QString OrderStore::Dialect(const QString& sql) const {
+    return maria_ ? ToMariaDbSql(sql, MariaDbDerivedTables()) : sql;
+}
+
+QString OrderStore::KeywordCondition(const QString& keyword, QVariantList* values) const {
+    if (maria_) return MariaDbKeywordCondition(keyword, values);
+    // Counted in characters, not UTF-16 units: three or more go through the trigram index, two through the
+    // bigram one.
+    QString phrase = keyword;
+    phrase.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    const QString index =
+        keyword.toUcs4().size() >= 3 ? QStringLiteral("订单检索") : QStringLiteral("订单检索二字");
+    values->append(QString(QLatin1Char('"') + phrase + QLatin1Char('"')));
+    return QStringLiteral("ID IN (SELECT rowid FROM %1 WHERE %1 MATCH ?)").arg(index);
+}
+
 OrderStore::~OrderStore() {
-    database_.close();
-    database_ = QSqlDatabase();
-    QSqlDatabase::removeDatabase(connection_name_);
+    if (!connection_name_.isEmpty()) {
+        database_.close();
+        database_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connection_name_);
+    }
 }
 
 bool OrderStore::Prepare(QSqlQuery& query, const QString& sql, const QVariantList& values) {
@@ -114,6 +163,13 @@ bool OrderStore::Prepare(QSqlQuery& query, const QString& sql, const QVariantLis
 }
 
 bool OrderStore::Execute(const QString& sql, const QVariantList& values) {
+    if (maria_) {
+        QVariantList stored;
+        for (const QVariant& value : values) stored.append(StoredValue(value));
+        const bool ok = maria_->Run(Dialect(sql), stored);
+        ok ? void(last_insert_id_ = maria_->LastInsertId()) : void(last_error_ = maria_->LastError());
+        return ok;
+    }
     QSqlQuery query(database_);
     if (!Prepare(query, sql, values)) return false;
     if (!query.exec()) {
@@ -125,6 +181,15 @@ bool OrderStore::Execute(const QString& sql, const QVariantList& values) {
 }
 
 bool OrderStore::ExecuteEach(const QString& sql, const QList<QVariantList>& rows) {
+    if (maria_) {
+        QList<QVariantList> stored;
+        for (const QVariantList& values : rows) {
+            QVariantList row;
+            for (const QVariant& value : values) row.append(StoredValue(value));
+            stored.append(row);
+        }
+        return maria_->RunEach(Dialect(sql), stored) || (last_error_ = maria_->LastError(), false);
+    }
     QSqlQuery query(database_);
     if (!query.prepare(sql)) {
         last_error_ = query.lastError().text();
@@ -142,6 +207,14 @@ bool OrderStore::ExecuteEach(const QString& sql, const QList<QVariantList>& rows
 }
 
 RecordCursor OrderStore::Query(const QString& sql, const QVariantList& values) {
+    if (maria_) {
+        QVariantList stored;
+        for (const QVariant& value : values) stored.append(StoredValue(value));
+        auto rows = std::make_shared<BufferedRows>();
+        if (maria_->Run(Dialect(sql), stored, rows.get())) return RecordCursor(rows, QString());
+        last_error_ = maria_->LastError();
+        return RecordCursor(rows, last_error_);
+    }
     QSqlQuery query(database_);
     query.setForwardOnly(true);
     const bool ok = Prepare(query, sql, values) && query.exec();
@@ -151,6 +224,12 @@ RecordCursor OrderStore::Query(const QString& sql, const QVariantList& values) {
 
 bool OrderStore::ReadRawRows(const QString& sql, const QVariantList& values, const QStringList& columns,
                              const RawRow& row) {
+    if (maria_) {
+        QVariantList stored;
+        for (const QVariant& value : values) stored.append(StoredValue(value));
+        return maria_->ReadRaw(Dialect(sql), stored, columns, row) ||
+               (last_error_ = maria_->LastError(), false);
+    }
     const QVariant handle = database_.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
         last_error_ = QStringLiteral("no SQLite handle");
@@ -244,22 +323,76 @@ bool OrderStore::Append(const QString& table, const ColumnValues& columns) {
     return Execute(sql, values);
 }
 
-OrderStore::Transaction::Transaction(OrderStore& store)
-    : store_(store), active_(store.database_.transaction()) {
-    if (!active_) store_.last_error_ = store_.database_.lastError().text();
+bool OrderStore::Begin() {
+    if (maria_) {
+        if (in_transaction_ || !maria_->Command(QStringLiteral("START TRANSACTION"))) {
+            last_error_ =
+                in_transaction_ ? QStringLiteral("a transaction is already open") : maria_->LastError();
+            return false;
+        }
+        return in_transaction_ = true;
+    }
+    if (database_.transaction()) return true;
+    last_error_ = database_.lastError().text();
+    return false;
 }
 
+bool OrderStore::Finish(bool commit) {
+    if (maria_) {
+        in_transaction_ = false;
+        if (maria_->Command(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"))) return true;
+        last_error_ = maria_->LastError();
+        if (commit) maria_->Command(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    if (commit ? database_.commit() : database_.rollback()) return true;
+    last_error_ = database_.lastError().text();
+    if (commit) database_.rollback();
+    return false;
+}
+
+bool OrderStore::ReadOnlyQuery(const QString& sql, int deadline_ms, int max_rows, QStringList* columns,
+                               QList<QVariantList>* rows, QString* error) {
+    static const QRegularExpression select(QStringLiteral("^\\s*(SELECT|WITH)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (!maria_ || !sql.contains(select)) {
+        *error = QStringLiteral("模板的数据查询只能读取数据");
+        return false;
+    }
+    // A read-only transaction refuses every write to the shared tables; the statement time bounds it.
+    if (!maria_->Command(QStringLiteral("START TRANSACTION READ ONLY"))) {
+        *error = maria_->LastError();
+        return false;
+    }
+    BufferedRows result;
+    const bool ok = maria_->Run(
+        QStringLiteral("SET STATEMENT max_statement_time=%1 FOR ").arg(deadline_ms / 1000.0) + Dialect(sql),
+        {}, &result);
+    maria_->Command(QStringLiteral("COMMIT"));
+    if (!ok) {
+        *error = maria_->LastError();
+        return false;
+    }
+    if (result.rows.size() > max_rows) {
+        *error = QStringLiteral("模板的数据查询超过%1行，已停止").arg(max_rows);
+        return false;
+    }
+    columns->clear();
+    for (int i = 0; i < result.record.count(); ++i) columns->append(result.record.fieldName(i));
+    *rows = std::move(result.rows);
+    return true;
+}
+
+OrderStore::Transaction::Transaction(OrderStore& store) : store_(store), active_(store.Begin()) {}
+
 OrderStore::Transaction::~Transaction() {
-    if (active_) store_.database_.rollback();
+    if (active_) store_.Finish(false);
 }
 
 bool OrderStore::Transaction::Commit() {
     if (!active_) return false;
     active_ = false;
-    if (store_.database_.commit()) return true;
-    store_.last_error_ = store_.database_.lastError().text();
-    store_.database_.rollback();
-    return false;
+    return store_.Finish(true);
 }
 
 bool EnsureUserDatabase(const QString& template_path, const QString& user_path, QString* error) {

@@ -13,10 +13,16 @@
 
 namespace oa {
 
+struct BufferedRows;
+class MariaDbConnection;
+struct ServerProfile;
+
 // Rows of one query, read forward one at a time; columns by name.
 class RecordCursor {
   public:
     explicit RecordCursor(QSqlQuery query, bool ok);
+    // Rows read in full already (the MariaDB store); error is set when the query failed.
+    RecordCursor(std::shared_ptr<BufferedRows> rows, QString error);
 
     bool Ok() const { return ok_; }
     QString Error() const;
@@ -26,8 +32,8 @@ class RecordCursor {
 
     QVariant Value(const QString& column) const;
     // By position, for readers that look the columns up once (see Record()).
-    QVariant ValueAt(int index) const { return query_.value(index); }
-    QSqlRecord Record() const { return query_.record(); }
+    QVariant ValueAt(int index) const;
+    QSqlRecord Record() const;
     QString Text(const QString& column) const;
     qint64 Integer(const QString& column) const;
     double Double(const QString& column) const;
@@ -37,22 +43,32 @@ class RecordCursor {
   private:
     QSqlQuery query_;
     bool ok_;
+    std::shared_ptr<BufferedRows> rows_;
+    qsizetype at_ = -1;
+    QString error_;
 };
 
 using ColumnValues = QList<QPair<QString, QVariant>>;
 
-// One user's local order database on SQLite. Every value travels as a bound parameter; date-times are
-// stored as "yyyy-MM-dd HH:mm:ss" text. WAL and a busy timeout let a second connection on the same file
-// (the download window's) write while the main window's connection reads.
+// One user's order database: a SQLite file on this computer (the default), or a MariaDB database that
+// several packing stations share. Every value travels as a bound parameter; date-times are stored as
+// "yyyy-MM-dd HH:mm:ss" text. Statements are written in SQLite's form; on MariaDB the store translates
+// them (see SqlDialect). With SQLite, WAL and a busy timeout let a second connection on the same file (the
+// download window's) write while the main window's connection reads.
 class OrderStore {
   public:
     // Opens (creating when missing) and upgrades the file; nullptr and error text on failure.
     static std::unique_ptr<OrderStore> Open(const QString& path, QString* error);
+    // Connects to the profile's database and brings its schema up to date; nullptr and error text on failure.
+    static std::unique_ptr<OrderStore> OpenShared(const ServerProfile& profile, QString* error);
     ~OrderStore();
     OrderStore(const OrderStore&) = delete;
     OrderStore& operator=(const OrderStore&) = delete;
 
+    // The SQLite file; empty for a shared store.
     const QString& Path() const { return path_; }
+    bool Shared() const { return maria_ != nullptr; }
+    int Version();
     QString LastError() const { return last_error_; }
     QSqlDatabase Database() const { return database_; }
 
@@ -65,6 +81,12 @@ class OrderStore {
     using RawRow = std::function<void(const QList<QByteArrayView>& texts)>;
     bool ReadRawRows(const QString& sql, const QVariantList& values, const QStringList& columns,
                      const RawRow& row);
+    // The condition "ID IN (...)" on 订单详表 that finds a keyword of two characters or more through the
+    // keyword index, with its values appended.
+    QString KeywordCondition(const QString& keyword, QVariantList* values) const;
+    // A template's query: one SELECT, nothing written, stopped after deadline_ms or above max_rows.
+    bool ReadOnlyQuery(const QString& sql, int deadline_ms, int max_rows, QStringList* columns,
+                       QList<QVariantList>* rows, QString* error);
     // Appends one row; table and column names must be the store's own.
     bool Append(const QString& table, const ColumnValues& columns);
     qint64 LastInsertId() const { return last_insert_id_; }
@@ -87,12 +109,17 @@ class OrderStore {
   private:
     OrderStore(QString path, QString connection_name);
     bool Prepare(QSqlQuery& query, const QString& sql, const QVariantList& values);
+    QString Dialect(const QString& sql) const;
+    bool Begin();
+    bool Finish(bool commit);
 
     QString path_;
     QString connection_name_;
     QSqlDatabase database_;
     QString last_error_;
     qint64 last_insert_id_ = -1;
+    std::unique_ptr<MariaDbConnection> maria_;
+    bool in_transaction_ = false;
 };
 
 // A value as the store keeps it: date-times become "yyyy-MM-dd HH:mm:ss" text.

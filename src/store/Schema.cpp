@@ -67,14 +67,20 @@ QList<TableDefinition> BuildTables() {
     return tables;
 }
 
+}  // namespace
+
 // One row per combination of the picking-list fields over the current print run, quantities summed.
-const QString kPickingListView = QStringLiteral(
-    "CREATE VIEW 拿货单查询 AS "
-    "SELECT p.宝贝名称 AS 宝贝名称, p.宝贝简称 AS 宝贝简称, p.销售属性 AS 销售属性, "
-    "IFNULL(d.供货商, '') AS 供货商, IFNULL(d.供货商货号, '') AS 供货商货号, "
-    "SUM(CAST(p.数量 AS INTEGER)) AS 数量之总计 "
-    "FROM 打印列表 p LEFT JOIN 宝贝档口对应表 d ON d.宝贝名称 = p.宝贝名称 "
-    "GROUP BY p.宝贝名称, p.宝贝简称, p.销售属性, IFNULL(d.供货商, ''), IFNULL(d.供货商货号, '')");
+const QString& PickingListSelect() {
+    static const QString select = QStringLiteral(
+        "SELECT p.宝贝名称 AS 宝贝名称, p.宝贝简称 AS 宝贝简称, p.销售属性 AS 销售属性, "
+        "IFNULL(d.供货商, '') AS 供货商, IFNULL(d.供货商货号, '') AS 供货商货号, "
+        "SUM(CAST(p.数量 AS INTEGER)) AS 数量之总计 "
+        "FROM 打印列表 p LEFT JOIN 宝贝档口对应表 d ON d.宝贝名称 = p.宝贝名称 "
+        "GROUP BY p.宝贝名称, p.宝贝简称, p.销售属性, IFNULL(d.供货商, ''), IFNULL(d.供货商货号, '')");
+    return select;
+}
+
+namespace {
 
 // Keyword indexes over the keyword fields: any two or three characters inside them are found without a scan.
 
@@ -283,7 +289,7 @@ bool UpgradeSchema(QSqlDatabase& database, QString* error) {
              error);
     for (const QString& statement : KeywordIndexStatements()) ok = ok && Run(database, statement, error);
     ok = ok && Run(database, QStringLiteral("DROP VIEW IF EXISTS 拿货单查询"), error);
-    ok = ok && Run(database, kPickingListView, error);
+    ok = ok && Run(database, QStringLiteral("CREATE VIEW 拿货单查询 AS ") + PickingListSelect(), error);
     ok = ok && Run(database, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion), error);
     if (!ok) {
         database.rollback();

@@ -26,6 +26,8 @@ const QList<TableDefinition>& StoreTables();
 // The order fields the keyword search looks in, in the order the search names them.
 const QStringList& KeywordSearchFields();
 const TableDefinition* FindTable(const QString& name);
+// The SELECT of the picking-list view [拿货单查询].
+const QString& PickingListSelect();
 
 // Brings the file to kSchemaVersion: creates missing tables, adds missing columns to tables of an older
 // file, sets up the indexes, the keyword index and the picking-list view. Runs in one transaction.

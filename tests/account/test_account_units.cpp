@@ -4,7 +4,7 @@
 #include "account/AccountService.h"
 #include "account/PasswordCipher.h"
 #include "account/PasswordHash.h"
-#include "account/ServerProfiles.h"
+#include "config/ServerProfiles.h"
 #include "config/IniFile.h"
 #include "config/RunDirectory.h"
 

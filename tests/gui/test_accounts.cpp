@@ -17,7 +17,7 @@
 #include "account/AccountServer.h"
 #include "account/AccountService.h"
 #include "account/PasswordHash.h"
-#include "account/ServerProfiles.h"
+#include "config/ServerProfiles.h"
 #include "common/DateTimeText.h"
 #include "config/IniFile.h"
 #include "gui/account/AuthFlowWindow.h"

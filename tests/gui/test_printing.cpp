@@ -92,7 +92,7 @@ class PrintingTest : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(Jobs().size(), 1, 15000);
         const QString pdf = server_dir_ + QStringLiteral("/out/") + Jobs().first();
         QCOMPARE(PdfPageCount(pdf), 2);
-        const QString text = PdfText(pdf);
+        const QString text = PrintJobText(pdf);
         QVERIFY(text.contains(QStringLiteral("张三")) && text.contains(QStringLiteral("李四")));
         // The job keeps the form's size, 230 x 127 mm.
         const QString info = RunTool(QStringLiteral("pdfinfo"), {pdf});
@@ -188,8 +188,8 @@ class PrintingTest : public QObject {
         const QStringList numbers = {QStringLiteral("100"), QStringLiteral("102"), QStringLiteral("104")};
         const QStringList names = {QStringLiteral("赵一"), QStringLiteral("钱二"), QStringLiteral("赵一")};
         for (int page = 1; page <= 3; ++page) {
-            const QString text = PdfText(pdf, {QStringLiteral("-f"), QString::number(page),
-                                               QStringLiteral("-l"), QString::number(page)});
+            const QString text = PrintJobText(pdf, {QStringLiteral("-f"), QString::number(page),
+                                                    QStringLiteral("-l"), QString::number(page)});
             QVERIFY2(text.contains(names[page - 1]), qPrintable(text));
             QVERIFY2(PdfBarcodes(pdf, page, dir_.path()).join(QLatin1Char(' ')).contains(numbers[page - 1]),
                      qPrintable(numbers[page - 1]));
@@ -362,7 +362,7 @@ class PrintingTest : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(Jobs().size(), jobs_before + 1, 15000);
         const QString pdf = server_dir_ + QStringLiteral("/out/") + Jobs().last();
         QCOMPARE(PdfImageCount(pdf), 6);
-        const QString text = PdfText(pdf);
+        const QString text = PrintJobText(pdf);
         // Merged: one note for the two orders to 赵一 (its six lines run onto a second page), one for 钱二.
         QCOMPARE(text.count(QStringLiteral("赵一")), 1);
         QVERIFY2(text.contains(QStringLiteral("赵一")) && text.contains(QStringLiteral("钱二")) &&

@@ -270,18 +270,13 @@ class SellersDayTest : public QObject {
         // The print jobs read back: the waybills name every order, the notes carry pictures, the picking list
         // the stall.
         const QStringList jobs = printers_->Jobs();
-        // Jobs for the printer go out as Qt writes them: their text layer may name a radical for an
-        // ideograph, so they are read folded. Files the program writes read exactly (see the report tests).
-        const auto job_text = [](const QString& job) {
-            return PdfText(job).normalized(QString::NormalizationForm_KC);
-        };
-        const QString waybill_text = job_text(jobs[0]);
+        const QString waybill_text = PrintJobText(jobs[0]);
         for (const QString& number : day)
             QVERIFY2(waybill_text.contains(number),
                      qPrintable(number + QStringLiteral(" not in ") + waybill_text));
         QVERIFY2(waybill_text.contains(QStringLiteral("YT1000")), qPrintable(waybill_text));
         QVERIFY(PdfImageCount(jobs[1]) >= 8);
-        QVERIFY2(job_text(jobs[2]).contains(QStringLiteral("一号档")), qPrintable(job_text(jobs[2])));
+        QVERIFY2(PrintJobText(jobs[2]).contains(QStringLiteral("一号档")), qPrintable(PrintJobText(jobs[2])));
         // The platform heard of every shipment and every memo once.
         QSet<QString> shipped;
         const QJsonArray shipment_calls =

@@ -11,6 +11,7 @@
 #include "orders/ReceiverInfo.h"
 #include "store/OrderStore.h"
 #include "support/OrderFixtures.h"
+#include "support/TestStores.h"
 #include "sync/OrderDetail.h"
 
 using namespace oa;
@@ -29,12 +30,13 @@ QStringList Column(const OrderListModel& list, OrderColumn column) {
 
 class OrderViewsTest : public QObject {
     Q_OBJECT
+  public:
+    explicit OrderViewsTest(TestStores& stores) : stores_(stores) {}
+
   private:
+    TestStores& stores_;
     QTemporaryDir dir_;
-    std::unique_ptr<OrderStore> Store(const QString& name) {
-        QString error;
-        return OrderStore::Open(dir_.filePath(name), &error);
-    }
+    std::unique_ptr<OrderStore> Store(const QString& name) { return stores_.Open(name); }
 
   private slots:
     void routingAndCaptions() {
@@ -293,19 +295,20 @@ class OrderViewsTest : public QObject {
         QVERIFY(AddOrder(*store, QStringLiteral("pcx"), QStringLiteral("waitsellersend"), kNow.addDays(-2),
                          {{QStringLiteral("买家留言"), QStringLiteral("1000 cotton")},
                           {QStringLiteral("收货人信息"), QStringLiteral("李四, 1, 2, 广东(1)")}}));
-        QVERIFY(AddOrder(*store, QStringLiteral("quote"), QStringLiteral("waitsellersend"), kNow.addDays(-2),
-                         {{QStringLiteral("卖家自定义3"), QStringLiteral("it's \"x\" ok")},
-                          {QStringLiteral("卖家备注"), QString(QString::fromUcs4(U"\U00020000") + QStringLiteral("好货"))},
-                          {QStringLiteral("收货人信息"), QStringLiteral("李四, 1, 2, 广东(1)")}}));
+        QVERIFY(AddOrder(
+            *store, QStringLiteral("quote"), QStringLiteral("waitsellersend"), kNow.addDays(-2),
+            {{QStringLiteral("卖家自定义3"), QStringLiteral("it's \"x\" ok")},
+             {QStringLiteral("卖家备注"), QString(QString::fromUcs4(U"\U00020000") + QStringLiteral("好货"))},
+             {QStringLiteral("收货人信息"), QStringLiteral("李四, 1, 2, 广东(1)")}}));
         // An edit after storing is found too: the index follows the table.
         QVERIFY(store->Execute(QStringLiteral("UPDATE 订单详表 SET 卖家备注=? WHERE 订单号='w1'"),
                                {QStringLiteral("x")}));
         QVERIFY(KeywordSearchAllowed(keyword));
         QString sql;
         QVariantList values;
-        KeywordQuery(keyword, kNow, days, &sql, &values);
-        // Two characters or more never scan the fields.
-        QVERIFY(!sql.contains(QLatin1String("LIKE")));
+        KeywordQuery(*store, keyword, kNow, days, &sql, &values);
+        // Two characters or more go through the keyword index.
+        QVERIFY(sql.contains(QLatin1String("MATCH")));
         OrderLists lists;
         QVERIFY(lists.Fill(*store, sql, values));
         QCOMPARE(Column(lists.List(OrderListId::kWaiting), OrderColumn::kOrderNumber), found);
@@ -422,5 +425,8 @@ class OrderViewsTest : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(OrderViewsTest)
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    return RunOnBothStores<OrderViewsTest>(argc, argv);
+}
 #include "test_order_views.moc"

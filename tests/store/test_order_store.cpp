@@ -6,17 +6,11 @@
 #include "store/OrderStore.h"
 #include "store/Schema.h"
 #include "store/SqlText.h"
+#include "support/TestStores.h"
 
 using namespace oa;
 
 namespace {
-
-std::unique_ptr<OrderStore> OpenStore(const QString& path) {
-    QString error;
-    std::unique_ptr<OrderStore> store = OrderStore::Open(path, &error);
-    if (!store) qWarning("open failed: %s", qPrintable(error));
-    return store;
-}
 
 ColumnValues Order(const QString& number, const QString& message = {}) {
     return {{QStringLiteral("订单号"), number},
@@ -32,15 +26,19 @@ ColumnValues Order(const QString& number, const QString& message = {}) {
 
 class OrderStoreTest : public QObject {
     Q_OBJECT
+  public:
+    explicit OrderStoreTest(TestStores& stores) : stores_(stores) {}
+
   private:
-    QTemporaryDir dir_;
-    QString Path(const QString& name) const { return dir_.filePath(name); }
+    TestStores& stores_;
+    QString Path(const QString& name) const { return name; }
+    std::unique_ptr<OrderStore> OpenStore(const QString& name) { return stores_.Open(name); }
 
   private slots:
     void createsEveryTableAndColumn() {
         auto store = OpenStore(Path(QStringLiteral("schema.db")));
         QVERIFY(store);
-        QCOMPARE(SchemaVersion(store->Database()), kSchemaVersion);
+        QCOMPARE(store->Version(), kSchemaVersion);
         for (const TableDefinition& table : StoreTables()) {
             QStringList names;
             for (const ColumnDefinition& column : table.columns) names.append(QuoteIdentifier(column.name));
@@ -176,7 +174,8 @@ class OrderStoreTest : public QObject {
     }
 
     void upgradesAnOlderFile() {
-        const QString path = Path(QStringLiteral("old.db"));
+        if (stores_.Shared()) QSKIP("an older SQLite file");
+        const QString path = stores_.FilePath(QStringLiteral("old.db"));
         {
             QSqlDatabase old = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
             old.setDatabaseName(path);
@@ -198,7 +197,7 @@ class OrderStoreTest : public QObject {
             old.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("old"));
-        auto store = OpenStore(path);
+        auto store = OrderStore::Open(path, nullptr);
         QVERIFY(store);
         RecordCursor cursor = store->Query(QStringLiteral("SELECT * FROM 订单详表 ORDER BY 订单号"));
         QVERIFY(cursor.Next());
@@ -254,14 +253,15 @@ class OrderStoreTest : public QObject {
     }
 
     void userDatabaseFromTemplate() {
-        const QString template_path = Path(QStringLiteral("template.db"));
-        QVERIFY(OpenStore(template_path));
-        const QString user_path = Path(QStringLiteral("用户/seller/Database.db"));
+        if (stores_.Shared()) QSKIP("SQLite files");
+        const QString template_path = stores_.FilePath(QStringLiteral("template.db"));
+        QVERIFY(OrderStore::Open(template_path, nullptr));
+        const QString user_path = stores_.FilePath(QStringLiteral("用户/seller/Database.db"));
         QString error;
         QVERIFY(EnsureUserDatabase(template_path, user_path, &error));
-        QVERIFY(OpenStore(user_path));
-        QVERIFY(!EnsureUserDatabase(Path(QStringLiteral("missing.db")),
-                                    Path(QStringLiteral("用户/b/Database.db")), &error));
+        QVERIFY(OrderStore::Open(user_path, nullptr));
+        QVERIFY(!EnsureUserDatabase(stores_.FilePath(QStringLiteral("missing.db")),
+                                    stores_.FilePath(QStringLiteral("用户/b/Database.db")), &error));
         QVERIFY(!error.isEmpty());
     }
 
@@ -271,5 +271,8 @@ class OrderStoreTest : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(OrderStoreTest)
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    return RunOnBothStores<OrderStoreTest>(argc, argv);
+}
 #include "test_order_store.moc"

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "config/IniFile.h"
+#include "config/ServerProfiles.h"
 
 class AccountServerFixture {
   public:
@@ -45,6 +46,20 @@ class AccountServerFixture {
         oa::WriteIni(server_ini, name, QStringLiteral("用户名"), QStringLiteral("oa_app"));
         oa::WriteIni(server_ini, name, QStringLiteral("密码"), app_password_);
         oa::WriteIni(server_ini, name, QStringLiteral("数据库名"), QStringLiteral("qrx4418265_db"));
+    }
+
+    // The application's user on one of the shared order-store databases (oa_orders*), TLS verified.
+    oa::ServerProfile OrderStoreProfile(const QString& database) const {
+        oa::ServerProfile profile;
+        profile.name = database;
+        profile.host = QStringLiteral("127.0.0.1");
+        profile.port = QString::number(port_);
+        profile.user = QStringLiteral("oa_app");
+        profile.password = app_password_;
+        profile.database = database;
+        profile.tls = true;
+        profile.ca_file = CaFile();
+        return profile;
     }
 
     // Runs SQL as root; the first column of the result, one value per line.

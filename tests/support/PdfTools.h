@@ -20,6 +20,12 @@ inline QString PdfText(const QString& pdf, const QStringList& options = {}) {
     return RunTool(QStringLiteral("pdftotext"), options + QStringList{pdf, QStringLiteral("-")});
 }
 
+// The text of a job sent to a printer. Qt writes those itself, so their text layer may name a radical for
+// an ideograph (一 as ⼀); they are read folded. Files the program writes read exactly (PdfText).
+inline QString PrintJobText(const QString& pdf, const QStringList& options = {}) {
+    return PdfText(pdf, options).normalized(QString::NormalizationForm_KC);
+}
+
 inline int PdfPageCount(const QString& pdf) {
     const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
                                               .match(RunTool(QStringLiteral("pdfinfo"), {pdf}));

@@ -7,7 +7,7 @@
 
 #include "account/AccountServer.h"
 #include "account/AccountService.h"
-#include "account/ServerProfiles.h"
+#include "config/ServerProfiles.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/Named.h"
 

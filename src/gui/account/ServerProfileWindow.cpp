@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "account/AccountServer.h"
-#include "account/ServerProfiles.h"
+#include "config/ServerProfiles.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/Named.h"
 

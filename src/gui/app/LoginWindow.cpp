@@ -13,7 +13,7 @@
 
 #include "account/AccountServer.h"
 #include "account/AccountService.h"
-#include "account/ServerProfiles.h"
+#include "config/ServerProfiles.h"
 #include "gui/account/AuthFlowWindow.h"
 #include "gui/shell/AppSession.h"
 #include "update/UpdateInfo.h"

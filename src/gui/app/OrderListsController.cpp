@@ -83,7 +83,8 @@ void OrderListsController::KeywordSearch() {
     }
     QString sql;
     QVariantList values;
-    KeywordQuery(keyword, session_.clock->Now(), TimeFilterDays(time_filter_->currentIndex()), &sql, &values);
+    KeywordQuery(*store_, keyword, session_.clock->Now(), TimeFilterDays(time_filter_->currentIndex()), &sql,
+                 &values);
     lists_.Fill(*store_, sql, values);
 }
 

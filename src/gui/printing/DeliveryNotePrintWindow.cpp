@@ -170,7 +170,7 @@ bool DeliveryNotePrintWindow::LoadJob(const QString& failure_title) {
         session_.message_boxes.Notify(report_.LastError(), failure_title);
         return false;
     }
-    report_.SetConnection(store_.Path());
+    report_.SetConnection(store_);
     for (const auto& [name, value] : SenderParameters(senders_->Selected()))
         report_.ParameterByName(name).AsString = value;
     report_.ParameterByName(QStringLiteral("发件人诚信通")).AsString = session_.user.resource_owner;

@@ -159,7 +159,7 @@ bool PickingListWindow::LoadJob(const QString& failure_title) {
         session_.message_boxes.Notify(report_.LastError(), failure_title);
         return false;
     }
-    report_.SetConnection(store_.Path());
+    report_.SetConnection(store_);
     return true;
 }
 

@@ -222,7 +222,7 @@ bool WaybillPrintWindow::BuildList() {
 void WaybillPrintWindow::BindData() {
     SaveCourier(session_.run_dir, WaybillTemplates(session_.run_dir).CarrierOf(TemplateName()),
                 courier_->text());
-    report_.SetConnection(store_.Path());
+    report_.SetConnection(store_);
     for (const auto& [name, value] : SenderParameters(senders_->Selected()))
         report_.ParameterByName(name).AsString = value;
     report_.ParameterByName(QStringLiteral("收件员")).AsString = courier_->text();

@@ -12,6 +12,8 @@
 #include <QSqlResult>
 #include <QUuid>
 
+#include "store/OrderStore.h"
+
 namespace oa {
 
 int ReportRows::Column(const QString& name) const {
@@ -129,6 +131,22 @@ bool RunTemplateQuery(const QString& database_path, const QString& query, Report
     }
     QSqlDatabase::removeDatabase(connection);
     return ok;
+}
+
+bool RunTemplateQuery(OrderStore& store, const QString& query, ReportRows* rows, QString* error,
+                      const TemplateQueryLimits& limits) {
+    if (query.trimmed().isEmpty()) {
+        *error = QStringLiteral("模板没有数据查询");
+        return false;
+    }
+    QString failure;
+    rows->rows.clear();
+    if (store.ReadOnlyQuery(query, limits.deadline_ms, limits.max_rows, &rows->columns, &rows->rows,
+                            &failure))
+        return true;
+    *error = failure.startsWith(QStringLiteral("模板")) ? failure
+                                                        : QStringLiteral("模板的数据查询失败：") + failure;
+    return false;
 }
 
 bool GroupInstances(const ReportRows& rows, const QString& by_fields, QList<QList<int>>* instances,

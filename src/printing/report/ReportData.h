@@ -7,6 +7,8 @@
 
 namespace oa {
 
+class OrderStore;
+
 // The rows a template's query gave, in the query's order.
 struct ReportRows {
     QStringList columns;
@@ -25,6 +27,10 @@ struct TemplateQueryLimits {
 // from anywhere (导入模板), so its SQL can read the store but never change it, create a file or attach
 // another. A query that runs past the deadline or gives too many rows is stopped, and the error says so.
 bool RunTemplateQuery(const QString& database_path, const QString& query, ReportRows* rows, QString* error,
+                      const TemplateQueryLimits& limits = {});
+
+// The same on a shared store, in a read-only transaction on the store's own connection.
+bool RunTemplateQuery(OrderStore& store, const QString& query, ReportRows* rows, QString* error,
                       const TemplateQueryLimits& limits = {});
 
 // The group instances: row numbers of the rows with equal values in the ";"-separated fields, in the

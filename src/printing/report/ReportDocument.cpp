@@ -90,8 +90,9 @@ bool ReportDocument::Prepare() {
     pages_.clear();
     QString error;
     const QString by_fields = template_.groups.isEmpty() ? QString() : template_.groups.first().by_fields;
-    if (!RunTemplateQuery(database_path_, template_.query, &rows_, &error) || !CheckFields(&error) ||
-        !GroupInstances(rows_, by_fields, &instances_, &error)) {
+    const bool read = shared_store_ ? RunTemplateQuery(*shared_store_, template_.query, &rows_, &error)
+                                    : RunTemplateQuery(database_path_, template_.query, &rows_, &error);
+    if (!read || !CheckFields(&error) || !GroupInstances(rows_, by_fields, &instances_, &error)) {
         error_ = error;
         rows_ = {};
         instances_.clear();

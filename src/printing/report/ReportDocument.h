@@ -8,6 +8,7 @@
 #include "printing/report/ReportData.h"
 #include "printing/report/ReportPainter.h"
 #include "printing/report/ReportTemplate.h"
+#include "store/OrderStore.h"
 
 class QPainter;
 class QPagedPaintDevice;
@@ -71,7 +72,15 @@ class ReportDocument {
     const QString& FilePath() const { return path_; }
 
     // The order database the template's query reads (the user's Database.db).
-    void SetConnection(const QString& database_path) { database_path_ = database_path; }
+    void SetConnection(const QString& database_path) {
+        database_path_ = database_path;
+        shared_store_ = nullptr;
+    }
+    // The store's file, or the store itself when it is shared (its print lists are its connection's own).
+    void SetConnection(OrderStore& store) {
+        database_path_ = store.Path();
+        shared_store_ = store.Shared() ? &store : nullptr;
+    }
     const QString& Connection() const { return database_path_; }
 
     ReportParameter& ParameterByName(const QString& name);
@@ -129,6 +138,7 @@ class ReportDocument {
 
     QString path_;
     QString database_path_;
+    OrderStore* shared_store_ = nullptr;
     ReportTemplate template_;
     std::map<QString, ReportParameter> parameters_;  // by lower-case name; references stay valid
     ReportPrinter printer_;

@@ -1,4 +1,4 @@
-#include "account/ServerProfiles.h"
+#include "config/ServerProfiles.h"
 
 #include <QFile>
 #include <QHostAddress>

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+#include "config/ServerProfiles.h"
+
+struct st_mysql;
+
+namespace oa {
+
+// A connection to a MariaDB server as a profile names it (libmariadb): utf8mb4, timeouts so a silent
+// server cannot hang a window, and with TLS the server's certificate checked against the CA and the host.
+// nullptr and the server's message on failure; the caller closes it with mysql_close.
+st_mysql* ConnectMariaDb(const ServerProfile& profile, QString* error, unsigned read_timeout_seconds = 15);
+
+}  // namespace oa

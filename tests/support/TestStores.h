@@ -1,0 +1,65 @@
+#pragma once
+
+// The order tests run on both stores: SQLite files in a temporary folder and, given a private MariaDB
+// server, shared databases on it. The same name opens the same store again.
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "store/OrderStore.h"
+#include "support/AccountServerFixture.h"
+
+class TestStores {
+  public:
+    explicit TestStores(const AccountServerFixture* server = nullptr) : server_(server) {}
+
+    bool Shared() const { return server_ != nullptr; }
+    const char* Name() const { return server_ ? "MariaDB" : "SQLite"; }
+    QString FilePath(const QString& name) const { return dir_.filePath(name); }
+
+    std::unique_ptr<oa::OrderStore> Open(const QString& name) {
+        QString error;
+        std::unique_ptr<oa::OrderStore> store =
+            server_ ? oa::OrderStore::OpenShared(server_->OrderStoreProfile(Database(name)), &error)
+                    : oa::OrderStore::Open(FilePath(name), &error);
+        if (!store) qWarning("%s store %s did not open: %s", Name(), qPrintable(name), qPrintable(error));
+        return store;
+    }
+
+    // The database a shared store of this name lives in, made on first use.
+    QString Database(const QString& name) {
+        qsizetype index = names_.indexOf(name);
+        if (index < 0) {
+            names_.append(name);
+            index = names_.size() - 1;
+        }
+        const QString database = QStringLiteral("oa_orders_%1").arg(index);
+        server_->Sql(
+            QStringLiteral("CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_bin")
+                .arg(database));
+        return database;
+    }
+
+  private:
+    const AccountServerFixture* server_;
+    QTemporaryDir dir_;
+    QStringList names_;
+};
+
+// Runs the test object once per store: first on SQLite, then on a private MariaDB server.
+template <typename Test>
+int RunOnBothStores(int argc, char** argv) {
+    int failures = 0;
+    {
+        TestStores stores;
+        Test test(stores);
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
+        AccountServerFixture server;
+        TestStores stores(&server);
+        Test test(stores);
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    return failures;
+}
