@@ -11,6 +11,7 @@
 #include "orders/CommandDispatcher.h"
 #include "orders/OrderColumns.h"
 #include "orders/OrderEdits.h"
+#include "orders/PrintClaim.h"
 #include "orders/WaybillNumbers.h"
 #include "printing/DeliveryList.h"
 #include "printing/PickingList.h"
@@ -111,13 +112,42 @@ void SetSender(CliSession& session, ReportDocument& report) {
         report.ParameterByName(name).AsString = value;
 }
 
-int PrintWaybills(CliSession& session, OrderListModel& list, const QList<int>& rows,
-                  const PrintRequest& request) {
+// Claims the orders for this run (see PrintClaim); those another station printed since the lists were read
+// are left out and named. False when the store failed.
+bool Claim(CliSession& session, bool waybill, OrderListModel& list, QList<int>& rows, const QString& flag,
+           QList<PrintClaim>* claims, bool* skipped) {
+    QStringList numbers;
+    for (int row : rows) {
+        claims->append({list.RowId(row), list.Cell(row, waybill ? OrderColumn::kWaybillPrintState
+                                                                : OrderColumn::kDeliveryNotePrintState)});
+        numbers.append(list.Cell(row, OrderColumn::kOrderNumber));
+    }
+    bool ok = false;
+    const QList<int> taken = ClaimPrinted(*session.store, waybill, *claims, flag, &ok);
+    if (!ok) {
+        Err(QStringLiteral("打印状态保存失败：") + session.store->LastError());
+        return false;
+    }
+    for (int i : taken) Err(QStringLiteral("另一台电脑刚刚打印过，已跳过：") + numbers[i]);
+    *skipped = !taken.isEmpty();
+    for (qsizetype k = taken.size() - 1; k >= 0; --k) {
+        rows.removeAt(taken[k]);
+        claims->removeAt(taken[k]);
+    }
+    return true;
+}
+
+int PrintWaybills(CliSession& session, OrderListModel& list, QList<int> rows, const PrintRequest& request) {
     const QString path = session.run_dir.WaybillTemplate(request.template_name);
     if (path.isEmpty() || !QFileInfo::exists(path)) {
         Err(QStringLiteral("没有这个快递模板：") + request.template_name);
         return kExitUsage;
     }
+    const QString flag = PrintedWaybillText(session.clock.Now());
+    QList<PrintClaim> claims;
+    bool skipped = false;
+    if (!Claim(session, true, list, rows, flag, &claims, &skipped)) return kExitFailed;
+    if (rows.isEmpty()) return kExitPartial;
     QList<WaybillOrder> orders;
     for (int row : rows) orders.append(WaybillOrder::FromRow(list, row));
     const QList<QList<int>> groups = WaybillGroups(orders, request.merge);
@@ -141,9 +171,11 @@ int PrintWaybills(CliSession& session, OrderListModel& list, const QList<int>& r
     SetSender(session, report);
     const QString carrier = WaybillTemplates(session.run_dir).CarrierOf(request.template_name);
     report.ParameterByName(QStringLiteral("收件员")).AsString = CourierOf(session.run_dir, carrier);
-    if (!PrintOn(report, request.printer)) return kExitFailed;
+    if (!PrintOn(report, request.printer)) {
+        ReleaseClaim(*session.store, true, claims, flag);
+        return kExitFailed;
+    }
     // As the window does once the job is out: flag, carrier and number of every printed order.
-    const QString flag = PrintedWaybillText(session.clock.Now());
     int failed = 0;
     for (qsizetype k = 0; k < groups.size(); ++k) {
         for (int i : groups[k]) {
@@ -159,12 +191,17 @@ int PrintWaybills(CliSession& session, OrderListModel& list, const QList<int>& r
     if (!numbers.isEmpty())
         SaveLastWaybillNumber(session.run_dir, request.template_name,
                               WaybillIncrement(numbers.back(), request.step));
-    return failed ? kExitPartial : kExitDone;
+    return failed || skipped ? kExitPartial : kExitDone;
 }
 
-int PrintNotesOrPicking(CliSession& session, OrderListModel& list, const QList<int>& rows,
+int PrintNotesOrPicking(CliSession& session, OrderListModel& list, QList<int> rows,
                         const PrintRequest& request) {
     const bool notes = request.kind == QLatin1String("notes");
+    const QString text = PrintedDeliveryNoteText(session.clock.Now());
+    QList<PrintClaim> claims;
+    bool skipped = false;
+    if (notes && !Claim(session, false, list, rows, text, &claims, &skipped)) return kExitFailed;
+    if (rows.isEmpty()) return kExitPartial;
     QList<DeliveryOrder> orders;
     for (int row : rows) orders.append(DeliveryOrder::FromRow(list, row));
     const DeliveryNoteSettings settings = DeliveryNoteSettings::Load(session.run_dir, session.user.user_name);
@@ -193,8 +230,8 @@ int PrintNotesOrPicking(CliSession& session, OrderListModel& list, const QList<i
         report.Group(QStringLiteral("Group1")).SetByFields(DeliveryGrouping(request.merge));
     }
     const bool printed = PrintOn(report, request.printer);
+    if (!printed && notes) ReleaseClaim(*session.store, false, claims, text);
     if (!printed || !notes) return printed ? kExitDone : kExitFailed;
-    const QString text = PrintedDeliveryNoteText(session.clock.Now());
     int failed = 0;
     for (const DeliveryOrder& order : orders) {
         if (!SetDeliveryNoteFlag(*session.store, order.order.order_number, text)) {
@@ -204,7 +241,7 @@ int PrintNotesOrPicking(CliSession& session, OrderListModel& list, const QList<i
             Out(order.order.order_number + QLatin1Char('\t') + text);
         }
     }
-    return failed ? kExitPartial : kExitDone;
+    return failed || skipped ? kExitPartial : kExitDone;
 }
 
 }  // namespace

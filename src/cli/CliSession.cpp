@@ -6,6 +6,7 @@
 #include "account/AccountService.h"
 #include "account/AccountSettings.h"
 #include "config/ServerProfiles.h"
+#include "store/StoreChoice.h"
 
 namespace oa {
 
@@ -61,7 +62,7 @@ bool CliSession::Open(const QString& password, QString* error) {
         *error = QStringLiteral("授权已过期，请在程序里重新授权");
         return false;
     }
-    store = OrderStore::Open(run_dir.UserDatabase(name), error);
+    store = OpenUserStore(run_dir, name, error);
     return store != nullptr;
 }
 

@@ -4,7 +4,8 @@
 
 namespace oa {
 
-st_mysql* ConnectMariaDb(const ServerProfile& profile, QString* error, unsigned read_timeout_seconds) {
+st_mysql* ConnectMariaDb(const ServerProfile& profile, QString* error, unsigned read_timeout_seconds,
+                         unsigned long client_flags) {
     MYSQL* mysql = mysql_init(nullptr);
     if (!mysql) {
         if (error) *error = QStringLiteral("out of memory");
@@ -31,7 +32,7 @@ st_mysql* ConnectMariaDb(const ServerProfile& profile, QString* error, unsigned 
     const unsigned port = profile.port.trimmed().toUInt(&port_ok);
     if (!mysql_real_connect(mysql, host.constData(), user.constData(), password.constData(),
                             database.isEmpty() ? nullptr : database.constData(), port_ok ? port : 3306,
-                            nullptr, 0)) {
+                            nullptr, client_flags)) {
         if (error) *error = QString::fromUtf8(mysql_error(mysql));
         mysql_close(mysql);
         return nullptr;

@@ -11,6 +11,7 @@ namespace oa {
 // A connection to a MariaDB server as a profile names it (libmariadb): utf8mb4, timeouts so a silent
 // server cannot hang a window, and with TLS the server's certificate checked against the CA and the host.
 // nullptr and the server's message on failure; the caller closes it with mysql_close.
-st_mysql* ConnectMariaDb(const ServerProfile& profile, QString* error, unsigned read_timeout_seconds = 15);
+st_mysql* ConnectMariaDb(const ServerProfile& profile, QString* error, unsigned read_timeout_seconds = 15,
+                         unsigned long client_flags = 0);
 
 }  // namespace oa

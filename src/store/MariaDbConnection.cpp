@@ -129,7 +129,7 @@ class ResultBuffers {
 
 std::unique_ptr<MariaDbConnection> MariaDbConnection::Connect(const ServerProfile& profile, QString* error) {
     // Orders and pictures of a long download can take longer than a login's statements.
-    MYSQL* mysql = ConnectMariaDb(profile, error, 120);
+    MYSQL* mysql = ConnectMariaDb(profile, error, 120, CLIENT_FOUND_ROWS);
     if (!mysql) return nullptr;
     std::unique_ptr<MariaDbConnection> connection(new MariaDbConnection(mysql));
     // "name" quotes a name as in SQLite; each station sees the others' commits at its next statement.
@@ -222,6 +222,7 @@ bool MariaDbConnection::Run(const QString& sql, const QVariantList& values, Buff
     Statement statement = Prepare(mysql_, sql, &last_error_);
     if (!statement || !Execute(statement.get(), values, &last_error_)) return false;
     last_insert_id_ = static_cast<qint64>(mysql_stmt_insert_id(statement.get()));
+    rows_affected_ = static_cast<qint64>(mysql_stmt_affected_rows(statement.get()));
     ResultBuffers buffers;
     ResultCloser result;
     if (rows) {

@@ -33,6 +33,8 @@ class MariaDbConnection {
 
     QString LastError() const { return last_error_; }
     qint64 LastInsertId() const { return last_insert_id_; }
+    // Rows the last statement matched: the connection counts found rows, as SQLite does.
+    qint64 RowsAffected() const { return rows_affected_; }
     // Runs one statement; with rows, its result is read into them.
     bool Run(const QString& sql, const QVariantList& values, BufferedRows* rows = nullptr);
     // One statement prepared once and run with each list of values in turn.
@@ -49,6 +51,7 @@ class MariaDbConnection {
     st_mysql* mysql_;
     QString last_error_;
     qint64 last_insert_id_ = -1;
+    qint64 rows_affected_ = 0;
 };
 
 }  // namespace oa

@@ -167,8 +167,13 @@ bool OrderStore::Execute(const QString& sql, const QVariantList& values) {
         QVariantList stored;
         for (const QVariant& value : values) stored.append(StoredValue(value));
         const bool ok = maria_->Run(Dialect(sql), stored);
-        ok ? void(last_insert_id_ = maria_->LastInsertId()) : void(last_error_ = maria_->LastError());
-        return ok;
+        if (!ok) {
+            last_error_ = maria_->LastError();
+            return false;
+        }
+        last_insert_id_ = maria_->LastInsertId();
+        rows_affected_ = maria_->RowsAffected();
+        return true;
     }
     QSqlQuery query(database_);
     if (!Prepare(query, sql, values)) return false;
@@ -177,6 +182,7 @@ bool OrderStore::Execute(const QString& sql, const QVariantList& values) {
         return false;
     }
     last_insert_id_ = query.lastInsertId().isValid() ? query.lastInsertId().toLongLong() : -1;
+    rows_affected_ = query.numRowsAffected();
     return true;
 }
 

@@ -90,6 +90,8 @@ class OrderStore {
     // Appends one row; table and column names must be the store's own.
     bool Append(const QString& table, const ColumnValues& columns);
     qint64 LastInsertId() const { return last_insert_id_; }
+    // Rows the last Execute matched (changed or not), on both engines.
+    qint64 RowsAffected() const { return rows_affected_; }
 
     // All or nothing: rolled back unless Commit() ran before it goes out of scope.
     class Transaction {
@@ -118,6 +120,7 @@ class OrderStore {
     QSqlDatabase database_;
     QString last_error_;
     qint64 last_insert_id_ = -1;
+    qint64 rows_affected_ = 0;
     std::unique_ptr<MariaDbConnection> maria_;
     bool in_transaction_ = false;
 };

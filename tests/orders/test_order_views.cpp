@@ -8,6 +8,7 @@
 #include "orders/CommandDispatcher.h"
 #include "orders/OrderEdits.h"
 #include "orders/OrderLists.h"
+#include "orders/PrintClaim.h"
 #include "orders/ReceiverInfo.h"
 #include "store/OrderStore.h"
 #include "support/OrderFixtures.h"
@@ -234,6 +235,50 @@ class OrderViewsTest : public QObject {
         QVERIFY(asked.front().startsWith(QStringLiteral("订单号：1已经打印过快递单")));
         for (int row = 0; row < 3; ++row) QCOMPARE(list.IsChecked(row), collected.contains(row));
         QCOMPARE(selected.merge_keys.front(), QStringLiteral("buyer0☆  |@+@| ") + list.Cell(0, 4));
+    }
+
+    // Two stations on one store print overlapping selections: each asks the reprint question on the states
+    // the store holds, and of the two claims on one order exactly one takes it.
+    void twoStationsClaimAnOrderOnce() {
+        auto first = Store(QStringLiteral("stations.db"));
+        auto second = Store(QStringLiteral("stations.db"));
+        first->Execute(QStringLiteral("DELETE FROM 订单详表"));
+        for (const QString& number : {QStringLiteral("s1"), QStringLiteral("s2"), QStringLiteral("s3")})
+            QVERIFY(AddOrder(*first, number, QStringLiteral("waitsellersend"), kNow.addSecs(-60)));
+        OrderLists first_lists, second_lists;
+        first_lists.Fill(*first, PaidSinceSql(), PaidSinceValues(kNow, 3));
+        second_lists.Fill(*second, PaidSinceSql(), PaidSinceValues(kNow, 3));
+        OrderListModel& first_list = first_lists.List(OrderListId::kWaiting);
+        OrderListModel& second_list = second_lists.List(OrderListId::kWaiting);
+        QCOMPARE(first_list.rowCount(), 3);
+        auto claims = [](OrderListModel& list, const QList<int>& rows) {
+            QList<PrintClaim> result;
+            for (int row : rows)
+                result.append({list.RowId(row), list.Cell(row, Col(OrderColumn::kWaybillPrintState))});
+            return result;
+        };
+        // The first station takes rows 0 and 1; the second, reading its stale list, asks for 1 and 2.
+        bool ok = false;
+        QVERIFY(ClaimPrinted(*first, true, claims(first_list, {0, 1}), QStringLiteral("已打印 A"), &ok)
+                    .isEmpty());
+        QVERIFY(ok);
+        const QList<PrintClaim> late = claims(second_list, {1, 2});
+        QCOMPARE(ClaimPrinted(*second, true, late, QStringLiteral("已打印 B"), &ok), QList<int>{0});
+        QVERIFY(ok);
+        // Refreshed before its question, the second station sees the first one's print.
+        for (int row = 0; row < 3; ++row) second_list.SetChecked(row, true);
+        QVERIFY(RefreshPrintStates(*second, second_list));
+        QCOMPARE(second_list.Cell(1, Col(OrderColumn::kWaybillPrintState)), QStringLiteral("已打印 A"));
+        // A job that did not go out gives its orders back, and only those it marked.
+        ReleaseClaim(*second, true, late, QStringLiteral("已打印 B"));
+        RecordCursor states = first->Query(QStringLiteral("SELECT 订单号, 快递单打印状态 FROM 订单详表"));
+        QMap<QString, QString> seen, expected;
+        while (states.Next())
+            seen.insert(states.Text(QStringLiteral("订单号")), states.Text(QStringLiteral("快递单打印状态")));
+        for (int row = 0; row < 3; ++row)
+            expected.insert(first_list.Cell(row, Col(OrderColumn::kOrderNumber)),
+                            row < 2 ? QStringLiteral("已打印 A") : QStringLiteral("未打印"));
+        QCOMPARE(seen, expected);
     }
 
     void shippingNeedsACarrier() {

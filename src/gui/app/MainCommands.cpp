@@ -25,6 +25,7 @@
 #include "gui/shipping/BatchShipWindow.h"
 #include "orders/OrderEdits.h"
 #include "orders/OrderLists.h"
+#include "orders/PrintClaim.h"
 #include "platform/OpenApi.h"
 #include "refdata/CarrierListUpdate.h"
 #include "store/OrderStore.h"
@@ -228,6 +229,10 @@ void MainWindow::RunDispatcher(Command command) {
     selected_.Clear();
     if (command == Command::kShortNames || command == Command::kSuppliers || command == Command::kBatchMemo)
         return;
+    // The reprint question is asked on the print states the store holds now: another station sharing it may
+    // have printed some of these orders since the list was filled.
+    if (store_ && (command == Command::kPrintWaybills || command == Command::kPrintDeliveryNotes))
+        RefreshPrintStates(*store_, list_control_->CurrentModel());
     selected_ = CollectOrders(command, list_control_->CurrentModel(), [this](const QString& text) {
         return session_.message_boxes.IconMessageBox(text, QStringLiteral("重复打印提示"),
                                                      MessageButtons::kYesNoCancel, MessageIcon::kQuestion);

@@ -30,6 +30,7 @@
 #include "orders/OrderColumns.h"
 #include "orders/OrderLists.h"
 #include "store/OrderStore.h"
+#include "store/StoreChoice.h"
 #include "update/UpdateInfo.h"
 
 namespace oa {
@@ -171,14 +172,9 @@ QTableView* MainWindow::OrderList(OrderListId list) const {
 }
 
 void MainWindow::OpenStore() {
-    const QString path = session_.run_dir.UserDatabase(session_.user.user_name);
     QString error;
     // A user without a database of their own gets a copy of the template, as at the first login.
-    if (!EnsureUserDatabase(session_.run_dir.TemplateDatabase(), path, &error)) {
-        statusBar()->showMessage(error);
-        return;
-    }
-    store_ = OrderStore::Open(path, &error);
+    store_ = OpenUserStore(session_.run_dir, session_.user.user_name, &error);
     if (!store_) statusBar()->showMessage(QStringLiteral("数据库打开失败：") + error);
     list_control_->SetStore(store_.get());
     detail_control_->SetStore(store_.get());

@@ -186,9 +186,30 @@ void DeliveryNotePrintWindow::Preview() {
 void DeliveryNotePrintWindow::Print() {
     MessageBoxes& boxes = session_.message_boxes;
     if (!PrinterChosen(printers_, boxes)) return;
-    // Nothing is marked printed unless the print system took the job.
+    // The orders are claimed for this station before the job goes out (another station sharing the store
+    // may be printing some of them); nothing stays marked printed unless the print system took the job.
     if (!LoadJob(QStringLiteral("打印失败"))) return;
+    QList<PrintClaim> claims;
+    QStringList numbers;
+    for (qsizetype i = 0; i < orders_.size(); ++i) {
+        claims.append({orders_[i].order.id, list_.Cell(rows_[i], Col(OrderColumn::kDeliveryNotePrintState))});
+        numbers.append(orders_[i].order.order_number);
+    }
+    const QString flag = PrintedDeliveryNoteText(session_.clock->Now());
+    const std::optional<QList<int>> left_out = ClaimForPrint(store_, false, claims, numbers, flag, boxes);
+    if (!left_out) return;
+    if (!left_out->isEmpty()) {
+        for (int i : *left_out) list_.SetChecked(rows_[i], false);
+        DropPositions(*left_out, orders_, rows_, claims);
+        if (orders_.isEmpty()) {
+            reject();
+            return;
+        }
+        BuildList();
+        UpdateCaptions();
+    }
     if (!report_.Print(false)) {
+        ReleaseClaim(store_, false, claims, flag);
         boxes.Notify(QStringLiteral("打印系统没有接受这批发货单：") + report_.LastError(),
                      QStringLiteral("打印失败"));
         return;

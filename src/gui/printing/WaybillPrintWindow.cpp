@@ -261,6 +261,7 @@ void WaybillPrintWindow::Print() {
         boxes.Notify(report_.LastError(), QStringLiteral("打印失败"));
         return;
     }
+    if (!ClaimOrders()) return;
     settings_.printer = printers_->currentText();
     settings_.template_position = templates_->currentIndex();
     settings_.SavePrinter(session_.run_dir, session_.user.user_name);
@@ -284,6 +285,33 @@ void WaybillPrintWindow::Print() {
     }
     if (settings_.archive) Archive();
     accept();
+}
+
+// Another station sharing the store may have printed some of these orders since the reprint check; those
+// the seller leaves out are dropped and the job is laid out again without them.
+bool WaybillPrintWindow::ClaimOrders() {
+    QList<PrintClaim> claims;
+    QStringList numbers;
+    for (qsizetype i = 0; i < orders_.size(); ++i) {
+        claims.append({orders_[i].id, list_.Cell(rows_[i], Col(OrderColumn::kWaybillPrintState))});
+        numbers.append(orders_[i].order_number);
+    }
+    const QString flag = PrintedWaybillText(session_.clock->Now());
+    const std::optional<QList<int>> left_out =
+        ClaimForPrint(store_, true, claims, numbers, flag, session_.message_boxes);
+    if (!left_out) return false;
+    if (left_out->isEmpty()) return true;
+    for (int i : *left_out) list_.SetChecked(rows_[i], false);
+    DropPositions(*left_out, orders_, rows_, claims);
+    if (orders_.isEmpty()) {
+        reject();
+        return false;
+    }
+    RecomputeNumbers();
+    UpdateCaptions();
+    if (LoadJob(QStringLiteral("打印失败")) && report_.Prepare()) return true;
+    ReleaseClaim(store_, true, claims, flag);
+    return false;
 }
 
 void WaybillPrintWindow::WriteBack(const QString& carrier) {

@@ -47,6 +47,7 @@ class WaybillPrintWindow : public QDialog {
     void Preview();
     void Print();
     // WaybillWriteBack: the flag, carrier and number of every printed order, in the list and the store.
+    bool ClaimOrders();
     void WriteBack(const QString& carrier);
     void UpdateMemos();
     void Archive();

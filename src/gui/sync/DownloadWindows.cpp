@@ -14,6 +14,7 @@
 #include "platform/OpenApi.h"
 #include "platform/TokenService.h"
 #include "store/OrderStore.h"
+#include "store/StoreChoice.h"
 
 namespace oa {
 namespace {
@@ -66,9 +67,9 @@ OrderDownloadWindow::OrderDownloadWindow(AppSession& session, bool forced, QWidg
                             static_cast<QWidget*>(progress_), static_cast<QWidget*>(button_)})
         layout->addWidget(widget);
     resize(420, 180);
-    // A connection of its own on the user's file, beside the main window's.
+    // A connection of its own on the user's store, beside the main window's.
     QString error;
-    store_ = OrderStore::Open(session_.run_dir.UserDatabase(session_.user.user_name), &error);
+    store_ = OpenUserStore(session_.run_dir, session_.user.user_name, &error);
     if (!store_) phase_->setText(QStringLiteral("订单数据库打不开：") + error);
     api_ = std::make_unique<OpenApiClient>(session_.Http(), session_.endpoints);
     connect(button_, &QPushButton::clicked, this, [this] {
