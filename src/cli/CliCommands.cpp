@@ -115,7 +115,18 @@ void SetSender(CliSession& session, ReportDocument& report) {
 // Claims the orders for this run (see PrintClaim); those another station printed since the lists were read
 // are left out and named. False when the store failed.
 bool Claim(CliSession& session, bool waybill, OrderListModel& list, QList<int>& rows, const QString& flag,
-           QList<PrintClaim>* claims, bool* skipped) {
+           bool reprint, QList<PrintClaim>* claims, bool* skipped) {
+    const int state = Col(waybill ? OrderColumn::kWaybillPrintState : OrderColumn::kDeliveryNotePrintState);
+    if (!reprint) {
+        // The reprint question, answered "skip the printed" for a job without anyone to ask.
+        for (qsizetype k = rows.size() - 1; k >= 0; --k) {
+            if (list.Cell(rows[k], state) == kNotPrinted) continue;
+            Err(QStringLiteral("已经打印过，已跳过（--reprint 照样打印）：") +
+                list.Cell(rows[k], OrderColumn::kOrderNumber));
+            rows.removeAt(k);
+            *skipped = true;
+        }
+    }
     QStringList numbers;
     for (int row : rows) {
         claims->append({list.RowId(row), list.Cell(row, waybill ? OrderColumn::kWaybillPrintState
@@ -129,7 +140,7 @@ bool Claim(CliSession& session, bool waybill, OrderListModel& list, QList<int>& 
         return false;
     }
     for (int i : taken) Err(QStringLiteral("另一台电脑刚刚打印过，已跳过：") + numbers[i]);
-    *skipped = !taken.isEmpty();
+    *skipped = *skipped || !taken.isEmpty();
     for (qsizetype k = taken.size() - 1; k >= 0; --k) {
         rows.removeAt(taken[k]);
         claims->removeAt(taken[k]);
@@ -146,7 +157,7 @@ int PrintWaybills(CliSession& session, OrderListModel& list, QList<int> rows, co
     const QString flag = PrintedWaybillText(session.clock.Now());
     QList<PrintClaim> claims;
     bool skipped = false;
-    if (!Claim(session, true, list, rows, flag, &claims, &skipped)) return kExitFailed;
+    if (!Claim(session, true, list, rows, flag, request.reprint, &claims, &skipped)) return kExitFailed;
     if (rows.isEmpty()) return kExitPartial;
     QList<WaybillOrder> orders;
     for (int row : rows) orders.append(WaybillOrder::FromRow(list, row));
@@ -200,7 +211,8 @@ int PrintNotesOrPicking(CliSession& session, OrderListModel& list, QList<int> ro
     const QString text = PrintedDeliveryNoteText(session.clock.Now());
     QList<PrintClaim> claims;
     bool skipped = false;
-    if (notes && !Claim(session, false, list, rows, text, &claims, &skipped)) return kExitFailed;
+    if (notes && !Claim(session, false, list, rows, text, request.reprint, &claims, &skipped))
+        return kExitFailed;
     if (rows.isEmpty()) return kExitPartial;
     QList<DeliveryOrder> orders;
     for (int row : rows) orders.append(DeliveryOrder::FromRow(list, row));

@@ -26,6 +26,9 @@ struct PrintRequest {
     bool merge = false;
     QString start;  // waybills: the first number; none keeps the orders' numbers
     int step = 1;
+    // Orders printed before (by this station or another) are left out unless asked for again: a scheduled
+    // job never prints a parcel twice by accident.
+    bool reprint = false;
 };
 
 int RunStatus(CliSession& session);

@@ -9,6 +9,7 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliSession.h"
+#include "cli/CliStore.h"
 #include "printing/report/ReportDocument.h"
 
 namespace {
@@ -19,13 +20,20 @@ const char* const kUsage =
     "  status                                   the orders of each tab\n"
     "  download [--forced]                      download the paid orders\n"
     "  refunds                                  re-check refunds and download the refund orders\n"
-    "  print waybills --printer NAME --template NAME [--merge] [--start NUMBER --step N] [ORDERS]\n"
-    "  print notes --printer NAME [--merge] [ORDERS]\n"
+    "  print waybills --printer NAME --template NAME [--merge] [--start NUMBER --step N] [--reprint] "
+    "[ORDERS]\n"
+    "  print notes --printer NAME [--merge] [--reprint] [ORDERS]\n"
+    "                                           orders printed before are left out unless --reprint\n"
     "  print picking --printer NAME [ORDERS]\n"
     "  ship [ORDERS]                            report the orders with a carrier as shipped\n"
     "  export orders|picking --format xlsx|csv --output FILE [ORDERS]\n"
     "  render TEMPLATE DATABASE OUTPUT.pdf      a report template over a database, to PDF (no --user "
     "needed)\n"
+    "  store show                               where the user's orders live (no password needed for store)\n"
+    "  store use local|PROFILE                  keep them in the local file, or in the MariaDB database of "
+    "a\n"
+    "                                           profile of 服务器.ini (checked first)\n"
+    "  store copy to-shared|to-local PROFILE    copy the orders between the local file and that database\n"
     "ORDERS: --orders N1,N2,... or --tab waiting|refunding|shipped|held|succeeded|closed|partly (default "
     "waiting)\n"
     "The password is the one the program remembers for the user unless --password-file gives one.\n"
@@ -57,6 +65,7 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption printer(QStringLiteral("printer"), QString(), QStringLiteral("NAME"));
     const QCommandLineOption template_name(QStringLiteral("template"), QString(), QStringLiteral("NAME"));
     const QCommandLineOption merge(QStringLiteral("merge"), QString());
+    const QCommandLineOption reprint(QStringLiteral("reprint"), QString());
     const QCommandLineOption start(QStringLiteral("start"), QString(), QStringLiteral("NUMBER"));
     const QCommandLineOption step(QStringLiteral("step"), QString(), QStringLiteral("N"),
                                   QStringLiteral("1"));
@@ -66,8 +75,8 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("FORMAT"),
                                     QStringLiteral("xlsx"));
     const QCommandLineOption output(QStringLiteral("output"), QString(), QStringLiteral("FILE"));
-    parser.addOptions({help, root, user, password_file, forced, printer, template_name, merge, start, step,
-                       orders, tab, format, output});
+    parser.addOptions({help, root, user, password_file, forced, printer, template_name, merge, reprint, start,
+                       step, orders, tab, format, output});
     if (!parser.parse(QGuiApplication::arguments())) return Usage(parser.errorText());
     const QStringList words = parser.positionalArguments();
     if (parser.isSet(help)) {
@@ -98,6 +107,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return oa::kExitFailed;
     }
+    if (words[0] == QLatin1String("store"))
+        return oa::RunStore(run_dir, parser.value(user).trimmed(), words.mid(1));
     QString password;
     if (parser.isSet(password_file)) {
         QFile file(parser.value(password_file));
@@ -145,7 +156,8 @@ int main(int argc, char* argv[]) {
                              parser.value(template_name),
                              parser.isSet(merge),
                              parser.value(start),
-                             parser.value(step).toInt()};
+                             parser.value(step).toInt(),
+                             parser.isSet(reprint)};
     if (request.step < 1) return Usage(QStringLiteral("--step is a whole number from 1"));
     return oa::RunPrint(session, selection, request);
 }

@@ -59,6 +59,10 @@ QString KeywordText(const QString& row) {
 // CREATE [TEMPORARY] TABLE for a table of the store.
 QString CreateTable(const TableDefinition& table, const QString& kind) {
     QStringList definitions;
+    // A station's print lists number their rows in the order written, as SQLite's rowid does: the print
+    // templates read them in that order.
+    if (kind.contains(QStringLiteral("TEMPORARY")))
+        definitions.append(QStringLiteral("rowid BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY"));
     for (const ColumnDefinition& column : table.columns)
         definitions.append(QuoteIdentifier(column.name) + QLatin1Char(' ') + ColumnType(table.name, column));
     return QStringLiteral("CREATE %1 ").arg(kind) + QuoteIdentifier(table.name) + QStringLiteral(" (") +

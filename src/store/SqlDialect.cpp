@@ -62,6 +62,11 @@ QString ToMariaDbSql(const QString& sql, const QMap<QString, QString>& derived_t
     out.replace(upsert, QStringLiteral("ON DUPLICATE KEY UPDATE"));
     out.replace(excluded, QStringLiteral("VALUES(\\1)"));
     out.replace(default_values, QStringLiteral("() VALUES ()"));
+    // "SELECT x, * FROM t" (templates number their rows so): MariaDB takes the star after a column only as
+    // t.*.
+    static const QRegularExpression star_after_column =
+        Pattern(QStringLiteral(",\\s*\\*\\s+FROM\\s+\"?([^\\s\"(]+)\"?"));
+    out.replace(star_after_column, QStringLiteral(", \"\\1\".* FROM \"\\1\""));
     // A backslash is an escape inside MariaDB's literals.
     out.replace(QStringLiteral("ESCAPE '\\'"), QStringLiteral("ESCAPE '\\\\'"));
     for (auto it = derived_tables.cbegin(); it != derived_tables.cend(); ++it) {

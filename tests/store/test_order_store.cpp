@@ -5,6 +5,7 @@
 
 #include "store/OrderStore.h"
 #include "store/Schema.h"
+#include "store/SqlDialect.h"
 #include "store/SqlText.h"
 #include "support/TestStores.h"
 
@@ -263,6 +264,36 @@ class OrderStoreTest : public QObject {
         QVERIFY(!EnsureUserDatabase(stores_.FilePath(QStringLiteral("missing.db")),
                                     stores_.FilePath(QStringLiteral("用户/b/Database.db")), &error));
         QVERIFY(!error.isEmpty());
+    }
+
+    // The store's statements in MariaDB's form: names, upserts and templates' row numbers.
+    void mariaDbForms_data() {
+        QTest::addColumn<QString>("sqlite");
+        QTest::addColumn<QString>("mariadb");
+        QTest::newRow("brackets, not inside literals")
+            << QStringLiteral("SELECT * FROM [订单详表] WHERE 买家留言='[x]'")
+            << QStringLiteral("SELECT * FROM \"订单详表\" WHERE 买家留言='[x]'");
+        QTest::newRow("insert or ignore") << QStringLiteral("INSERT OR IGNORE INTO t (a) VALUES (?)")
+                                          << QStringLiteral("INSERT IGNORE INTO t (a) VALUES (?)");
+        QTest::newRow("upsert")
+            << QStringLiteral(
+                   "INSERT INTO t (a, b) VALUES (?, ?) ON CONFLICT(a) DO UPDATE SET b=excluded.b, "
+                   "c=CASE WHEN ? THEN excluded.c ELSE c END")
+            << QStringLiteral(
+                   "INSERT INTO t (a, b) VALUES (?, ?) ON DUPLICATE KEY UPDATE b=VALUES(b), "
+                   "c=CASE WHEN ? THEN VALUES(c) ELSE c END");
+        QTest::newRow("row numbers of a template")
+            << QStringLiteral("SELECT rowid AS 序号, * FROM 打印列表 ORDER BY rowid")
+            << QStringLiteral("SELECT rowid AS 序号, \"打印列表\".* FROM \"打印列表\" ORDER BY rowid");
+        QTest::newRow("escape") << QStringLiteral("a LIKE ? ESCAPE '\\'")
+                                << QStringLiteral("a LIKE ? ESCAPE '\\\\'");
+        QTest::newRow("no values") << QStringLiteral("INSERT INTO t DEFAULT VALUES")
+                                   << QStringLiteral("INSERT INTO t () VALUES ()");
+    }
+    void mariaDbForms() {
+        QFETCH(QString, sqlite);
+        QFETCH(QString, mariadb);
+        QCOMPARE(ToMariaDbSql(sqlite), mariadb);
     }
 
     void sqlQuoteDoublesApostrophes() {

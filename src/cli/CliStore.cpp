@@ -1,0 +1,98 @@
+#include "cli/CliStore.h"
+
+#include <cstdio>
+
+#include "cli/CliCommands.h"
+#include "store/StoreChoice.h"
+#include "store/StoreCopy.h"
+
+namespace oa {
+namespace {
+
+void Err(const QString& text) {
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+void Out(const QString& text) {
+    std::printf("%s\n", qPrintable(text));
+}
+
+std::unique_ptr<OrderStore> OpenProfile(const RunDirectory& run_dir, const QString& name) {
+    const ServerProfiles profiles(run_dir.ServerIni());
+    if (!profiles.Names().contains(name)) {
+        Err(QStringLiteral("没有这个服务器设置：") + name);
+        return nullptr;
+    }
+    QString error;
+    std::unique_ptr<OrderStore> store = OrderStore::OpenShared(profiles.Read(name), &error);
+    if (!store) Err(QStringLiteral("共享订单库连接失败：") + error);
+    return store;
+}
+
+int Copy(const RunDirectory& run_dir, const QString& user, bool to_shared, const QString& profile) {
+    std::unique_ptr<OrderStore> shared = OpenProfile(run_dir, profile);
+    if (!shared) return kExitFailed;
+    const QString path = run_dir.UserDatabase(user);
+    QString error;
+    if (!EnsureUserDatabase(run_dir.TemplateDatabase(), path, &error)) {
+        Err(error);
+        return kExitFailed;
+    }
+    std::unique_ptr<OrderStore> local = OrderStore::Open(path, &error);
+    if (!local) {
+        Err(error);
+        return kExitFailed;
+    }
+    const StoreCopyResult result =
+        CopyStore(to_shared ? *local : *shared, to_shared ? *shared : *local,
+                  [](qint64 done, qint64 total) { Err(QStringLiteral("%1/%2").arg(done).arg(total)); });
+    Out(QStringLiteral("orders\t%1\ncopied\t%2\nkept\t%3\nproducts\t%4\nsuppliers\t%5")
+            .arg(result.source_orders)
+            .arg(result.copied_orders)
+            .arg(result.kept_orders)
+            .arg(result.products)
+            .arg(result.suppliers));
+    if (!result.ok) {
+        Err(result.error);
+        return kExitFailed;
+    }
+    return kExitDone;
+}
+
+}  // namespace
+
+int RunStore(const RunDirectory& run_dir, const QString& user, const QStringList& words) {
+    const QString action = words.value(0);
+    if (action == QLatin1String("show") && words.size() == 1) {
+        const StoreChoice choice = ReadStoreChoice(run_dir, user);
+        Out(choice.shared ? QStringLiteral("shared\t") + choice.profile_name
+                          : QStringLiteral("local\t") + run_dir.UserDatabase(user));
+        return kExitDone;
+    }
+    if (action == QLatin1String("use") && words.size() == 2) {
+        StoreChoice choice;
+        if (words[1] != QLatin1String("local")) {
+            const ServerProfiles profiles(run_dir.ServerIni());
+            if (!profiles.Names().contains(words[1])) {
+                Err(QStringLiteral("没有这个服务器设置：") + words[1]);
+                return kExitFailed;
+            }
+            QString message;
+            const bool reachable = CheckSharedStore(profiles.Read(words[1]), &message);
+            (reachable ? Out : Err)(message);
+            if (!reachable) return kExitFailed;
+            choice = {true, words[1]};
+        }
+        if (!WriteStoreChoice(run_dir, user, choice)) {
+            Err(QStringLiteral("设置保存失败"));
+            return kExitFailed;
+        }
+        return kExitDone;
+    }
+    if (action == QLatin1String("copy") && words.size() == 3 &&
+        (words[1] == QLatin1String("to-shared") || words[1] == QLatin1String("to-local")))
+        return Copy(run_dir, user, words[1] == QLatin1String("to-shared"), words[2]);
+    Err(QStringLiteral("store show | store use local|PROFILE | store copy to-shared|to-local PROFILE"));
+    return kExitUsage;
+}
+
+}  // namespace oa
