@@ -40,10 +40,12 @@
 #include "gui/app/MainWindow.h"
 #include "gui/refdata/ProductShortNameWindow.h"
 #include "gui/refdata/SettingsWindow.h"
+#include "gui/refdata/StoreChoiceWindow.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/Translations.h"
 #include "refdata/ProductShortNames.h"
 #include "store/OrderStore.h"
+#include "store/StoreChoice.h"
 #include "support/Controls.h"
 #include "support/Modal.h"
 #include "support/StandIn.h"
@@ -196,7 +198,7 @@ class AppWindowsTest : public QObject {
                  QStringLiteral("下载订单详情中的宝贝名称、单价、收货人联系方式等。"));
         QMenu* menu = main.AssistantMenu();
         QCOMPARE(menu->objectName(), QStringLiteral("菜单"));
-        QCOMPARE(menu->actions().size(), qsizetype(14));
+        QCOMPARE(menu->actions().size(), qsizetype(16));
         QVERIFY(!menu->findChild<QAction*>(QStringLiteral("服务器设置"))->isVisible());
         // Every entry shown has its window or action now.
         for (QAction* action : menu->actions())
@@ -435,6 +437,40 @@ class AppWindowsTest : public QObject {
         const GlobalSettings saved = GlobalSettings::Load(f.session.run_dir);
         QVERIFY(saved.auto_style_number && saved.goods_line_per_product && !saved.update_memo);
         QCOMPARE(saved.style_bytes + saved.style_position, QStringLiteral("4后"));
+    }
+
+    // "订单库设置": a shared database is taken only once it answers; the local file always.
+    void storeChoiceWindowChecksBeforeTaking() {
+        Fixture f;
+        ServerProfile nowhere;
+        nowhere.name = QStringLiteral("仓库");
+        nowhere.host = QStringLiteral("127.0.0.1");
+        nowhere.port = QStringLiteral("1");
+        nowhere.user = QStringLiteral("oa_app");
+        nowhere.database = QStringLiteral("oa_orders");
+        QCOMPARE(ServerProfiles(f.session.run_dir.ServerIni()).Save(&nowhere),
+                 ServerProfiles::SaveResult::kSaved);
+        {
+            StoreChoiceWindow window(f.session);
+            QCOMPARE(window.windowTitle(), QStringLiteral("订单库设置"));
+            QVERIFY(Named<QRadioButton>(&window, QStringLiteral("本机文件"))->isChecked());
+            QVERIFY(!Named<QComboBox>(&window, QStringLiteral("服务器列表"))->isEnabled());
+            Named<QRadioButton>(&window, QStringLiteral("共享数据库"))->setChecked(true);
+            Named<QComboBox>(&window, QStringLiteral("服务器列表"))->setCurrentText(QStringLiteral("仓库"));
+            QTest::mouseClick(Named<QPushButton>(&window, QStringLiteral("确定")), Qt::LeftButton);
+            QCOMPARE(window.result(), int(QDialog::Rejected));
+            QVERIFY2(Named<QLabel>(&window, QStringLiteral("检查结果"))
+                         ->text()
+                         .startsWith(QStringLiteral("连接失败")),
+                     qPrintable(Named<QLabel>(&window, QStringLiteral("检查结果"))->text()));
+        }
+        QVERIFY(!ReadStoreChoice(f.session.run_dir, QStringLiteral("seller")).shared);
+        StoreChoiceWindow window(f.session);
+        QTest::mouseClick(Named<QPushButton>(&window, QStringLiteral("确定")), Qt::LeftButton);
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+        QCOMPARE(ReadIni(f.session.run_dir.UserSettingsIni(QStringLiteral("seller")),
+                         QStringLiteral("订单库"), QStringLiteral("类型")),
+                 QStringLiteral("SQLite"));
     }
 
     // "宝贝简称管理": the last stored first, one character does not filter and two do, the editor stores on

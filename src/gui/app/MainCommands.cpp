@@ -19,6 +19,7 @@
 #include "gui/printing/WaybillPrintWindow.h"
 #include "gui/refdata/ProductShortNameWindow.h"
 #include "gui/refdata/SettingsWindow.h"
+#include "gui/refdata/StoreChoiceWindow.h"
 #include "gui/refdata/SupplierWindow.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shipping/BatchLogisticsWindow.h"
@@ -146,6 +147,18 @@ QList<CommandRow> MainWindow::Commands() {
         {QStringLiteral("导入模板"), P::kAssistantMenu, OpenModal<TemplateImportWindow>(session_, this)},
         {QStringLiteral("修改密码"), P::kAssistantMenu, OpenModal<PasswordChangeWindow>(session_, this)},
         {QStringLiteral("软件设置"), P::kAssistantMenu, OpenModal<SettingsWindow>(session_, this)},
+        {QStringLiteral("订单库设置"), P::kAssistantMenu,
+         [this] {
+             StoreChoiceWindow window(session_, this);
+             if (window.exec() == QDialog::Accepted) ReopenStore();
+         }},
+        // What other stations sharing the store changed, shown now; the lists also refill by themselves.
+        {QStringLiteral("刷新订单列表"),
+         P::kAssistantMenu,
+         [this] { RefillLists(true); },
+         {},
+         {},
+         Qt::Key_F5},
         // Hidden, and nothing shows it; it works when triggered all the same.
         {QStringLiteral("服务器设置"),
          P::kAssistantMenu,

@@ -1,6 +1,7 @@
 #include "gui/app/MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
@@ -42,6 +43,7 @@ constexpr int kToolBarHeight = 36;
 constexpr int kFilterRowTop = 38;
 constexpr int kOrderGroupTop = 64;
 constexpr int kBannerIntervalMs = 60000;
+constexpr int kRefillIntervalMs = 30000;
 
 }  // namespace
 
@@ -94,6 +96,12 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(paren
     banner_timer_->setInterval(kBannerIntervalMs);
     connect(banner_timer_, &QTimer::timeout, this, &MainWindow::RotateBanner);
     banner_timer_->start();
+    // A shared store changes under this station: the lists show the others' work within half a minute.
+    refill_timer_ = new QTimer(this);
+    refill_timer_->setObjectName(QStringLiteral("刷新时钟"));
+    refill_timer_->setInterval(kRefillIntervalMs);
+    connect(refill_timer_, &QTimer::timeout, this, [this] { RefillLists(false); });
+    if (store_ && store_->Shared()) refill_timer_->start();
 
     resize(1024, 768);
 }
@@ -178,6 +186,27 @@ void MainWindow::OpenStore() {
     if (!store_) statusBar()->showMessage(QStringLiteral("数据库打开失败：") + error);
     list_control_->SetStore(store_.get());
     detail_control_->SetStore(store_.get());
+}
+
+void MainWindow::ReopenStore() {
+    list_control_->SetStore(nullptr);
+    detail_control_->SetStore(nullptr);
+    store_.reset();
+    OpenStore();
+    if (store_ && store_->Shared()) {
+        refill_timer_->start();
+    } else {
+        refill_timer_->stop();
+    }
+    ApplyTimeFilter();
+}
+
+void MainWindow::RefillLists(bool asked) {
+    // Never under an open dialog (a print window holds rows of these lists) nor under the seller's typing.
+    if (!store_ || QApplication::activeModalWidget()) return;
+    const QWidget* focus = QApplication::focusWidget();
+    if (!asked && focus && (detail_panel_->isAncestorOf(focus) || focus == keyword_edit_)) return;
+    list_control_->Refill();
 }
 
 void MainWindow::FillCarriers() {

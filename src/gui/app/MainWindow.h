@@ -95,6 +95,10 @@ class MainWindow : public QMainWindow {
     void ShowStatusMenu(OrderListId id, const QPoint& at);
     void UpdateCaptions();
     void OpenStore();
+    // After the store choice changed: the lists from the newly chosen store.
+    void ReopenStore();
+    // The lists read again (see OrderListsController::Refill); by the timer only while nobody is editing.
+    void RefillLists(bool asked);
     void FillCarriers();
     void RestoreColumnWidths();
     void SaveColumnWidths();
@@ -120,6 +124,7 @@ class MainWindow : public QMainWindow {
     QLineEdit* keyword_edit_ = nullptr;
     QLabel* banner_label_ = nullptr;
     QTimer* banner_timer_ = nullptr;
+    QTimer* refill_timer_ = nullptr;
     QPointer<QNetworkReply> banner_reply_;
     QGroupBox* order_group_ = nullptr;
     QTabWidget* order_tabs_ = nullptr;

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSet>
 #include <QTableView>
 
 #include "gui/shell/AppSession.h"
@@ -86,6 +87,34 @@ void OrderListsController::KeywordSearch() {
     KeywordQuery(*store_, keyword, session_.clock->Now(), TimeFilterDays(time_filter_->currentIndex()), &sql,
                  &values);
     lists_.Fill(*store_, sql, values);
+}
+
+void OrderListsController::Refill() {
+    if (!store_) return;
+    QList<QSet<QString>> checked(views_.size());
+    QStringList current;
+    for (int i = 0; i < views_.size(); ++i) {
+        const OrderListModel& model = lists_.List(static_cast<OrderListId>(i));
+        for (int row = 0; row < model.rowCount(); ++row)
+            if (model.IsChecked(row)) checked[i].insert(model.Cell(row, OrderColumn::kOrderNumber));
+        const int row = views_[i]->currentIndex().row();
+        current.append(row >= 0 ? model.Cell(row, OrderColumn::kOrderNumber) : QString());
+    }
+    if (KeywordSearchAllowed(keyword_edit_->text())) {
+        KeywordSearch();
+    } else {
+        ApplyTimeFilter();
+    }
+    for (int i = 0; i < views_.size(); ++i) {
+        OrderListModel& model = lists_.List(static_cast<OrderListId>(i));
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QString number = model.Cell(row, OrderColumn::kOrderNumber);
+            if (checked[i].contains(number)) model.SetChecked(row, true);
+            if (!number.isEmpty() && number == current[i])
+                views_[i]->setCurrentIndex(model.index(
+                    row, views_[i]->currentIndex().column() < 0 ? 0 : views_[i]->currentIndex().column()));
+        }
+    }
 }
 
 QList<int> OrderListsController::HighlightedRows() const {

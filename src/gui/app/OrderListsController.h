@@ -42,6 +42,9 @@ class OrderListsController : public QObject {
     void LoadPaidSince(int days);
     void ApplyTimeFilter();
     void KeywordSearch();
+    // The lists read again with the same filter or keyword, to show what other stations sharing the store
+    // changed; the checked orders and each list's current row stay as they were.
+    void Refill();
 
     QList<int> HighlightedRows() const;
     void SelectAll();
