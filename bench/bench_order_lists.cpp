@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "BenchOrders.h"
 #include "orders/OrderColumns.h"
 #include "orders/OrderListModel.h"
 #include "orders/OrderLists.h"
@@ -21,9 +22,6 @@
 using namespace oa;
 
 namespace {
-
-const QString kSurnames = QStringLiteral("赵钱孙李周吴郑王冯陈褚卫蒋沈韩杨朱秦尤许何吕施张孔曹严华金魏");
-const QString kGivenNames = QStringLiteral("伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚桂英华玲");
 
 const QDateTime kNow = QDateTime::currentDateTime();
 
@@ -50,42 +48,9 @@ void Ratio(const char* name, double value) {
 std::unique_ptr<OrderStore> MakeStore(const QString& path, int orders, int spread_days) {
     QString error;
     auto store = OrderStore::Open(path, &error);
-    static const QStringList statuses = {QStringLiteral("waitsellersend"), QStringLiteral("waitbuyerreceive"),
-                                         QStringLiteral("success"), QStringLiteral("waitselleragree"),
-                                         QStringLiteral("cancel")};
-    OrderStore::Transaction transaction(*store);
-    for (int i = 0; i < orders; ++i) {
-        const QString n = QString::number(i);
-        store->Append(
-            QStringLiteral("订单详表"),
-            {{QStringLiteral("订单号"), QString(QStringLiteral("23010000") + n)},
-             {QStringLiteral("订单状态"), statuses[i % statuses.size()]},
-             {QStringLiteral("付款时间"),
-              kNow.addSecs(-(static_cast<qint64>(i) * spread_days * 86400) / orders - 60)},
-             {QStringLiteral("宝贝名称"),
-              QString(QStringLiteral("A12") + n.right(2) +
-                      QStringLiteral(" 韩版宽松圆领毛衣女 + B2210 高腰阔腿牛仔裤"))},
-             {QStringLiteral("宝贝属性"), QStringLiteral("米白| + M|")},
-             {QStringLiteral("子单价"), QStringLiteral("58 + 69")},
-             {QStringLiteral("子数量"), QStringLiteral("1 + 2")},
-             {QStringLiteral("子订单号"), QString(n + QStringLiteral("1;") + n + QStringLiteral("2"))},
-             {QStringLiteral("数量"), 3},
-             {QStringLiteral("交易笔数"), 2},
-             {QStringLiteral("商品总价"), 196.0},
-             {QStringLiteral("邮费"), 8.0},
-             {QStringLiteral("买家会员名"), QString(QStringLiteral("buyer") + n)},
-             // 750 two-character names, as a shop's buyers have many: a name finds a few hundred orders.
-             {QStringLiteral("收货人信息"),
-              QString(kSurnames.at(i % kSurnames.size()) +
-                      kGivenNames.at((i / kSurnames.size()) % kGivenNames.size()) + QStringLiteral(", 138") +
-                      n + QStringLiteral(", , 浙江省 杭州市 西湖区 文三路") + n +
-                      QStringLiteral("号(310012)"))},
-             {QStringLiteral("买家留言"), i % 7 == 0 ? QStringLiteral("请尽快发货，谢谢！") : QString()},
-             {QStringLiteral("快递单打印状态"), QStringLiteral("未打印")},
-             {QStringLiteral("发货单打印状态"), QStringLiteral("未打印")},
-             {QStringLiteral("运单号"), QString(QStringLiteral("YT9") + n)}});
-    }
-    transaction.Commit();
+    if (!store || !bench::StoreOrderRows(*store, 0, orders, orders, spread_days, kNow))
+        std::fprintf(stderr, "the store could not be filled: %s\n",
+                     qPrintable(store ? store->LastError() : error));
     return store;
 }
 
