@@ -83,7 +83,8 @@ class Server {
 };
 
 // The floor: the statement the lists run, prepared with the C API, every row fetched as text.
-double FloorMs(const ServerProfile& profile, const QString& sql, const QString& since, qint64* rows_read) {
+double FloorMs(const ServerProfile& profile, const QString& sql, const QString& since, qint64* rows_read,
+               qint64* bytes_read) {
     QString error;
     MYSQL* mysql = ConnectMariaDb(profile, &error);
     if (!mysql) {
@@ -132,8 +133,7 @@ double FloorMs(const ServerProfile& profile, const QString& sql, const QString& 
             for (unsigned c = 0; c < columns; ++c) bytes += static_cast<qint64>(lengths[c]);
         }
         *rows_read = rows;
-        static volatile qint64 sink;
-        sink = bytes;
+        *bytes_read = bytes;
         mysql_free_result(meta);
         mysql_stmt_close(statement);
     });
@@ -165,12 +165,14 @@ int main(int argc, char* argv[]) {
     OrderLists lists;
     const double fill_ms = MedianMs(5, [&] { lists.Fill(*store, PaidSinceSql(), values); });
     qint64 floor_rows = 0;
+    qint64 floor_bytes = 0;
     const double floor_ms = FloorMs(server.Profile(QStringLiteral("oa_orders_fill")), PaidSinceSql(),
-                                    values.front().toString(), &floor_rows);
+                                    values.front().toString(), &floor_rows, &floor_bytes);
     int shown = 0;
     for (int i = 0; i < 7; ++i) shown += lists.List(static_cast<OrderListId>(i)).rowCount();
     std::printf("figure mariadb_fill_50k %.0f ms\n", fill_ms);
-    std::printf("figure mariadb_floor_50k %.0f ms\n", floor_ms);
+    std::printf("figure mariadb_floor_50k %.0f ms (%.1f MiB of values)\n", floor_ms,
+                static_cast<double>(floor_bytes) / (1024.0 * 1024.0));
     if (floor_rows != 50000 || shown < 50000)
         std::printf("mismatch: the floor read %lld rows, the lists show %d\n",
                     static_cast<long long>(floor_rows), shown);

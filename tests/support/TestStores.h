@@ -2,6 +2,7 @@
 
 // The order tests run on both stores: SQLite files in a temporary folder and, given a private MariaDB
 // server, shared databases on it. The same name opens the same store again.
+#include <QDir>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
@@ -15,7 +16,10 @@ class TestStores {
 
     bool Shared() const { return server_ != nullptr; }
     const char* Name() const { return server_ ? "MariaDB" : "SQLite"; }
-    QString FilePath(const QString& name) const { return dir_.filePath(name); }
+    // A name is a file in the temporary folder, or an absolute path kept as it is.
+    QString FilePath(const QString& name) const {
+        return QDir::isAbsolutePath(name) ? name : dir_.filePath(name);
+    }
 
     std::unique_ptr<oa::OrderStore> Open(const QString& name) {
         QString error;

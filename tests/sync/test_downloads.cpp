@@ -8,6 +8,7 @@
 #include "store/OrderStore.h"
 #include "support/PlatformClient.h"
 #include "support/StandIn.h"
+#include "support/TestStores.h"
 #include "sync/OrderDownload.h"
 #include "sync/RefundDownload.h"
 
@@ -60,10 +61,9 @@ struct Downloader {
     std::unique_ptr<OrderStore> store;
     QStringList counters;
 
-    explicit Downloader(Client& c) : client(c) {
-        QString error;
-        store = OrderStore::Open(client.run_dir.UserDatabase(client.user.user_name), &error);
-    }
+    // The client's store: its user's file, or on MariaDB a database of its own.
+    Downloader(Client& c, TestStores& stores)
+        : client(c), store(stores.Open(client.run_dir.UserDatabase(client.user.user_name))) {}
     OrderDownloader::Context Context(int parallelism = 4) {
         return {*store,         client.api,         client.tokens, client.user,
                 client.run_dir, client.clock.Now(), parallelism};
@@ -82,12 +82,18 @@ struct Downloader {
 
 class DownloadsTest : public QObject {
     Q_OBJECT
+  public:
+    explicit DownloadsTest(TestStores& stores) : stores_(stores) {}
+
+  private:
+    TestStores& stores_;
+
   private slots:
     void fortyOneOrdersInThreePages() {
         PlatformSim sim(PlatformSim::Seed(SeedOrders(41)));
         Client client(sim);
         EnableStyleNumbers(client, 6);
-        Downloader download(client);
+        Downloader download(client, stores_);
         QCOMPARE(download.Run(), OrderDownloader::Result::kDone);
         QStringList pages;
         for (const QJsonValue& call :
@@ -125,7 +131,7 @@ class DownloadsTest : public QObject {
     void startTimes() {
         PlatformSim sim;
         Client client(sim);
-        Downloader download(client);
+        Downloader download(client, stores_);
         QCOMPARE(download.Run(), OrderDownloader::Result::kNothingWaiting);
         QCOMPARE(sim.RequestsTo(QStringLiteral("/openapi/param2/1/cn.alibaba.open/trade.order.orderList.get"))
                      [0][QStringLiteral("params")][QStringLiteral("payStartTime")]
@@ -157,7 +163,7 @@ class DownloadsTest : public QObject {
         }
         PlatformSim sim(PlatformSim::Seed(orders));
         Client client(sim);
-        Downloader download(client);
+        Downloader download(client, stores_);
         QCOMPARE(download.Run(), OrderDownloader::Result::kDone);
         QVERIFY(
             download.store->Execute(QStringLiteral("DELETE FROM 订单详表 WHERE 订单号='2301000000000002'")));
@@ -207,7 +213,7 @@ class DownloadsTest : public QObject {
         PlatformSim sim;
         Client client(sim);
         client.endpoints.gateway = gateway.Base();
-        Downloader download(client);
+        Downloader download(client, stores_);
         OrderDownloader downloader(download.Context());
         QCOMPARE(downloader.Run(false, {}), OrderDownloader::Result::kDone);
         QCOMPARE(list_pages, (QList<int>{1, 1, 2}));  // the empty second page ends it
@@ -247,7 +253,7 @@ class DownloadsTest : public QObject {
         PlatformSim sim;
         Client client(sim);
         client.endpoints.gateway = gateway.Base();
-        Downloader download(client);
+        Downloader download(client, stores_);
         OrderDownloader downloader(download.Context());
         QStringList phases;
         QCOMPARE(downloader.Run(false, {[&phases](const QString& text) { phases.append(text); }, {}, {}}),
@@ -259,10 +265,13 @@ class DownloadsTest : public QObject {
     void aStoreThatCannotBeWrittenIsReported() {
         PlatformSim sim(PlatformSim::Seed(SeedOrders(3)));
         Client client(sim);
-        Downloader download(client);
+        Downloader download(client, stores_);
         // Any write to the orders table fails, as on a full or read-only disk.
-        QVERIFY(download.store->Execute(QStringLiteral(
-            "CREATE TRIGGER refuse BEFORE INSERT ON 订单详表 BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+        QVERIFY(download.store->Execute(
+            stores_.Shared() ? QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON 订单详表 FOR EACH ROW "
+                                              "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'disk full'")
+                             : QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON 订单详表 BEGIN SELECT "
+                                              "RAISE(ABORT, 'disk full'); END")));
         OrderDownloader downloader(download.Context());
         QStringList phases;
         QCOMPARE(downloader.Run(false, {[&phases](const QString& text) { phases.append(text); }, {}, {}}),
@@ -276,7 +285,7 @@ class DownloadsTest : public QObject {
     void firstPageFailureIsReported() {
         PlatformSim sim(PlatformSim::Seed(SeedOrders(3)));
         Client client(sim);
-        Downloader download(client);
+        Downloader download(client, stores_);
         sim.Fault(QStringLiteral("error"));
         QCOMPARE(download.Run(), OrderDownloader::Result::kFirstPageFailed);
         QCOMPARE(download.Count(), qint64(0));
@@ -285,7 +294,7 @@ class DownloadsTest : public QObject {
     void faultsNeverLoseOrDoubleAnOrder() {
         PlatformSim sim(PlatformSim::Seed(SeedOrders(300)));
         Client client(sim);
-        Downloader download(client);
+        Downloader download(client, stores_);
         sim.Control("GET", QStringLiteral("/__sim/fault?kind=random&drop=5&error=5&malformed=2"));
         for (int run = 0; run < 10; ++run) download.Run();
         sim.Control("GET", QStringLiteral("/__sim/fault?kind=random&drop=0&error=0&malformed=0"));
@@ -310,6 +319,7 @@ class DownloadsTest : public QObject {
     }
 
     void aKilledDownloadLeavesAWholeStore() {
+        if (stores_.Shared()) QSKIP("the stations test kills a program writing to the shared store");
         PlatformSim sim(PlatformSim::Seed(SeedOrders(300)),
                         {QStringLiteral("--latency-ms"), QStringLiteral("40")});
         Client client(sim);
@@ -321,7 +331,7 @@ class DownloadsTest : public QObject {
         QTest::qWait(300 + static_cast<int>(QRandomGenerator::global()->bounded(1500)));
         ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
         child.waitForFinished();
-        Downloader download(client);
+        Downloader download(client, stores_);
         RecordCursor check = download.store->Query(QStringLiteral("PRAGMA integrity_check"));
         QVERIFY(check.Next());
         QCOMPARE(check.ValueAt(0).toString(), QStringLiteral("ok"));
@@ -342,7 +352,7 @@ class DownloadsTest : public QObject {
         PlatformSim sim(PlatformSim::Seed(orders));
         Client client(sim);
         EnableStyleNumbers(client, 4);
-        Downloader download(client);
+        Downloader download(client, stores_);
         // The refund list shows order 3, which has since succeeded.
         QVERIFY(download.store->Append(QStringLiteral("订单详表"),
                                        {{QStringLiteral("订单号"), QStringLiteral("2301000000000003")},
@@ -392,7 +402,7 @@ class DownloadsTest : public QObject {
     void refundDownloadWithNothingShipped() {
         PlatformSim sim(PlatformSim::Seed(SeedOrders(2)));
         Client client(sim);
-        Downloader download(client);
+        Downloader download(client, stores_);
         RefundDownloader refunds(download.Context());
         QStringList phases;
         QCOMPARE(refunds.Download({[&phases](const QString& text) { phases.append(text); }, {}, {}}),
@@ -401,5 +411,8 @@ class DownloadsTest : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(DownloadsTest)
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    return RunOnBothStores<DownloadsTest>(argc, argv);
+}
 #include "test_downloads.moc"
