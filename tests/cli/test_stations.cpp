@@ -256,6 +256,19 @@ class StationsTest : public QObject {
             QVERIFY(row.Next());
             QVERIFY(row.ValueAt(0).toString().startsWith(QStringLiteral("已打印")));
         }
+        // Delivery notes and the picking list come from each station's own print lists, while the other
+        // station prints too.
+        auto notes = Start(
+            second, {QStringLiteral("print"), QStringLiteral("notes"), QStringLiteral("--printer"),
+                     QStringLiteral("OA-PDF"), QStringLiteral("--orders"), waiting.join(QLatin1Char(','))});
+        auto picking = Start(
+            first, {QStringLiteral("print"), QStringLiteral("picking"), QStringLiteral("--printer"),
+                    QStringLiteral("OA-PDF"), QStringLiteral("--orders"), waiting.join(QLatin1Char(','))});
+        const Result rn = Finish(*notes);
+        const Result rp = Finish(*picking);
+        QVERIFY2(rn.code == 0, qPrintable(rn.err));
+        QVERIFY2(rp.code == 0, qPrintable(rp.err));
+        QCOMPARE(rn.out.count(QStringLiteral("已打印")), waiting.size());
     }
 
     void aShopMovesItsFileToTheSharedStoreAndBack() {

@@ -174,6 +174,24 @@ class OrderStoreTest : public QObject {
         QCOMPARE(after.Text(QStringLiteral("卖家备注")), QStringLiteral("m"));
     }
 
+    void upgradesAnOlderSharedDatabase() {
+        if (!stores_.Shared()) QSKIP("the SQLite file's upgrade is the next test");
+        {
+            auto store = OpenStore(QStringLiteral("older"));
+            QVERIFY(store);
+            QVERIFY(store->Append(QStringLiteral("订单详表"), Order(QStringLiteral("kept"))));
+            QVERIFY(store->Execute(QStringLiteral("ALTER TABLE 订单详表 DROP COLUMN 核单人")));
+            QVERIFY(store->Execute(QStringLiteral("UPDATE 数据库版本 SET 版本=3")));
+        }
+        auto store = OpenStore(QStringLiteral("older"));
+        QVERIFY(store);
+        QCOMPARE(store->Version(), kSchemaVersion);
+        RecordCursor cursor = store->Query(QStringLiteral("SELECT 订单号, 核单人 FROM 订单详表"));
+        QVERIFY2(cursor.Next(), qPrintable(cursor.Error()));
+        QCOMPARE(cursor.Text(QStringLiteral("订单号")), QStringLiteral("kept"));
+        QCOMPARE(cursor.Text(QStringLiteral("核单人")), QString());
+    }
+
     void upgradesAnOlderFile() {
         if (stores_.Shared()) QSKIP("an older SQLite file");
         const QString path = stores_.FilePath(QStringLiteral("old.db"));
