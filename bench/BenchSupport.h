@@ -2,12 +2,14 @@
 
 // What the benchmarks share: the median of runs, a notifier that only prints, and the simulated platform
 // started on a free port with the latency it is to inject.
+#include <QElapsedTimer>
 #include <QList>
 #include <QProcess>
 #include <QStringList>
 #include <QTcpServer>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "common/Notifier.h"
 
@@ -16,6 +18,19 @@ namespace bench {
 inline double Median(QList<double> values) {
     std::sort(values.begin(), values.end());
     return values.isEmpty() ? -1 : values[values.size() / 2];
+}
+
+// The median wall time of runs of work, in milliseconds, after one run to warm up.
+inline double MedianMs(int runs, const std::function<void()>& work) {
+    work();
+    QList<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.append(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    return Median(times);
 }
 
 // The figures of a run one call at a time against one at the default parallelism, and their ratios to the

@@ -25,18 +25,6 @@ namespace {
 const QDateTime kNow = QDateTime::currentDateTime();
 const QString kPassword = QStringLiteral("bench-password");
 
-double MedianMs(int runs, const std::function<void()>& work) {
-    work();  // warm-up
-    QList<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.append(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
-    return bench::Median(times);
-}
-
 class Server {
   public:
     Server() {
@@ -95,7 +83,7 @@ double FloorMs(const ServerProfile& profile, const QString& sql, const QString& 
     const QByteArray text =
         QString(sql).replace(QStringLiteral("[订单详表]"), QStringLiteral("订单详表")).toUtf8();
     const QByteArray value = since.toUtf8();
-    const double ms = MedianMs(5, [&] {
+    const double ms = bench::MedianMs(5, [&] {
         MYSQL_STMT* statement = mysql_stmt_init(mysql);
         mysql_stmt_prepare(statement, text.constData(), static_cast<unsigned long>(text.size()));
         unsigned long value_length = static_cast<unsigned long>(value.size());
@@ -163,7 +151,7 @@ int main(int argc, char* argv[]) {
     }
     const QVariantList values = PaidSinceValues(kNow, 3);
     OrderLists lists;
-    const double fill_ms = MedianMs(5, [&] { lists.Fill(*store, PaidSinceSql(), values); });
+    const double fill_ms = bench::MedianMs(5, [&] { lists.Fill(*store, PaidSinceSql(), values); });
     qint64 floor_rows = 0;
     qint64 floor_bytes = 0;
     const double floor_ms = FloorMs(server.Profile(QStringLiteral("oa_orders_fill")), PaidSinceSql(),
@@ -209,8 +197,8 @@ int main(int argc, char* argv[]) {
                              likes.join(QStringLiteral(" OR ")) +
                              QStringLiteral(") AND 付款时间 > ? ORDER BY 付款时间 DESC");
     int search_rows = 0, scan_rows = 0;
-    const double search_ms = MedianMs(5, [&] { search_rows = count(search_sql, search_values); });
-    const double scan_ms = MedianMs(5, [&] { scan_rows = count(scan_sql, scan_values); });
+    const double search_ms = bench::MedianMs(5, [&] { search_rows = count(search_sql, search_values); });
+    const double scan_ms = bench::MedianMs(5, [&] { scan_rows = count(scan_sql, scan_values); });
     std::printf("figure mariadb_search_2_chinese %.1f ms (%d orders)\n", search_ms, search_rows);
     std::printf("figure mariadb_like_scan_2_chinese %.1f ms (%d orders)\n", scan_ms, scan_rows);
     if (search_rows != scan_rows) std::printf("mismatch: %d vs %d orders\n", search_rows, scan_rows);

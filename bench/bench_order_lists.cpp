@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "BenchOrders.h"
+#include "BenchSupport.h"
 #include "orders/OrderColumns.h"
 #include "orders/OrderListModel.h"
 #include "orders/OrderLists.h"
@@ -24,19 +25,6 @@ using namespace oa;
 namespace {
 
 const QDateTime kNow = QDateTime::currentDateTime();
-
-double MedianMs(int runs, const std::function<void()>& work) {
-    work();  // warm-up
-    QList<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.append(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 void Figure(const char* name, double value, const char* unit) {
     std::printf("figure %s %.2f %s\n", name, value, unit);
@@ -76,7 +64,7 @@ int main(int argc, char* argv[]) {
     const QVariantList values = PaidSinceValues(kNow, 3);
     // The floor: SQLite stepping through the rows and handing out each column's text, nothing kept.
     const QStringList all_columns = OrderListFields();
-    const double floor_ms = MedianMs(5, [&] {
+    const double floor_ms = bench::MedianMs(5, [&] {
         qint64 bytes = 0;
         store->ReadRawRows(sql, values, all_columns, [&bytes](const QList<QByteArrayView>& texts) {
             for (const QByteArrayView& text : texts) bytes += text.size();
@@ -84,7 +72,7 @@ int main(int argc, char* argv[]) {
         if (bytes == 0) std::printf("no rows\n");
     });
     // For comparison: the same rows through Qt's SQL layer, one QVariant per value.
-    const double qt_read_ms = MedianMs(5, [&] {
+    const double qt_read_ms = bench::MedianMs(5, [&] {
         QSqlQuery query(store->Database());
         query.setForwardOnly(true);
         query.prepare(sql);
@@ -98,9 +86,9 @@ int main(int argc, char* argv[]) {
         if (touched == 0) std::printf("no rows\n");
     });
     OrderLists lists;
-    const double fill_ms = MedianMs(5, [&] { lists.Fill(*store, sql, values); });
+    const double fill_ms = bench::MedianMs(5, [&] { lists.Fill(*store, sql, values); });
     const long rss_kb = ResidentKb();
-    const double naive_ms = MedianMs(3, [&] {  // seconds a run: three, like the others' median
+    const double naive_ms = bench::MedianMs(3, [&] {  // seconds a run: three, like the others' median
         QTableWidget widget(0, kOrderColumnCount);
         QSqlQuery query(store->Database());
         query.setForwardOnly(true);
@@ -154,8 +142,8 @@ int main(int argc, char* argv[]) {
         KeywordQuery(*big, keyword, kNow, 60, &ours_sql, &ours_values);
         like_scan(keyword, &scan_sql, &scan_values);
         int ours_rows = 0, scan_rows = 0;
-        const double ours_ms = MedianMs(5, [&] { ours_rows = count(ours_sql, ours_values); });
-        const double scan_ms = MedianMs(5, [&] { scan_rows = count(scan_sql, scan_values); });
+        const double ours_ms = bench::MedianMs(5, [&] { ours_rows = count(ours_sql, ours_values); });
+        const double scan_ms = bench::MedianMs(5, [&] { scan_rows = count(scan_sql, scan_values); });
         if (ours_rows != scan_rows)
             std::printf("mismatch %s: %d vs %d rows\n", label.constData(), ours_rows, scan_rows);
         Figure(QByteArray("rows_" + label).constData(), ours_rows, "rows");
