@@ -128,13 +128,8 @@ class ResultBuffers {
 }  // namespace
 
 std::unique_ptr<MariaDbConnection> MariaDbConnection::Connect(const ServerProfile& profile, QString* error) {
-    // Orders and pictures of a long download can take longer than a login's statements.
-    MYSQL* mysql = ConnectMariaDb(profile, error, 120, CLIENT_FOUND_ROWS);
-    if (!mysql) return nullptr;
-    std::unique_ptr<MariaDbConnection> connection(new MariaDbConnection(mysql));
-    // "name" quotes a name as in SQLite; each station sees the others' commits at its next statement.
-    if (!connection->Command(QStringLiteral("SET SESSION sql_mode = CONCAT(@@sql_mode, ',ANSI_QUOTES')")) ||
-        !connection->Command(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"))) {
+    std::unique_ptr<MariaDbConnection> connection(new MariaDbConnection(profile));
+    if (!connection->Open()) {
         if (error) *error = connection->LastError();
         return nullptr;
     }
@@ -142,10 +137,66 @@ std::unique_ptr<MariaDbConnection> MariaDbConnection::Connect(const ServerProfil
 }
 
 MariaDbConnection::~MariaDbConnection() {
-    mysql_close(mysql_);
+    if (mysql_) mysql_close(mysql_);
+}
+
+bool MariaDbConnection::Open() {
+    if (mysql_) mysql_close(mysql_);
+    // Orders and pictures of a long download can take longer than a login's statements.
+    mysql_ = ConnectMariaDb(profile_, &last_error_, 120, CLIENT_FOUND_ROWS);
+    if (!mysql_) return false;
+    // "name" quotes a name as in SQLite; each station sees the others' commits at its next statement.
+    return CommandOnce(QStringLiteral("SET SESSION sql_mode = CONCAT(@@sql_mode, ',ANSI_QUOTES')")) &&
+           CommandOnce(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED")) &&
+           (!on_connect_ || on_connect_(*this, &last_error_));
+}
+
+bool MariaDbConnection::SetOnConnect(const std::function<bool(MariaDbConnection&, QString*)>& set_up) {
+    on_connect_ = set_up;
+    return on_connect_(*this, &last_error_);
+}
+
+template <typename Attempt>
+bool MariaDbConnection::Retrying(Attempt attempt) {
+    if (lost_transaction_) {
+        last_error_ = QStringLiteral("与数据库的连接在事务中断开，这次的修改没有保存");
+        return false;
+    }
+    if (!mysql_ && !Open()) return false;
+    unsigned status = 0;
+    mariadb_get_infov(mysql_, MARIADB_CONNECTION_SERVER_STATUS, &status);
+    if (attempt()) return true;
+    if (mysql_ping(mysql_) == 0) return false;  // the statement failed, not the connection
+    if ((status & SERVER_STATUS_IN_TRANS) != 0) {
+        // Gone with a transaction open: the server dropped its work, so nothing more of it may run until the
+        // caller ends it (EndTransaction), and then on a new connection.
+        lost_transaction_ = true;
+        mysql_close(mysql_);
+        mysql_ = nullptr;
+        return false;
+    }
+    const QString failure = last_error_;
+    if (!Open()) {
+        last_error_ = failure + QStringLiteral("；重新连接失败：") + last_error_;
+        return false;
+    }
+    return attempt();
 }
 
 bool MariaDbConnection::Command(const QString& sql) {
+    return Retrying([&] { return CommandOnce(sql); });
+}
+
+bool MariaDbConnection::EndTransaction(bool commit) {
+    if (lost_transaction_) {
+        lost_transaction_ = false;
+        last_error_ = QStringLiteral("与数据库的连接在事务中断开，这次的修改没有保存");
+        return !commit;  // the server rolled it back already
+    }
+    return Command(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+}
+
+bool MariaDbConnection::CommandOnce(const QString& sql) {
     const QByteArray text = sql.toUtf8();
     if (mysql_real_query(mysql_, text.constData(), static_cast<unsigned long>(text.size())) != 0) {
         last_error_ = QString::fromUtf8(mysql_error(mysql_));
@@ -219,6 +270,19 @@ struct ResultCloser {
 }  // namespace
 
 bool MariaDbConnection::Run(const QString& sql, const QVariantList& values, BufferedRows* rows) {
+    return Retrying([&] { return RunOnce(sql, values, rows); });
+}
+
+bool MariaDbConnection::RunEach(const QString& sql, const QList<QVariantList>& rows) {
+    return Retrying([&] { return RunEachOnce(sql, rows); });
+}
+
+bool MariaDbConnection::ReadRaw(const QString& sql, const QVariantList& values, const QStringList& columns,
+                                const RawRow& row) {
+    return Retrying([&] { return ReadRawOnce(sql, values, columns, row); });
+}
+
+bool MariaDbConnection::RunOnce(const QString& sql, const QVariantList& values, BufferedRows* rows) {
     Statement statement = Prepare(mysql_, sql, &last_error_);
     if (!statement || !Execute(statement.get(), values, &last_error_)) return false;
     last_insert_id_ = static_cast<qint64>(mysql_stmt_insert_id(statement.get()));
@@ -252,7 +316,7 @@ bool MariaDbConnection::Run(const QString& sql, const QVariantList& values, Buff
            }());
 }
 
-bool MariaDbConnection::RunEach(const QString& sql, const QList<QVariantList>& rows) {
+bool MariaDbConnection::RunEachOnce(const QString& sql, const QList<QVariantList>& rows) {
     Statement statement = Prepare(mysql_, sql, &last_error_);
     if (!statement) return false;
     for (const QVariantList& values : rows) {
@@ -262,8 +326,8 @@ bool MariaDbConnection::RunEach(const QString& sql, const QList<QVariantList>& r
     return true;
 }
 
-bool MariaDbConnection::ReadRaw(const QString& sql, const QVariantList& values, const QStringList& columns,
-                                const RawRow& row) {
+bool MariaDbConnection::ReadRawOnce(const QString& sql, const QVariantList& values,
+                                    const QStringList& columns, const RawRow& row) {
     Statement statement = Prepare(mysql_, sql, &last_error_);
     if (!statement || !Execute(statement.get(), values, &last_error_)) return false;
     ResultBuffers buffers;

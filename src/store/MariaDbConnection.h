@@ -23,7 +23,9 @@ struct BufferedRows {
 
 // One connection of the order store to a MariaDB server (libmariadb, prepared statements, every value
 // bound). Integers and reals come back as numbers, binary columns as bytes, the rest as text, NULL as a
-// null QVariant: as the SQLite store gives them.
+// null QVariant: as the SQLite store gives them. A connection lost between transactions (a server restart,
+// a network drop) is made again, with its session set up as before, and the statement tried once more; one
+// lost inside a transaction fails the statement, and the caller's rollback reports it.
 class MariaDbConnection {
   public:
     static std::unique_ptr<MariaDbConnection> Connect(const ServerProfile& profile, QString* error);
@@ -39,16 +41,33 @@ class MariaDbConnection {
     bool Run(const QString& sql, const QVariantList& values, BufferedRows* rows = nullptr);
     // One statement prepared once and run with each list of values in turn.
     bool RunEach(const QString& sql, const QList<QVariantList>& rows);
-    // A statement without values and without a result: transactions, session settings, schema changes.
+    // A statement without values and without a result: the start of a transaction, session settings,
+    // schema changes.
     bool Command(const QString& sql);
+    // COMMIT or ROLLBACK; a transaction whose connection was lost commits as a failure.
+    bool EndTransaction(bool commit);
     using RawRow = std::function<void(const QList<QByteArrayView>& texts)>;
     bool ReadRaw(const QString& sql, const QVariantList& values, const QStringList& columns,
                  const RawRow& row);
+    // What every new connection needs beyond its session settings (the station's own tables); run now and
+    // after each reconnection.
+    bool SetOnConnect(const std::function<bool(MariaDbConnection&, QString*)>& set_up);
 
   private:
-    explicit MariaDbConnection(st_mysql* mysql) : mysql_(mysql) {}
+    explicit MariaDbConnection(ServerProfile profile) : profile_(std::move(profile)) {}
+    bool Open();
+    template <typename Attempt>
+    bool Retrying(Attempt attempt);
+    bool CommandOnce(const QString& sql);
+    bool RunOnce(const QString& sql, const QVariantList& values, BufferedRows* rows);
+    bool RunEachOnce(const QString& sql, const QList<QVariantList>& rows);
+    bool ReadRawOnce(const QString& sql, const QVariantList& values, const QStringList& columns,
+                     const RawRow& row);
 
-    st_mysql* mysql_;
+    ServerProfile profile_;
+    std::function<bool(MariaDbConnection&, QString*)> on_connect_;
+    st_mysql* mysql_ = nullptr;
+    bool lost_transaction_ = false;
     QString last_error_;
     qint64 last_insert_id_ = -1;
     qint64 rows_affected_ = 0;

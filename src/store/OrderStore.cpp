@@ -118,8 +118,11 @@ std::unique_ptr<OrderStore> OrderStore::Open(const QString& path, QString* error
 
 std::unique_ptr<OrderStore> OrderStore::OpenShared(const ServerProfile& profile, QString* error) {
     std::unique_ptr<MariaDbConnection> connection = MariaDbConnection::Connect(profile, error);
-    if (!connection || !UpgradeMariaDbSchema(*connection, error) || !CreateStationTables(*connection, error))
+    if (!connection || !UpgradeMariaDbSchema(*connection, error)) return nullptr;
+    if (!connection->SetOnConnect(CreateStationTables)) {
+        if (error) *error = connection->LastError();
         return nullptr;
+    }
     std::unique_ptr<OrderStore> store(new OrderStore(QString(), QString()));
     store->maria_ = std::move(connection);
     return store;
@@ -346,9 +349,9 @@ bool OrderStore::Begin() {
 bool OrderStore::Finish(bool commit) {
     if (maria_) {
         in_transaction_ = false;
-        if (maria_->Command(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"))) return true;
+        if (maria_->EndTransaction(commit)) return true;
         last_error_ = maria_->LastError();
-        if (commit) maria_->Command(QStringLiteral("ROLLBACK"));
+        if (commit) maria_->EndTransaction(false);
         return false;
     }
     if (commit ? database_.commit() : database_.rollback()) return true;
@@ -374,7 +377,7 @@ bool OrderStore::ReadOnlyQuery(const QString& sql, int deadline_ms, int max_rows
     const bool ok = maria_->Run(
         QStringLiteral("SET STATEMENT max_statement_time=%1 FOR ").arg(deadline_ms / 1000.0) + Dialect(sql),
         {}, &result);
-    maria_->Command(QStringLiteral("COMMIT"));
+    maria_->EndTransaction(true);
     if (!ok) {
         *error = maria_->LastError();
         return false;

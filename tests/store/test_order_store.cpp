@@ -174,6 +174,40 @@ class OrderStoreTest : public QObject {
         QCOMPARE(after.Text(QStringLiteral("卖家备注")), QStringLiteral("m"));
     }
 
+    // A server restart or a network drop between transactions goes unnoticed; inside one, the transaction
+    // fails whole and the next one runs on a new connection.
+    void aLostConnectionIsMadeAgain() {
+        if (!stores_.Shared()) QSKIP("a connection to a server");
+        auto store = OpenStore(QStringLiteral("lost"));
+        QVERIFY(store);
+        const auto kill = [&store, this] {
+            RecordCursor id = store->Query(QStringLiteral("SELECT CONNECTION_ID() AS id"));
+            QVERIFY(id.Next());
+            stores_.Server()->Sql(QStringLiteral("KILL CONNECTION %1").arg(id.Integer(QStringLiteral("id"))));
+        };
+        const auto count = [&store] {
+            RecordCursor n = store->Query(QStringLiteral("SELECT COUNT(*) AS n FROM 订单详表"));
+            return n.Next() ? n.Integer(QStringLiteral("n")) : -1;
+        };
+        QVERIFY(store->Append(QStringLiteral("订单详表"), Order(QStringLiteral("a"))));
+        kill();
+        QCOMPARE(count(), qint64(1));
+        // The station's own print list is there again on the new connection.
+        QVERIFY2(store->Append(QStringLiteral("打印列表"), {{QStringLiteral("订单号"), QStringLiteral("a")}}),
+                 qPrintable(store->LastError()));
+        {
+            OrderStore::Transaction page(*store);
+            QVERIFY(store->Append(QStringLiteral("订单详表"), Order(QStringLiteral("b"))));
+            kill();
+            QVERIFY(!store->Append(QStringLiteral("订单详表"), Order(QStringLiteral("c"))));
+            QVERIFY(!store->Append(QStringLiteral("订单详表"), Order(QStringLiteral("d"))));
+            QVERIFY(!page.Commit());
+        }
+        QCOMPARE(count(), qint64(1));
+        QVERIFY(store->Append(QStringLiteral("订单详表"), Order(QStringLiteral("e"))));
+        QCOMPARE(count(), qint64(2));
+    }
+
     void upgradesAnOlderSharedDatabase() {
         if (!stores_.Shared()) QSKIP("the SQLite file's upgrade is the next test");
         {

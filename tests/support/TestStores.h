@@ -15,6 +15,7 @@ class TestStores {
     explicit TestStores(const AccountServerFixture* server = nullptr) : server_(server) {}
 
     bool Shared() const { return server_ != nullptr; }
+    const AccountServerFixture* Server() const { return server_; }
     const char* Name() const { return server_ ? "MariaDB" : "SQLite"; }
     // A name is a file in the temporary folder, or an absolute path kept as it is.
     QString FilePath(const QString& name) const {
