@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include "gui/printing/WaybillPrintWindow.h"
 #include "gui/refdata/SupplierWindow.h"
 #include "gui/shell/AppSession.h"
+#include "gui/shell/Dialogs.h"
 #include "gui/shell/MessageBoxes.h"
 #include "orders/OrderColumns.h"
 #include "orders/OrderLists.h"
@@ -76,6 +78,7 @@ class PrintingTest : public QObject {
         for (const QString& name : {QStringLiteral("张三"), QStringLiteral("李四")}) {
             QVERIFY(store->Append(QStringLiteral("快递单打印列表"),
                                   {{QStringLiteral("收件人姓名"), name},
+                                   {QStringLiteral("收件人地址"), QStringLiteral("文三路1号")},
                                    {QStringLiteral("运单号"), QStringLiteral("7700000001")}}));
         }
     }
@@ -99,6 +102,25 @@ class PrintingTest : public QObject {
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+65[12][.\\d]* x 360"))),
                  qPrintable(info));
         QVERIFY(told_.isEmpty());
+    }
+
+    // "Print to file" in the print dialog: the file is read as well as looked at, so its text is exact.
+    void printedToAFileReadsAsPrinted() {
+        Dialogs dialogs;
+        const QString file = dir_.filePath(QStringLiteral("to-file.pdf"));
+        dialogs.SetPrintAnswerer([&file](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            return true;
+        });
+        ReportEngine report(&messages_, nullptr, &dialogs);
+        QVERIFY(report.LoadFromFile(run_dir_.WaybillTemplate(QStringLiteral("中通快递"))));
+        report.SetConnection(dir_.filePath(QStringLiteral("Database.db")));
+        QVERIFY(report.Print(true));
+        const QString text = PdfText(file);
+        QVERIFY2(text.contains(QStringLiteral("张三")) && text.contains(QStringLiteral("李四")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("文三路1号")), qPrintable(text));
     }
 
     void noPrinterNameMeansTheSystemDefault() {
