@@ -2,20 +2,13 @@
 
 #include <mysql.h>
 
-#include <cstring>
-#include <vector>
-
 #include "store/MariaDbConnect.h"
+#include "store/MariaDbStatement.h"
 
 namespace oa {
 namespace {
 
 constexpr unsigned kReadWriteTimeoutSeconds = 15;
-
-// Releases a prepared statement on every way out.
-struct StatementCloser {
-    void operator()(MYSQL_STMT* statement) const { mysql_stmt_close(statement); }
-};
 
 }  // namespace
 
@@ -29,73 +22,21 @@ AccountServer::~AccountServer() {
 }
 
 bool AccountServer::Run(const char* sql, const QStringList& params, QList<Row>* rows, qint64* affected) {
-    std::unique_ptr<MYSQL_STMT, StatementCloser> statement(mysql_stmt_init(mysql_));
-    auto fail = [this, &statement] {
-        last_error_ = QString::fromUtf8(statement ? mysql_stmt_error(statement.get()) : mysql_error(mysql_));
-        return false;
-    };
-    if (!statement ||
-        mysql_stmt_prepare(statement.get(), sql, static_cast<unsigned long>(std::strlen(sql))) != 0)
-        return fail();
-
-    std::vector<QByteArray> values;
-    std::vector<unsigned long> lengths;
-    values.reserve(static_cast<size_t>(params.size()));
-    for (const QString& param : params) values.push_back(param.toUtf8());
-    lengths.reserve(values.size());
-    std::vector<MYSQL_BIND> binds(values.size());
-    for (size_t i = 0; i < values.size(); ++i) {
-        lengths.push_back(static_cast<unsigned long>(values[i].size()));
-        binds[i] = MYSQL_BIND{};
-        binds[i].buffer_type = MYSQL_TYPE_STRING;
-        binds[i].buffer = values[i].data();
-        binds[i].buffer_length = lengths[i];
-        binds[i].length = &lengths[i];
-    }
-    if (!binds.empty() && mysql_stmt_bind_param(statement.get(), binds.data()) != 0) return fail();
-    if (mysql_stmt_execute(statement.get()) != 0) return fail();
+    // Every value goes as text, an empty one as '' rather than NULL.
+    QVariantList values;
+    for (const QString& param : params) values.append(param.isNull() ? QStringLiteral("") : param);
+    const mariadb::Statement statement = mariadb::Prepare(mysql_, QString::fromUtf8(sql), &last_error_);
+    if (!statement || !mariadb::Execute(statement.get(), values, &last_error_)) return false;
     if (affected) *affected = static_cast<qint64>(mysql_stmt_affected_rows(statement.get()));
     if (!rows) return true;
-
-    // Ask for the longest value of each column first, so every buffer fits.
-    const my_bool update_max_length = 1;
-    mysql_stmt_attr_set(statement.get(), STMT_ATTR_UPDATE_MAX_LENGTH, &update_max_length);
-    if (mysql_stmt_store_result(statement.get()) != 0) return fail();
-    MYSQL_RES* meta = mysql_stmt_result_metadata(statement.get());
-    if (!meta) return fail();
-    const unsigned columns = mysql_num_fields(meta);
-    MYSQL_FIELD* fields = mysql_fetch_fields(meta);
-    std::vector<QByteArray> buffers(columns);
-    std::vector<unsigned long> result_lengths(columns);
-    std::vector<my_bool> nulls(columns);
-    std::vector<MYSQL_BIND> results(columns);
-    for (unsigned i = 0; i < columns; ++i) {
-        buffers[i].resize(static_cast<qsizetype>(fields[i].max_length) + 1);
-        results[i] = MYSQL_BIND{};
-        results[i].buffer_type = MYSQL_TYPE_STRING;
-        results[i].buffer = buffers[i].data();
-        results[i].buffer_length = static_cast<unsigned long>(buffers[i].size());
-        results[i].length = &result_lengths[i];
-        results[i].is_null = &nulls[i];
-    }
-    bool ok = mysql_stmt_bind_result(statement.get(), results.data()) == 0;
-    while (ok) {
-        const int status = mysql_stmt_fetch(statement.get());
-        if (status == MYSQL_NO_DATA) break;
-        if (status != 0 && status != MYSQL_DATA_TRUNCATED) {
-            ok = false;
-            break;
-        }
+    mariadb::ResultBuffers buffers;
+    mariadb::ResultCloser result;
+    return mariadb::Fetch(statement.get(), buffers, &result.meta, &last_error_, [&] {
         Row row;
-        for (unsigned i = 0; i < columns; ++i)
-            row.insert(QString::fromUtf8(fields[i].name),
-                       nulls[i] ? QString()
-                                : QString::fromUtf8(buffers[i].constData(),
-                                                    static_cast<qsizetype>(result_lengths[i])));
+        for (unsigned i = 0; i < buffers.Count(); ++i)
+            row.insert(QString::fromUtf8(buffers.Field(i).name), buffers.Text(i));
         rows->append(row);
-    }
-    mysql_free_result(meta);
-    return ok ? true : fail();
+    });
 }
 
 std::optional<AppRow> AccountServer::ReadAppRow(const QString& type) {

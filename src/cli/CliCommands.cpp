@@ -25,7 +25,6 @@
 #include "sync/RefundDownload.h"
 
 namespace oa {
-namespace {
 
 void Err(const QString& text) {
     std::fprintf(stderr, "%s\n", qPrintable(text));
@@ -35,6 +34,8 @@ void Out(const QString& text) {
     std::printf("%s\n", qPrintable(text));
     std::fflush(stdout);
 }
+
+namespace {
 
 const QList<QPair<QString, OrderListId>>& Tabs() {
     static const QList<QPair<QString, OrderListId>> tabs = {

@@ -13,6 +13,10 @@ inline constexpr int kExitPartial = 1;
 inline constexpr int kExitFailed = 2;
 inline constexpr int kExitUsage = 64;
 
+// Progress and problems to standard error; results, a line each, to standard output.
+void Err(const QString& text);
+void Out(const QString& text);
+
 // Which orders a command works on: the numbers given, or every order of a tab.
 struct OrderSelection {
     QStringList order_numbers;

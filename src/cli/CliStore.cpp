@@ -1,20 +1,11 @@
 #include "cli/CliStore.h"
 
-#include <cstdio>
-
 #include "cli/CliCommands.h"
 #include "store/StoreChoice.h"
 #include "store/StoreCopy.h"
 
 namespace oa {
 namespace {
-
-void Err(const QString& text) {
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-}
-void Out(const QString& text) {
-    std::printf("%s\n", qPrintable(text));
-}
 
 std::unique_ptr<OrderStore> OpenProfile(const RunDirectory& run_dir, const QString& name) {
     const ServerProfiles profiles(run_dir.ServerIni());

@@ -6,6 +6,7 @@
 #include "common/TextCodec.h"
 #include "store/OrderStore.h"
 #include "store/Schema.h"
+#include "store/SqlText.h"
 
 namespace oa {
 namespace {
@@ -127,11 +128,7 @@ void KeywordQuery(const OrderStore& store, const QString& keyword, const QDateTi
         values->append(since);
         return;
     }
-    QString pattern = keyword;
-    pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
-        .replace(QLatin1Char('%'), QLatin1String("\\%"))
-        .replace(QLatin1Char('_'), QLatin1String("\\_"));
-    pattern = QLatin1Char('%') + pattern + QLatin1Char('%');
+    const QString pattern = ContainsPattern(keyword);
     QStringList conditions;
     for (const QString& field : KeywordSearchFields()) {
         conditions.append(field + QStringLiteral(" LIKE ? ESCAPE '\\'"));

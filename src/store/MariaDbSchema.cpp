@@ -198,11 +198,7 @@ QString MariaDbKeywordCondition(const QString& keyword, QVariantList* values) {
     // names after a rolled-back write. Both ignore letter case, as the SQLite store's search does.
     QString phrase = keyword;
     phrase.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
-    QString pattern = keyword;
-    pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
-        .replace(QLatin1Char('%'), QLatin1String("\\%"))
-        .replace(QLatin1Char('_'), QLatin1String("\\_"));
-    pattern = QLatin1Char('%') + pattern + QLatin1Char('%');
+    const QString pattern = ContainsPattern(keyword);
     QStringList likes;
     values->append(QString(QStringLiteral("+\"") + phrase + QLatin1Char('"')));
     for (const QString& field : KeywordSearchFields()) {

@@ -11,4 +11,7 @@ QString SqlQuote(const QString& text);
 // A table or column name between double quotes, for names the program itself supplies.
 QString QuoteIdentifier(const QString& name);
 
+// "%text%" for LIKE ? ESCAPE '\': backslashes, percent signs and underscores in the text match themselves.
+QString ContainsPattern(const QString& text);
+
 }  // namespace oa
