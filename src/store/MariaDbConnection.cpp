@@ -114,27 +114,18 @@ bool MariaDbConnection::RunOnce(const QString& sql, const QVariantList& values, 
         rows->record = QSqlRecord();
         rows->rows.clear();
     }
-    bool named = false;
-    return Fetch(statement.get(), buffers, &result.meta, &last_error_,
-                 [&] {
-                     if (!rows) return;
-                     if (!named) {
-                         for (unsigned i = 0; i < buffers.Count(); ++i)
-                             rows->record.append(QSqlField(QString::fromUtf8(buffers.Field(i).name)));
-                         named = true;
-                     }
-                     QVariantList row;
-                     row.reserve(buffers.Count());
-                     for (unsigned i = 0; i < buffers.Count(); ++i) row.append(buffers.Value(i));
-                     rows->rows.append(std::move(row));
-                 }) &&
-           (!rows || named || [&] {
-               // An empty result still names its columns.
-               for (unsigned i = 0; result.meta && i < mysql_num_fields(result.meta); ++i)
-                   rows->record.append(
-                       QSqlField(QString::fromUtf8(mysql_fetch_field_direct(result.meta, i)->name)));
-               return true;
-           }());
+    if (!Fetch(statement.get(), buffers, &result.meta, &last_error_, [&] {
+            if (!rows) return;
+            QVariantList row;
+            row.reserve(buffers.Count());
+            for (unsigned i = 0; i < buffers.Count(); ++i) row.append(buffers.Value(i));
+            rows->rows.append(std::move(row));
+        }))
+        return false;
+    // The columns' names, an empty result's too.
+    for (unsigned i = 0; rows && result.meta && i < mysql_num_fields(result.meta); ++i)
+        rows->record.append(QSqlField(QString::fromUtf8(mysql_fetch_field_direct(result.meta, i)->name)));
+    return true;
 }
 
 bool MariaDbConnection::RunEachOnce(const QString& sql, const QList<QVariantList>& rows) {
