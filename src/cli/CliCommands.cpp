@@ -1,23 +1,21 @@
 #include "cli/CliCommands.h"
 
 #include <QFileInfo>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <cstdio>
 
 #include "cli/CliSession.h"
 #include "config/DownloadSettings.h"
-#include "config/ShortNameFile.h"
 #include "orders/CommandDispatcher.h"
 #include "orders/OrderColumns.h"
 #include "orders/OrderEdits.h"
-#include "orders/PrintClaim.h"
-#include "orders/WaybillNumbers.h"
 #include "printing/DeliveryList.h"
+#include "printing/DeliveryNoteJob.h"
 #include "printing/PickingList.h"
 #include "printing/PictureCache.h"
+#include "printing/RenderedJob.h"
 #include "printing/SenderProfiles.h"
 #include "printing/TableExport.h"
+#include "printing/WaybillJob.h"
 #include "printing/WaybillPrintSettings.h"
 #include "printing/WaybillTemplates.h"
 #include "printing/report/ReportDocument.h"
@@ -90,171 +88,132 @@ bool Select(CliSession& session, const OrderSelection& selection, OrderListModel
     return false;
 }
 
-bool PrintOn(ReportDocument& report, const QString& printer_name) {
-    const QPrinterInfo target = QPrinterInfo::printerInfo(printer_name);
-    if (target.isNull()) {
-        Err(QStringLiteral("找不到打印机：") + printer_name);
-        return false;
-    }
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPrinterName(target.printerName());
-    printer.setFullPage(true);
-    printer.setDocName(QFileInfo(report.FilePath()).completeBaseName());
-    if (!report.Render(printer)) {
-        Err(QStringLiteral("打印失败：") + report.LastError());
-        return false;
-    }
-    return true;
-}
-
-void SetSender(CliSession& session, ReportDocument& report) {
+ReportParameters DefaultSender(CliSession& session) {
     const SenderProfiles senders(session.run_dir, session.user.user_name);
-    for (const auto& [name, value] : SenderParameters(senders.Read(senders.DefaultName())))
-        report.ParameterByName(name).AsString = value;
+    return SenderParameters(senders.Read(senders.DefaultName()));
 }
 
-// Claims the orders for this run (see PrintClaim); those another station printed since the lists were read
-// are left out and named. False when the store failed.
-bool Claim(CliSession& session, bool waybill, OrderListModel& list, QList<int>& rows, const QString& flag,
-           bool reprint, QList<PrintClaim>* claims, bool* skipped) {
+// The reprint question, answered "skip the printed" for a job without anyone to ask: orders printed before
+// are left out and named unless --reprint asks for them. seen gets each remaining row's print state.
+bool LeaveOutPrinted(OrderListModel& list, QList<int>& rows, bool waybill, bool reprint, QStringList* seen) {
     const int state = Col(waybill ? OrderColumn::kWaybillPrintState : OrderColumn::kDeliveryNotePrintState);
-    if (!reprint) {
-        // The reprint question, answered "skip the printed" for a job without anyone to ask.
-        for (qsizetype k = rows.size() - 1; k >= 0; --k) {
-            if (list.Cell(rows[k], state) == kNotPrinted) continue;
-            Err(QStringLiteral("已经打印过，已跳过（--reprint 照样打印）：") +
-                list.Cell(rows[k], OrderColumn::kOrderNumber));
-            rows.removeAt(k);
-            *skipped = true;
-        }
+    bool skipped = false;
+    for (qsizetype k = rows.size() - 1; k >= 0; --k) {
+        if (reprint || list.Cell(rows[k], state) == kNotPrinted) continue;
+        Err(QStringLiteral("已经打印过，已跳过（--reprint 照样打印）：") +
+            list.Cell(rows[k], OrderColumn::kOrderNumber));
+        rows.removeAt(k);
+        skipped = true;
     }
-    QStringList numbers;
-    for (int row : rows) {
-        claims->append({list.RowId(row), list.Cell(row, waybill ? OrderColumn::kWaybillPrintState
-                                                                : OrderColumn::kDeliveryNotePrintState)});
-        numbers.append(list.Cell(row, OrderColumn::kOrderNumber));
-    }
-    bool ok = false;
-    const QList<int> taken = ClaimPrinted(*session.store, waybill, *claims, flag, &ok);
-    if (!ok) {
-        Err(QStringLiteral("打印状态保存失败：") + session.store->LastError());
-        return false;
-    }
-    for (int i : taken) Err(QStringLiteral("另一台电脑刚刚打印过，已跳过：") + numbers[i]);
-    *skipped = *skipped || !taken.isEmpty();
-    for (qsizetype k = taken.size() - 1; k >= 0; --k) {
-        rows.removeAt(taken[k]);
-        claims->removeAt(taken[k]);
-    }
-    return true;
+    for (int row : rows) seen->append(list.Cell(row, state));
+    return skipped;
 }
 
-int PrintWaybills(CliSession& session, OrderListModel& list, QList<int> rows, const PrintRequest& request) {
-    const QString path = session.run_dir.WaybillTemplate(request.template_name);
-    if (path.isEmpty() || !QFileInfo::exists(path)) {
+// Orders another station printed since the lists were read are left out (no hook answers) and named.
+bool NameLeftOut(const QList<int>& left_out, const QStringList& order_numbers) {
+    for (int i : left_out) Err(QStringLiteral("另一台电脑刚刚打印过，已跳过：") + order_numbers.value(i));
+    return !left_out.isEmpty();
+}
+
+PrintRunHooks CliHooks() {
+    return {};
+}
+
+int PrintWaybills(CliSession& session, OrderListModel& list, QList<int> rows, PrintRequest request) {
+    WaybillPrintSettings settings = WaybillPrintSettings::Load(session.run_dir, session.user.user_name);
+    if (request.template_name.isEmpty())
+        request.template_name = WaybillTemplates(session.run_dir).Names().value(settings.template_position);
+    if (request.template_name.isEmpty() ||
+        !QFileInfo::exists(session.run_dir.WaybillTemplate(request.template_name))) {
         Err(QStringLiteral("没有这个快递模板：") + request.template_name);
         return kExitUsage;
     }
-    const QString flag = PrintedWaybillText(session.clock.Now());
-    QList<PrintClaim> claims;
-    bool skipped = false;
-    if (!Claim(session, true, list, rows, flag, request.reprint, &claims, &skipped)) return kExitFailed;
+    QStringList seen;
+    bool skipped = LeaveOutPrinted(list, rows, true, request.reprint, &seen);
     if (rows.isEmpty()) return kExitPartial;
     QList<WaybillOrder> orders;
-    for (int row : rows) orders.append(WaybillOrder::FromRow(list, row));
-    const QList<QList<int>> groups = WaybillGroups(orders, request.merge);
-    const QStringList numbers = WaybillNumbers(request.start, request.step, static_cast<int>(groups.size()));
-    const WaybillPrintSettings settings = WaybillPrintSettings::Load(session.run_dir, session.user.user_name);
-    const ShortNameFile short_names =
-        ShortNameFile::Load(session.run_dir.ShortNameIni(session.user.user_name));
-    if (!BuildWaybillList(
-            *session.store, orders, request.merge, numbers,
-            settings.goods_line_per_product ? QStringLiteral("\r\n") : QStringLiteral("  "),
-            [&short_names](const QString& product) { return short_names.ShortName(product); })) {
-        Err(session.store->LastError());
-        return kExitFailed;
+    QStringList order_numbers;
+    for (int row : rows) {
+        orders.append(WaybillOrder::FromRow(list, row));
+        order_numbers.append(orders.back().order_number);
     }
+    // The printer's own offsets as the window keeps them, else the last ones used.
+    settings.printer = request.printer;
+    settings.LoadPrinterOffsets(session.run_dir, session.user.user_name);
+    WaybillChoices choices;
+    choices.template_name = request.template_name;
+    choices.printer = request.printer;
+    choices.offset_x = settings.offset_x;
+    choices.offset_y = settings.offset_y;
+    choices.merge = request.merge;
+    choices.start = request.start;
+    choices.step = request.step;
+    choices.courier =
+        CourierOf(session.run_dir, WaybillTemplates(session.run_dir).CarrierOf(request.template_name));
+    choices.sender = DefaultSender(session);
     ReportDocument report;
-    if (!report.LoadFromFile(path)) {
-        Err(report.LastError());
+    WaybillJob job(*session.store, session.run_dir, session.user.user_name, session.clock);
+    const WaybillRunResult run = job.Run(report, orders, seen, choices, CliHooks());
+    skipped = NameLeftOut(run.left_out, order_numbers) || skipped;
+    if (!run.printed) {
+        if (run.error.isEmpty()) return kExitPartial;
+        Err(QStringLiteral("打印失败，订单都没有改动：") + run.error);
         return kExitFailed;
     }
-    report.SetConnection(*session.store);
-    SetSender(session, report);
-    const QString carrier = WaybillTemplates(session.run_dir).CarrierOf(request.template_name);
-    report.ParameterByName(QStringLiteral("收件员")).AsString = CourierOf(session.run_dir, carrier);
-    if (!PrintOn(report, request.printer)) {
-        ReleaseClaim(*session.store, true, claims, flag);
-        return kExitFailed;
-    }
-    // As the window does once the job is out: flag, carrier and number of every printed order.
-    int failed = 0;
-    for (qsizetype k = 0; k < groups.size(); ++k) {
-        for (int i : groups[k]) {
-            const QString number = numbers.isEmpty() ? orders[i].waybill_number : numbers.value(k);
-            if (!SaveWaybillPrint(*session.store, orders[i].id, flag, carrier, number)) {
-                Err(QStringLiteral("没有记下：") + orders[i].order_number);
-                ++failed;
-            } else {
-                Out(orders[i].order_number + QLatin1Char('\t') + carrier + QLatin1Char('\t') + number);
-            }
-        }
-    }
-    if (!numbers.isEmpty())
-        SaveLastWaybillNumber(session.run_dir, request.template_name,
-                              WaybillIncrement(numbers.back(), request.step));
-    return failed || skipped ? kExitPartial : kExitDone;
+    for (const WaybillOrder& order : run.orders)
+        Out(order.order_number + QLatin1Char('\t') + order.carrier + QLatin1Char('\t') + order.waybill_number);
+    for (const QString& unsaved : run.unsaved) Err(QStringLiteral("没有记下：") + unsaved);
+    if (!run.archive_error.isEmpty()) Err(QStringLiteral("存档没有写成：") + run.archive_error);
+    return !run.unsaved.isEmpty() || skipped ? kExitPartial : kExitDone;
 }
 
-int PrintNotesOrPicking(CliSession& session, OrderListModel& list, QList<int> rows,
-                        const PrintRequest& request) {
-    const bool notes = request.kind == QLatin1String("notes");
-    const QString text = PrintedDeliveryNoteText(session.clock.Now());
-    QList<PrintClaim> claims;
-    bool skipped = false;
-    if (notes && !Claim(session, false, list, rows, text, request.reprint, &claims, &skipped))
-        return kExitFailed;
+int PrintNotes(CliSession& session, OrderListModel& list, QList<int> rows, const PrintRequest& request) {
+    QStringList seen;
+    bool skipped = LeaveOutPrinted(list, rows, false, request.reprint, &seen);
     if (rows.isEmpty()) return kExitPartial;
     QList<DeliveryOrder> orders;
-    for (int row : rows) orders.append(DeliveryOrder::FromRow(list, row));
+    QStringList order_numbers;
+    for (int row : rows) {
+        orders.append(DeliveryOrder::FromRow(list, row));
+        order_numbers.append(orders.back().order.order_number);
+    }
     const DeliveryNoteSettings settings = DeliveryNoteSettings::Load(session.run_dir, session.user.user_name);
-    QList<QByteArray> pictures;
-    if (notes && settings.pictures) {
+    DeliveryNoteChoices choices;
+    choices.printer = request.printer;
+    choices.merge = request.merge;
+    choices.pictures = request.pictures.value_or(settings.pictures);
+    choices.sender = DefaultSender(session);
+    choices.resource_owner = session.user.resource_owner;
+    const PictureFetch pictures = [&session](const QList<DeliveryOrder>& orders) {
         PictureCache cache(session.run_dir.UserFolder(session.user.user_name) + QStringLiteral("图片缓存"));
-        pictures = cache.Pictures(*session.http, DeliveryPictureAddresses(orders),
-                                  DownloadSettings::Load(session.run_dir).picture_parallelism);
-    }
-    if (!BuildDeliveryList(*session.store, orders, ProductTableShortNames(*session.store), pictures)) {
-        Err(session.store->LastError());
-        return kExitFailed;
-    }
+        return cache.Pictures(*session.http, DeliveryPictureAddresses(orders),
+                              DownloadSettings::Load(session.run_dir).picture_parallelism);
+    };
     ReportDocument report;
-    const QString path = !notes              ? session.run_dir.PickingListTemplate()
-                         : settings.pictures ? session.run_dir.DeliveryNotePictureTemplate()
-                                             : session.run_dir.DeliveryNotePlainTemplate();
-    if (!report.LoadFromFile(path)) {
-        Err(report.LastError());
+    DeliveryNoteJob job(*session.store, session.run_dir, session.clock);
+    const DeliveryNoteRunResult run = job.Run(report, orders, seen, choices, pictures, CliHooks());
+    skipped = NameLeftOut(run.left_out, order_numbers) || skipped;
+    if (!run.printed) {
+        if (run.error.isEmpty()) return kExitPartial;
+        Err(QStringLiteral("打印失败，订单都没有改动：") + run.error);
         return kExitFailed;
     }
-    report.SetConnection(*session.store);
-    if (notes) {
-        SetSender(session, report);
-        report.ParameterByName(QStringLiteral("发件人诚信通")).AsString = session.user.resource_owner;
-        report.Group(QStringLiteral("Group1")).SetByFields(DeliveryGrouping(request.merge));
+    for (int i : run.positions) Out(order_numbers[i] + QLatin1Char('\t') + run.flag);
+    for (const QString& unsaved : run.unsaved) Err(QStringLiteral("发货单状态保存失败！") + unsaved);
+    return !run.unsaved.isEmpty() || skipped ? kExitPartial : kExitDone;
+}
+
+int PrintPicking(CliSession& session, OrderListModel& list, const QList<int>& rows, const PrintRequest& request) {
+    QList<DeliveryOrder> orders;
+    for (int row : rows) orders.append(DeliveryOrder::FromRow(list, row));
+    ReportDocument report;
+    QString error;
+    if (!LoadPickingList(report, *session.store, session.run_dir, orders, &error) ||
+        !SubmitReport(report, request.printer, &error)) {
+        Err(QStringLiteral("打印失败：") + error);
+        return kExitFailed;
     }
-    const bool printed = PrintOn(report, request.printer);
-    if (!printed && notes) ReleaseClaim(*session.store, false, claims, text);
-    if (!printed || !notes) return printed ? kExitDone : kExitFailed;
-    int failed = 0;
-    for (const DeliveryOrder& order : orders) {
-        if (!SetDeliveryNoteFlag(*session.store, order.order.order_number, text)) {
-            Err(QStringLiteral("发货单状态保存失败！") + order.order.order_number);
-            ++failed;
-        } else {
-            Out(order.order.order_number + QLatin1Char('\t') + text);
-        }
-    }
-    return failed || skipped ? kExitPartial : kExitDone;
+    return kExitDone;
 }
 
 }  // namespace
@@ -319,7 +278,8 @@ int RunPrint(CliSession& session, const OrderSelection& selection, const PrintRe
         return kExitDone;
     }
     if (request.kind == QLatin1String("waybills")) return PrintWaybills(session, *list, rows, request);
-    return PrintNotesOrPicking(session, *list, rows, request);
+    if (request.kind == QLatin1String("notes")) return PrintNotes(session, *list, rows, request);
+    return PrintPicking(session, *list, rows, request);
 }
 
 int RunShip(CliSession& session, const OrderSelection& selection) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace oa {
 
@@ -33,6 +34,8 @@ struct PrintRequest {
     // Orders printed before (by this station or another) are left out unless asked for again: a scheduled
     // job never prints a parcel twice by accident.
     bool reprint = false;
+    // notes: with product pictures or without; unset takes the window's last choice.
+    std::optional<bool> pictures;
 };
 
 int RunStatus(CliSession& session);

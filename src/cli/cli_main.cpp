@@ -20,9 +20,10 @@ const char* const kUsage =
     "  status                                   the orders of each tab\n"
     "  download [--forced]                      download the paid orders\n"
     "  refunds                                  re-check refunds and download the refund orders\n"
-    "  print waybills --printer NAME --template NAME [--merge] [--start NUMBER --step N] [--reprint] "
+    "  print waybills --printer NAME [--template NAME] [--merge] [--start NUMBER --step N] [--reprint] "
     "[ORDERS]\n"
-    "  print notes --printer NAME [--merge] [--reprint] [ORDERS]\n"
+    "                                           the template last printed with unless --template\n"
+    "  print notes --printer NAME [--merge] [--pictures|--plain] [--reprint] [ORDERS]\n"
     "                                           orders printed before are left out unless --reprint\n"
     "  print picking --printer NAME [ORDERS]\n"
     "  ship [ORDERS]                            report the orders with a carrier as shipped\n"
@@ -66,6 +67,8 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption template_name(QStringLiteral("template"), QString(), QStringLiteral("NAME"));
     const QCommandLineOption merge(QStringLiteral("merge"), QString());
     const QCommandLineOption reprint(QStringLiteral("reprint"), QString());
+    const QCommandLineOption pictures(QStringLiteral("pictures"), QString());
+    const QCommandLineOption plain(QStringLiteral("plain"), QString());
     const QCommandLineOption start(QStringLiteral("start"), QString(), QStringLiteral("NUMBER"));
     const QCommandLineOption step(QStringLiteral("step"), QString(), QStringLiteral("N"),
                                   QStringLiteral("1"));
@@ -76,7 +79,7 @@ int main(int argc, char* argv[]) {
                                     QStringLiteral("xlsx"));
     const QCommandLineOption output(QStringLiteral("output"), QString(), QStringLiteral("FILE"));
     parser.addOptions({help, root, user, password_file, forced, printer, template_name, merge, reprint, start,
-                       step, orders, tab, format, output});
+                       pictures, plain, step, orders, tab, format, output});
     if (!parser.parse(QGuiApplication::arguments())) return Usage(parser.errorText());
     const QStringList words = parser.positionalArguments();
     if (parser.isSet(help)) {
@@ -130,8 +133,8 @@ int main(int argc, char* argv[]) {
                  .contains(kind))
             return Usage(QStringLiteral("print waybills|notes|picking"));
         if (!parser.isSet(printer)) return Usage(QStringLiteral("--printer is needed"));
-        if (kind == QLatin1String("waybills") && !parser.isSet(template_name))
-            return Usage(QStringLiteral("--template is needed"));
+        if (parser.isSet(pictures) && parser.isSet(plain))
+            return Usage(QStringLiteral("--pictures or --plain, not both"));
     }
     if (command == QLatin1String("export") &&
         ((kind != QLatin1String("picking") && kind != QLatin1String("orders")) || !parser.isSet(output) ||
@@ -151,13 +154,15 @@ int main(int argc, char* argv[]) {
         return oa::RunExportOrders(session, selection, parser.value(format), parser.value(output));
     if (command == QLatin1String("export"))
         return oa::RunExportPicking(session, selection, parser.value(format), parser.value(output));
-    oa::PrintRequest request{kind,
-                             parser.value(printer),
-                             parser.value(template_name),
-                             parser.isSet(merge),
-                             parser.value(start),
-                             parser.value(step).toInt(),
-                             parser.isSet(reprint)};
+    oa::PrintRequest request;
+    request.kind = kind;
+    request.printer = parser.value(printer);
+    request.template_name = parser.value(template_name);
+    request.merge = parser.isSet(merge);
+    request.start = parser.value(start);
+    request.step = parser.value(step).toInt();
+    request.reprint = parser.isSet(reprint);
+    if (parser.isSet(pictures) || parser.isSet(plain)) request.pictures = parser.isSet(pictures);
     if (request.step < 1) return Usage(QStringLiteral("--step is a whole number from 1"));
     return oa::RunPrint(session, selection, request);
 }

@@ -68,10 +68,13 @@ bool SaveQuantities(OrderStore& store, qint64 id, const QString& line_quantities
 }
 
 bool SaveWaybillPrint(OrderStore& store, qint64 id, const QString& flag, const QString& carrier,
-                      const QString& waybill_number) {
+                      const std::optional<QString>& waybill_number) {
+    if (!waybill_number)
+        return store.Execute(QStringLiteral("UPDATE [订单详表] SET 快递单打印状态=?, 物流公司=? WHERE ID=?"),
+                             {flag, carrier, id});
     return store.Execute(
         QStringLiteral("UPDATE [订单详表] SET 快递单打印状态=?, 物流公司=?, 运单号=? WHERE ID=?"),
-        {flag, carrier, waybill_number, id});
+        {flag, carrier, *waybill_number, id});
 }
 
 bool DeleteOrderRow(OrderStore& store, qint64 id) {

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 namespace oa {
 
@@ -24,9 +25,10 @@ bool SetDeliveryNoteFlag(OrderStore& store, const QString& order_number, const Q
 // An order the platform accepted as shipped: 订单状态 "waitbuyerreceive", 卖家发货时间 the day given.
 bool SaveShipped(OrderStore& store, const QString& order_number, const QDateTime& day);
 bool DeleteOrders(OrderStore& store, const QStringList& order_numbers);
-// A printed waybill: its flag text, the carrier and the waybill number of the order.
+// A printed waybill, or logistics set by hand: its flag text, the carrier and, when there is one, the waybill
+// number of the order (without one, the stored number stays).
 bool SaveWaybillPrint(OrderStore& store, qint64 id, const QString& flag, const QString& carrier,
-                      const QString& waybill_number);
+                      const std::optional<QString>& waybill_number);
 bool DeleteOrderRow(OrderStore& store, qint64 id);
 // A status, buyer message and memo read again from the platform; a null memo keeps the stored one.
 bool SaveRefreshedOrder(OrderStore& store, qint64 id, const QString& status, const QString& message,

@@ -46,6 +46,27 @@ QList<int> ClaimPrinted(OrderStore& store, bool waybill, const QList<PrintClaim>
     return *ok ? taken : QList<int>();
 }
 
+bool ClaimAgain(OrderStore& store, bool waybill, const QList<PrintClaim>& orders, const QString& flag,
+                QList<PrintClaim>* claimed) {
+    OrderStore::Transaction transaction(store);
+    if (!transaction.Active()) return false;
+    const QString column = StateColumn(waybill);
+    QList<PrintClaim> result;
+    for (const PrintClaim& order : orders) {
+        RecordCursor cursor =
+            store.Query(QStringLiteral("SELECT %1 FROM 订单详表 WHERE ID=?").arg(column), {order.id});
+        if (!cursor.Ok()) return false;
+        const QString seen = cursor.Next() ? cursor.Text(column) : QString();
+        cursor.Close();
+        if (!store.Execute(QStringLiteral("UPDATE 订单详表 SET %1=? WHERE ID=?").arg(column), {flag, order.id}))
+            return false;
+        result.append({order.id, seen});
+    }
+    if (!transaction.Commit()) return false;
+    *claimed = result;
+    return true;
+}
+
 void ReleaseClaim(OrderStore& store, bool waybill, const QList<PrintClaim>& orders, const QString& flag) {
     const QString sql =
         QStringLiteral("UPDATE 订单详表 SET %1=? WHERE ID=? AND %1=?").arg(StateColumn(waybill));

@@ -25,6 +25,11 @@ bool RefreshPrintStates(OrderStore& store, OrderListModel& list);
 QList<int> ClaimPrinted(OrderStore& store, bool waybill, const QList<PrintClaim>& orders, const QString& flag,
                         bool* ok);
 
+// Orders another station printed, printed again on purpose: they take flag as well. Each claim's seen is set
+// to the state the order held, so a release puts that back. False when the store failed.
+bool ClaimAgain(OrderStore& store, bool waybill, const QList<PrintClaim>& orders, const QString& flag,
+                QList<PrintClaim>* claimed);
+
 // The job did not go out: puts back the states the claim replaced, where they still hold its flag.
 void ReleaseClaim(OrderStore& store, bool waybill, const QList<PrintClaim>& orders, const QString& flag);
 

@@ -1,7 +1,5 @@
 #include "shipping/LogisticsEdit.h"
 
-#include "store/OrderStore.h"
-
 namespace oa {
 
 QStringList DistinctKeys(const QStringList& merge_keys) {
@@ -29,17 +27,6 @@ QList<std::optional<QString>> AssignedNumbers(const QStringList& merge_keys, con
 
 QString CarrierAndNumber(const QString& carrier, const QString& number) {
     return carrier + QLatin1Char('(') + number + QLatin1Char(')');
-}
-
-bool SaveLogistics(OrderStore& store, qint64 id, const QString& flag, const QString& carrier,
-                   const std::optional<QString>& number) {
-    if (number) {
-        return store.Execute(
-            QStringLiteral("UPDATE [订单详表] SET 快递单打印状态=?, 物流公司=?, 运单号=? WHERE ID=?"),
-            {flag, carrier, *number, id});
-    }
-    return store.Execute(QStringLiteral("UPDATE [订单详表] SET 快递单打印状态=?, 物流公司=? WHERE ID=?"),
-                         {flag, carrier, id});
 }
 
 }  // namespace oa

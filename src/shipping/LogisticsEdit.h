@@ -7,8 +7,6 @@
 
 namespace oa {
 
-class OrderStore;
-
 // The distinct merge keys, in order of first appearance.
 QStringList DistinctKeys(const QStringList& merge_keys);
 
@@ -19,11 +17,5 @@ QList<std::optional<QString>> AssignedNumbers(const QStringList& merge_keys, con
 
 // "当前值" / "修改后": carrier + "(" + number + ")".
 QString CarrierAndNumber(const QString& carrier, const QString& number);
-
-// What "保存" does to one order. Clearing sets "未打印" and empties carrier and number; otherwise the flag
-// and carrier are set and the number only when there is one, so a stored number is never erased by a save
-// without numbers.
-bool SaveLogistics(OrderStore& store, qint64 id, const QString& flag, const QString& carrier,
-                   const std::optional<QString>& number);
 
 }  // namespace oa

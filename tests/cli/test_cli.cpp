@@ -81,6 +81,9 @@ class CliTest : public QObject {
         while (cursor.Next()) day.append(cursor.Text(QStringLiteral("订单号")));
         cursor.Close();
         const QString orders = day.join(QLatin1Char(','));
+        // The offsets the window keeps for this printer move the page 20 mm right, as from the window.
+        QVERIFY(WriteIni(run_dir.UserSettingsIni(QStringLiteral("demo_seller")), QStringLiteral("打印机偏移"),
+                         QStringLiteral("OA-PDFX"), QStringLiteral("20")));
         result = Cli({QStringLiteral("print"), QStringLiteral("waybills"), QStringLiteral("--printer"),
                       QStringLiteral("OA-PDF"), QStringLiteral("--template"), QStringLiteral("圆通速递"),
                       QStringLiteral("--merge"), QStringLiteral("--start"), QStringLiteral("YT1000"),
@@ -94,6 +97,27 @@ class CliTest : public QObject {
                       QStringLiteral("OA-PDF"), QStringLiteral("--orders"), orders});
         QVERIFY2(result.code == 0, qPrintable(result.err));
         QTRY_COMPARE_WITH_TIMEOUT(printers_->Jobs().size(), qsizetype(3), 20000);
+        // The job is kept in the archive, and its page stands 20 mm right of the same list rendered bare.
+        const QStringList archived =
+            QDir(run_dir.UserFolder(QStringLiteral("demo_seller")) + QStringLiteral("打印存档"))
+                .entryList({QStringLiteral("*.pdf")});
+        QCOMPARE(archived.size(), qsizetype(1));
+        const QString bare = dir_.filePath(QStringLiteral("bare.pdf"));
+        result = Cli({QStringLiteral("render"), run_dir.WaybillTemplate(QStringLiteral("圆通速递")),
+                      run_dir.UserDatabase(QStringLiteral("demo_seller")), bare});
+        QVERIFY2(result.code == 0, qPrintable(result.err));
+        const QString first_job = printers_->Jobs().first();
+        QPointF printed;
+        QPointF unmoved;
+        for (const QString& number : day) {
+            printed = PdfWordPosition(first_job, number);
+            unmoved = PdfWordPosition(bare, number);
+            if (!printed.isNull() && !unmoved.isNull()) break;
+        }
+        QVERIFY(!printed.isNull() && !unmoved.isNull());
+        QVERIFY2(qAbs(printed.x() - unmoved.x() - 20 / 25.4 * 72) < 1.5,
+                 qPrintable(QStringLiteral("%1 %2").arg(printed.x()).arg(unmoved.x())));
+        QCOMPARE(printed.y(), unmoved.y());
         const QString csv = dir_.filePath(QStringLiteral("picking.csv"));
         result =
             Cli({QStringLiteral("export"), QStringLiteral("picking"), QStringLiteral("--format"),

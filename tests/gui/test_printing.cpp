@@ -27,6 +27,7 @@
 #include "gui/shell/Dialogs.h"
 #include "gui/shell/MessageBoxes.h"
 #include "orders/OrderColumns.h"
+#include "orders/OrderEdits.h"
 #include "orders/OrderLists.h"
 #include "printing/PickingList.h"
 #include "printing/WaybillTemplates.h"
@@ -237,6 +238,155 @@ class PrintingTest : public QObject {
                  qsizetype(1));
     }
 
+  private:
+    // A waybill window over the waiting orders of a fresh user with the given order numbers.
+    struct WaybillRun {
+        AppSession session;
+        QList<MessageRequest> told;
+        std::unique_ptr<OrderStore> store;
+        OrderLists lists;
+        SelectedOrders selected;
+    };
+    void OpenWaybillRun(WaybillRun& run, const QString& user, const QStringList& numbers) {
+        run.store = UserStore(run.session, user, &run.told);
+        QVERIFY(run.store);
+        run.session.clock = std::make_unique<ManualClock>(QDateTime(QDate(2013, 12, 12), QTime(15, 0)));
+        for (qsizetype i = 0; i < numbers.size(); ++i)
+            QVERIFY(AddOrder(*run.store, numbers[i], QStringLiteral("waitsellersend"),
+                             QDateTime::currentDateTime().addSecs(-60 * i),
+                             {{QStringLiteral("收货人信息"),
+                               QStringLiteral("赵一, 13800000001, , 浙江省 杭州市 西湖区 文三路%1号(310012)")
+                                   .arg(i + 1)}}));
+        QVERIFY(run.lists.Fill(*run.store, PaidSinceSql(), PaidSinceValues(QDateTime::currentDateTime(), 3)));
+        for (int row = 0; row < numbers.size(); ++row) {
+            run.selected.rows.append(row);
+            run.lists.List(OrderListId::kWaiting).SetChecked(row, true);
+        }
+    }
+    static void ChooseQueue(QWidget* window, const QString& start = {}) {
+        auto* printers = Named<QComboBox>(window, QStringLiteral("打印机组合框"));
+        printers->setCurrentIndex(printers->findText(QStringLiteral("OA-PDF")));
+        if (!start.isEmpty())
+            Named<QLineEdit>(window, QStringLiteral("快递单号编辑框"))->setText(start);
+    }
+    QStringList StoredWaybills(OrderStore& store, const QStringList& numbers) {
+        QStringList stored;
+        for (const QString& number : numbers) {
+            RecordCursor row =
+                store.Query(QStringLiteral("SELECT 运单号, 快递单打印状态, 发货单打印状态 FROM 订单详表 WHERE 订单号=?"),
+                            {number});
+            if (row.Next())
+                stored.append(row.Text(QStringLiteral("运单号")) + QLatin1Char('|') +
+                              row.Text(QStringLiteral("快递单打印状态")) + QLatin1Char('|') +
+                              row.Text(QStringLiteral("发货单打印状态")));
+        }
+        return stored;
+    }
+    static bool Queue(const QString& command) {
+        return QProcess::execute(command, {QStringLiteral("OA-PDF")}) == 0;
+    }
+
+  private slots:
+    // A queue that refuses jobs: Qt's printer would call the job done. Waybills and delivery notes say so
+    // with the print system's reason, nothing is marked printed, the next number stays and the claims are
+    // given back, so printing again once the queue accepts prints them.
+    void aRefusedJobChangesNothing() {
+        WaybillRun run;
+        const QStringList numbers = {QStringLiteral("R1"), QStringLiteral("R2")};
+        OpenWaybillRun(run, QStringLiteral("refused"), numbers);
+        const QString template_name = WaybillTemplates(run_dir_).Names().value(0);
+        const QString next_number =
+            ReadIni(run_dir_.WaybillNumberIni(), template_name, QStringLiteral("最后单号"));
+        const QStringList before = StoredWaybills(*run.store, numbers);
+        const int jobs_before = static_cast<int>(Jobs().size());
+        QVERIFY(Queue(QStringLiteral("cupsreject")));
+        auto accept_again = qScopeGuard([] { Queue(QStringLiteral("cupsaccept")); });
+        OrderListModel& waiting = run.lists.List(OrderListId::kWaiting);
+        {
+            WaybillPrintWindow window(run.session, *run.store, waiting, run.selected);
+            ChooseQueue(&window, QStringLiteral("900"));
+            QTest::mouseClick(Named<QPushButton>(&window, QStringLiteral("打印按钮")), Qt::LeftButton);
+            QVERIFY(window.result() != QDialog::Accepted);
+            QVERIFY2(run.told.last().text.contains(QStringLiteral("not accepting jobs")),
+                     qPrintable(run.told.last().text));
+            QCOMPARE(run.told.last().title, QStringLiteral("打印失败"));
+        }
+        {
+            DeliveryNotePrintWindow window(run.session, *run.store, waiting, run.selected);
+            ChooseQueue(&window);
+            QTest::mouseClick(Named<QPushButton>(&window, QStringLiteral("打印按钮")), Qt::LeftButton);
+            QVERIFY(window.result() != QDialog::Accepted);
+            QVERIFY2(run.told.last().text.contains(QStringLiteral("not accepting jobs")),
+                     qPrintable(run.told.last().text));
+        }
+        QCOMPARE(StoredWaybills(*run.store, numbers), before);
+        QCOMPARE(waiting.Cell(0, OrderColumn::kWaybillPrintState), kNotPrinted);
+        QCOMPARE(ReadIni(run_dir_.WaybillNumberIni(), template_name, QStringLiteral("最后单号")), next_number);
+        QCOMPARE(static_cast<int>(Jobs().size()), jobs_before);
+
+        accept_again.dismiss();
+        QVERIFY(Queue(QStringLiteral("cupsaccept")));
+        WaybillPrintWindow window(run.session, *run.store, waiting, run.selected);
+        ChooseQueue(&window, QStringLiteral("900"));
+        QTest::mouseClick(Named<QPushButton>(&window, QStringLiteral("打印按钮")), Qt::LeftButton);
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+        QTRY_COMPARE_WITH_TIMEOUT(static_cast<int>(Jobs().size()), jobs_before + 1, 15000);
+        QCOMPARE(ReadIni(run_dir_.WaybillNumberIni(), template_name, QStringLiteral("最后单号")),
+                 QStringLiteral("902"));
+    }
+
+    // Two clicks queued while the first run lets events through make one job with one set of numbers.
+    void aSecondClickStartsNoSecondRun() {
+        WaybillRun run;
+        const QStringList numbers = {QStringLiteral("D1"), QStringLiteral("D2"), QStringLiteral("D3")};
+        OpenWaybillRun(run, QStringLiteral("doubler"), numbers);
+        const int jobs_before = static_cast<int>(Jobs().size());
+        WaybillPrintWindow window(run.session, *run.store, run.lists.List(OrderListId::kWaiting), run.selected);
+        ChooseQueue(&window, QStringLiteral("700"));
+        // Not merged: each order its own waybill.
+        Named<QRadioButton>(&window, QStringLiteral("单选框逐页打印"))->click();
+        auto* print = Named<QPushButton>(&window, QStringLiteral("打印按钮"));
+        QMetaObject::invokeMethod(print, &QPushButton::click, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(print, &QPushButton::click, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(print, &QPushButton::click, Qt::QueuedConnection);
+        QTRY_COMPARE(window.result(), int(QDialog::Accepted));
+        QTest::qWait(500);
+        QTRY_COMPARE_WITH_TIMEOUT(static_cast<int>(Jobs().size()), jobs_before + 1, 15000);
+        QTest::qWait(1000);
+        QCOMPARE(static_cast<int>(Jobs().size()), jobs_before + 1);
+        QStringList stored;
+        for (const QString& entry : StoredWaybills(*run.store, numbers)) stored.append(entry.section(QLatin1Char('|'), 0, 0));
+        stored.sort();
+        QCOMPARE(stored, (QStringList{QStringLiteral("700"), QStringLiteral("701"), QStringLiteral("702")}));
+        QVERIFY(run.told.isEmpty());
+    }
+
+    // The preview's 打印 runs the window's run: claim, numbers, write-back and the next number, as from the
+    // window itself.
+    void thePreviewPrintsThroughTheRun() {
+        WaybillRun run;
+        const QStringList numbers = {QStringLiteral("W1"), QStringLiteral("W2")};
+        OpenWaybillRun(run, QStringLiteral("previewprint"), numbers);
+        const int jobs_before = static_cast<int>(Jobs().size());
+        const QString template_name = WaybillTemplates(run_dir_).Names().value(0);
+        WaybillPrintWindow window(run.session, *run.store, run.lists.List(OrderListId::kWaiting), run.selected);
+        ChooseQueue(&window, QStringLiteral("SF500"));
+        Named<QRadioButton>(&window, QStringLiteral("单选框逐页打印"))->click();
+        const OnNextModal<QDialog> print_from_preview([](QDialog* preview) {
+            preview->findChild<QAction*>(QStringLiteral("打印"))->trigger();
+        });
+        QTest::mouseClick(Named<QPushButton>(&window, QStringLiteral("打印预览按钮")), Qt::LeftButton);
+        QVERIFY(print_from_preview.Done());
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+        QTRY_COMPARE_WITH_TIMEOUT(static_cast<int>(Jobs().size()), jobs_before + 1, 15000);
+        QStringList stored = StoredWaybills(*run.store, numbers);
+        stored.sort();
+        QCOMPARE(stored, (QStringList{QStringLiteral("SF500|已打印 2013-12-12 15:00:00|未打印"),
+                                      QStringLiteral("SF501|已打印 2013-12-12 15:00:00|未打印")}));
+        QCOMPARE(ReadIni(run_dir_.WaybillNumberIni(), template_name, QStringLiteral("最后单号")),
+                 QStringLiteral("SF502"));
+    }
+
     // "发件人信息": save, the default, a name the file cannot hold refused, deletion.
     void senderWindow() {
         AppSession session;
@@ -369,7 +519,6 @@ class PrintingTest : public QObject {
         const int jobs_before = static_cast<int>(Jobs().size());
         {
             DeliveryNotePrintWindow window(session, *store, waiting, selected);
-            QCOMPARE(picture_requests, 4);
             QCOMPARE(Named<QRadioButton>(&window, QStringLiteral("合并打印单选框"))->text(),
                      QStringLiteral("合并后打印 2单"));
             QVERIFY(Named<QRadioButton>(&window, QStringLiteral("单选框2"))->isChecked());
@@ -380,6 +529,7 @@ class PrintingTest : public QObject {
             printers->setCurrentIndex(printers->findText(QStringLiteral("OA-PDF")));
             QTest::mouseClick(Named<QPushButton>(&window, QStringLiteral("打印按钮")), Qt::LeftButton);
             QCOMPARE(window.result(), int(QDialog::Accepted));
+            QCOMPARE(picture_requests, 4);
         }
         QTRY_COMPARE_WITH_TIMEOUT(Jobs().size(), jobs_before + 1, 15000);
         const QString pdf = server_dir_ + QStringLiteral("/out/") + Jobs().last();
@@ -405,6 +555,9 @@ class PrintingTest : public QObject {
         QCOMPARE(left.Integer(QStringLiteral("n")), 0);
         // The same products again: every picture from the cache.
         DeliveryNotePrintWindow again(session, *store, waiting, selected);
+        const OnNextModal<QDialog> close_preview([](QDialog* preview) { preview->reject(); });
+        QTest::mouseClick(Named<QPushButton>(&again, QStringLiteral("预览按钮")), Qt::LeftButton);
+        QVERIFY(close_preview.Done());
         QCOMPARE(again.PictureRequests(), 0);
         QCOMPARE(picture_requests, 4);
     }

@@ -10,6 +10,7 @@
 #include "common/TextCodec.h"
 #include "config/AtomicFile.h"
 #include "config/CarrierFile.h"
+#include "orders/OrderEdits.h"
 #include "orders/WaybillNumbers.h"
 #include "refdata/CarrierListUpdate.h"
 #include "shipping/BatchShipment.h"
@@ -269,10 +270,10 @@ class ShippingTest : public QObject {
                    cursor.Text(QStringLiteral("运单号")) + QLatin1Char('|') +
                    cursor.Text(QStringLiteral("快递单打印状态"));
         };
-        QVERIFY(SaveLogistics(*shop.store, id, QStringLiteral("已打印 x"), QStringLiteral("顺丰速运"),
+        QVERIFY(SaveWaybillPrint(*shop.store, id, QStringLiteral("已打印 x"), QStringLiteral("顺丰速运"),
                               std::nullopt));
         QCOMPARE(stored(), QStringLiteral("顺丰速运|ZT1|已打印 x"));
-        QVERIFY(SaveLogistics(*shop.store, id, QStringLiteral("未打印"), QString(), QString()));
+        QVERIFY(SaveWaybillPrint(*shop.store, id, QStringLiteral("未打印"), QString(), QString()));
         QCOMPARE(stored(), QStringLiteral("||未打印"));
     }
 

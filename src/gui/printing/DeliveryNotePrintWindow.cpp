@@ -1,6 +1,5 @@
 #include "gui/printing/DeliveryNotePrintWindow.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -22,8 +21,8 @@
 #include "gui/shell/Named.h"
 #include "orders/CommandDispatcher.h"
 #include "orders/OrderColumns.h"
-#include "orders/OrderEdits.h"
 #include "orders/OrderListModel.h"
+#include "printing/DeliveryNoteJob.h"
 #include "printing/PictureCache.h"
 #include "printing/SenderProfiles.h"
 #include "store/OrderStore.h"
@@ -83,9 +82,9 @@ DeliveryNotePrintWindow::DeliveryNotePrintWindow(AppSession& session, OrderStore
     progress_frame_->setVisible(false);
     layout->addWidget(progress_frame_);
     auto* preview = Named(new QPushButton(QStringLiteral("打印预览")), QStringLiteral("预览按钮"));
-    auto* print = Named(new QPushButton(QStringLiteral("打印")), QStringLiteral("打印按钮"));
+    print_button_ = Named(new QPushButton(QStringLiteral("打印")), QStringLiteral("打印按钮"));
     auto* cancel = Named(new QPushButton(QStringLiteral("取消")), QStringLiteral("按钮6"));
-    layout->addLayout(ButtonRow({preview, print, cancel}));
+    layout->addLayout(ButtonRow({preview, print_button_, cancel}));
 
     // 1. the printers, the remembered one chosen when it is installed.
     printers_->addItems(QPrinterInfo::availablePrinterNames());
@@ -93,8 +92,7 @@ DeliveryNotePrintWindow::DeliveryNotePrintWindow(AppSession& session, OrderStore
     // 2. the senders.
     senders_ = new SenderPicker(session_, sender_names_, sender_text_, this);
     senders_->Refill();
-    // 3. the list; 4. and 5. the radios; 6. the captions.
-    BuildList();
+    // 4. and 5. the radios; 6. the captions.
     (settings_.merge ? merge_ : single_)->setChecked(true);
     (settings_.pictures ? with_pictures_ : plain_)->setChecked(true);
     UpdateCaptions();
@@ -118,7 +116,7 @@ DeliveryNotePrintWindow::DeliveryNotePrintWindow(AppSession& session, OrderStore
         senders_->Refill();
     });
     connect(preview, &QPushButton::clicked, this, &DeliveryNotePrintWindow::Preview);
-    connect(print, &QPushButton::clicked, this, &DeliveryNotePrintWindow::Print);
+    connect(print_button_, &QPushButton::clicked, this, &DeliveryNotePrintWindow::Print);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(520, 420);
 }
@@ -131,26 +129,35 @@ bool DeliveryNotePrintWindow::Merge() const {
     return merge_->isChecked();
 }
 
-void DeliveryNotePrintWindow::BuildList() {
-    QList<QByteArray> pictures;
-    // Pictures are fetched only for the picture style, several at once and from the cache where known; the
-    // progress dialog keeps the seller informed and the windows painted while they come.
-    if (settings_.pictures) {
-        const QStringList addresses = DeliveryPictureAddresses(orders_);
-        PictureCache cache(session_.run_dir.UserFolder(session_.user.user_name) + QStringLiteral("图片缓存"));
-        QProgressDialog progress(QStringLiteral("正在读取宝贝图片..."), QString(), 0, 0, parentWidget());
-        progress.setWindowTitle(QStringLiteral("打印发货单"));
-        progress.setMinimumDuration(500);
-        pictures = cache.Pictures(session_.Http(), addresses,
-                                  DownloadSettings::Load(session_.run_dir).picture_parallelism,
-                                  [&progress](int done, int total) {
-                                      progress.setMaximum(total);
-                                      progress.setValue(done);
-                                  });
-        picture_requests_ = cache.LastRequests();
-    }
-    if (!BuildDeliveryList(store_, orders_, ProductTableShortNames(store_), pictures))
-        session_.message_boxes.Notify(store_.LastError(), QStringLiteral("提示"));
+QList<QByteArray> DeliveryNotePrintWindow::FetchPictures(const QList<DeliveryOrder>& orders) {
+    // Several at once and from the cache where known; the progress dialog keeps the seller informed and the
+    // windows painted while they come.
+    PictureCache cache(session_.run_dir.UserFolder(session_.user.user_name) + QStringLiteral("图片缓存"));
+    QProgressDialog progress(QStringLiteral("正在读取宝贝图片..."), QString(), 0, 0, this);
+    progress.setWindowTitle(QStringLiteral("打印发货单"));
+    progress.setMinimumDuration(500);
+    const QList<QByteArray> pictures =
+        cache.Pictures(session_.Http(), DeliveryPictureAddresses(orders),
+                       DownloadSettings::Load(session_.run_dir).picture_parallelism, [&progress](int done, int total) {
+                           progress.setMaximum(total);
+                           progress.setValue(done);
+                       });
+    picture_requests_ += cache.LastRequests();
+    return pictures;
+}
+
+DeliveryNoteChoices DeliveryNotePrintWindow::Choices() const {
+    DeliveryNoteChoices choices;
+    choices.printer = printers_->currentText();
+    choices.merge = Merge();
+    choices.pictures = with_pictures_->isChecked();
+    choices.sender = SenderParameters(senders_->Selected());
+    choices.resource_owner = session_.user.resource_owner;
+    return choices;
+}
+
+DeliveryNoteJob DeliveryNotePrintWindow::Job() {
+    return DeliveryNoteJob(store_, session_.run_dir, *session_.clock);
 }
 
 void DeliveryNotePrintWindow::UpdateCaptions() {
@@ -164,74 +171,50 @@ void DeliveryNotePrintWindow::UpdateCaptions() {
 }
 
 bool DeliveryNotePrintWindow::LoadJob(const QString& failure_title) {
-    const QString path = with_pictures_->isChecked() ? session_.run_dir.DeliveryNotePictureTemplate()
-                                                     : session_.run_dir.DeliveryNotePlainTemplate();
-    if (!report_.LoadFromFile(path)) {
-        session_.message_boxes.Notify(report_.LastError(), failure_title);
-        return false;
-    }
-    report_.SetConnection(store_);
-    for (const auto& [name, value] : SenderParameters(senders_->Selected()))
-        report_.ParameterByName(name).AsString = value;
-    report_.ParameterByName(QStringLiteral("发件人诚信通")).AsString = session_.user.resource_owner;
-    report_.Printer().printer_name = printers_->currentText();
-    report_.Group(QStringLiteral("Group1")).SetByFields(DeliveryGrouping(Merge()));
-    return true;
+    QString error;
+    if (Job().Load(report_, orders_, Choices(), Pictures(), &error)) return true;
+    session_.message_boxes.Notify(error, failure_title);
+    return false;
+}
+
+PictureFetch DeliveryNotePrintWindow::Pictures() {
+    return [this](const QList<DeliveryOrder>& orders) { return FetchPictures(orders); };
 }
 
 void DeliveryNotePrintWindow::Preview() {
-    if (LoadJob(QStringLiteral("预览失败"))) ShowPreview(report_, session_.message_boxes);
+    if (LoadJob(QStringLiteral("预览失败")))
+        ShowPreview(report_, session_.message_boxes, [this] { return Print(); });
 }
 
-void DeliveryNotePrintWindow::Print() {
+bool DeliveryNotePrintWindow::Print() {
+    if (running_ || result() == QDialog::Accepted) return false;
     MessageBoxes& boxes = session_.message_boxes;
-    if (!PrinterChosen(printers_, boxes)) return;
-    // The orders are claimed for this station before the job goes out (another station sharing the store
-    // may be printing some of them); nothing stays marked printed unless the print system took the job.
-    if (!LoadJob(QStringLiteral("打印失败"))) return;
-    QList<PrintClaim> claims;
-    QStringList numbers;
-    for (qsizetype i = 0; i < orders_.size(); ++i) {
-        claims.append({orders_[i].order.id, list_.Cell(rows_[i], Col(OrderColumn::kDeliveryNotePrintState))});
-        numbers.append(orders_[i].order.order_number);
-    }
-    const QString flag = PrintedDeliveryNoteText(session_.clock->Now());
-    const std::optional<QList<int>> left_out = ClaimForPrint(store_, false, claims, numbers, flag, boxes);
-    if (!left_out) return;
-    if (!left_out->isEmpty()) {
-        for (int i : *left_out) list_.SetChecked(rows_[i], false);
-        DropPositions(*left_out, orders_, rows_, claims);
-        if (orders_.isEmpty()) {
+    if (!PrinterChosen(printers_, boxes)) return false;
+    const RunGuard guard(running_, print_button_);
+    QStringList seen;
+    for (int row : rows_) seen.append(list_.Cell(row, Col(OrderColumn::kDeliveryNotePrintState)));
+    PrintRunHooks hooks = PrintAgainQuestion(false, boxes);
+    progress_frame_->setVisible(true);
+    hooks.progress = [this](int done, int total) { progress_bar_->setValue(done * 100 / std::max(1, total)); };
+    const DeliveryNoteRunResult run = Job().Run(report_, orders_, seen, Choices(), Pictures(), hooks);
+    for (int i : run.left_out) list_.SetChecked(rows_[i], false);
+    if (!run.printed) {
+        progress_frame_->setVisible(false);
+        if (!run.error.isEmpty())
+            boxes.Notify(QStringLiteral("打印系统没有接受这批发货单，订单都没有改动：\r\n") + run.error,
+                         QStringLiteral("打印失败"));
+        else if (run.positions.isEmpty())
             reject();
-            return;
-        }
-        BuildList();
-        UpdateCaptions();
+        return false;
     }
-    if (!report_.Print(false)) {
-        ReleaseClaim(store_, false, claims, flag);
-        boxes.Notify(QStringLiteral("打印系统没有接受这批发货单：") + report_.LastError(),
-                     QStringLiteral("打印失败"));
-        return;
-    }
-    WriteStates();
+    for (int i : run.positions) list_.SetCell(rows_[i], Col(OrderColumn::kDeliveryNotePrintState), run.flag);
+    if (!run.unsaved.isEmpty())
+        boxes.OwnerMessageBox(QStringLiteral("发货单状态保存失败！\r\n") + run.unsaved.join(QStringLiteral("\r\n")),
+                              MessageButtons::kOk, QStringLiteral("提示"));
     settings_.printer = printers_->currentText();
     settings_.SavePrinter(session_.run_dir, session_.user.user_name);
     accept();
-}
-
-void DeliveryNotePrintWindow::WriteStates() {
-    progress_frame_->setVisible(true);
-    const QString text = PrintedDeliveryNoteText(session_.clock->Now());
-    const int count = static_cast<int>(orders_.size());
-    for (int i = 0; i < count; ++i) {
-        list_.SetCell(rows_[i], Col(OrderColumn::kDeliveryNotePrintState), text);
-        if (!SetDeliveryNoteFlag(store_, orders_[i].order.order_number, text))
-            session_.message_boxes.OwnerMessageBox(QStringLiteral("发货单状态保存失败！"),
-                                                   MessageButtons::kOk, QStringLiteral("提示"));
-        progress_bar_->setValue((i + 1) * 100 / count);
-        QApplication::processEvents();
-    }
+    return true;
 }
 
 }  // namespace oa

@@ -5,11 +5,13 @@
 
 #include "gui/printing/ReportEngine.h"
 #include "printing/DeliveryList.h"
+#include "printing/DeliveryNoteJob.h"
 
 class QComboBox;
 class QFrame;
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QRadioButton;
 class QTextEdit;
 
@@ -32,17 +34,20 @@ class DeliveryNotePrintWindow : public QDialog {
     ~DeliveryNotePrintWindow() override;
 
     ReportEngine& Report() { return report_; }
-    // How many pictures the list build had to fetch (none when all came from the cache).
+    // How many pictures the window had to fetch (none when all came from the cache).
     int PictureRequests() const { return picture_requests_; }
 
   private:
-    void BuildList();
+    QList<QByteArray> FetchPictures(const QList<DeliveryOrder>& orders);
+    PictureFetch Pictures();
+    DeliveryNoteChoices Choices() const;
+    DeliveryNoteJob Job();
     void UpdateCaptions();
     bool Merge() const;
     bool LoadJob(const QString& failure_title);
     void Preview();
-    void Print();
-    void WriteStates();
+    // The whole run through DeliveryNoteJob; true when the print system took the job.
+    bool Print();
 
     AppSession& session_;
     OrderStore& store_;
@@ -53,6 +58,8 @@ class DeliveryNotePrintWindow : public QDialog {
     ReportEngine report_;
     SenderPicker* senders_ = nullptr;
     int picture_requests_ = 0;
+    bool running_ = false;
+    QPushButton* print_button_ = nullptr;
 
     QComboBox* printers_;
     QComboBox* sender_names_;

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "gui/printing/PrintWindowSteps.h"
+#include "printing/DeliveryNoteJob.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/Named.h"
 #include "orders/CommandDispatcher.h"
@@ -65,9 +66,8 @@ PickingListWindow::PickingListWindow(AppSession& session, OrderStore& store, Ord
     for (QPushButton* button : {excel, csv, preview, print}) button->setAutoDefault(false);
 
     // 1. the print list, without pictures.
-    QList<DeliveryOrder> orders;
-    for (int row : selected.rows) orders.append(DeliveryOrder::FromRow(list, row));
-    if (!BuildDeliveryList(store_, orders, ProductTableShortNames(store_)))
+    for (int row : selected.rows) orders_.append(DeliveryOrder::FromRow(list, row));
+    if (!BuildDeliveryList(store_, orders_, ProductTableShortNames(store_)))
         session_.message_boxes.Notify(store_.LastError(), QStringLiteral("提示"));
     // 2. the list; 3. the suppliers.
     Fill();
@@ -155,12 +155,10 @@ void PickingListWindow::StoreSupplier() {
 }
 
 bool PickingListWindow::LoadJob(const QString& failure_title) {
-    if (!report_.LoadFromFile(session_.run_dir.PickingListTemplate())) {
-        session_.message_boxes.Notify(report_.LastError(), failure_title);
-        return false;
-    }
-    report_.SetConnection(store_);
-    return true;
+    QString error;
+    if (LoadPickingList(report_, store_, session_.run_dir, orders_, &error)) return true;
+    session_.message_boxes.Notify(error, failure_title);
+    return false;
 }
 
 void PickingListWindow::Export(bool excel) {

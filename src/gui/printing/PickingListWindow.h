@@ -44,6 +44,7 @@ class PickingListWindow : public QDialog {
     AppSession& session_;
     OrderStore& store_;
     ReportEngine report_;
+    QList<DeliveryOrder> orders_;
     QList<PickingRow> rows_;
     int edited_row_ = -1;
 

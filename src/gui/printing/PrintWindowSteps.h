@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QComboBox>
-#include <optional>
+#include <QPointer>
+#include <QPushButton>
+#include <functional>
 
 #include "gui/printing/ReportEngine.h"
 #include "gui/shell/MessageBoxes.h"
-#include "orders/PrintClaim.h"
+#include "printing/PrintRun.h"
 
 namespace oa {
 
@@ -19,22 +21,33 @@ inline bool PrinterChosen(const QComboBox* printers, MessageBoxes& boxes) {
     return false;
 }
 
-// The modal preview of a loaded job; a failure is told.
-inline void ShowPreview(ReportEngine& report, MessageBoxes& boxes) {
-    if (!report.PrintPreview(true)) boxes.Notify(report.LastError(), QStringLiteral("预览失败"));
+// The modal preview of a loaded job; a failure is told. With print, the preview's 打印 runs it (the
+// window's own print run) instead of printing the pages it shows.
+inline void ShowPreview(ReportEngine& report, MessageBoxes& boxes, std::function<bool()> print = {}) {
+    if (!report.PrintPreview(true, std::move(print))) boxes.Notify(report.LastError(), QStringLiteral("预览失败"));
 }
 
-// Claims the run's orders (see PrintClaim). Orders another station printed since the reprint check are asked
-// about once: Yes prints them again, No leaves them out. The positions to leave out; nullopt when the store
-// failed and nothing may print.
-std::optional<QList<int>> ClaimForPrint(OrderStore& store, bool waybill, const QList<PrintClaim>& orders,
-                                        const QStringList& order_numbers, const QString& flag,
-                                        MessageBoxes& boxes);
+// The question for orders another station printed since the reprint check: Yes prints them again, No
+// leaves them out.
+PrintRunHooks PrintAgainQuestion(bool waybill, MessageBoxes& boxes);
 
-// Drops the positions (ascending) from each list given.
-template <typename... Lists>
-void DropPositions(const QList<int>& positions, Lists&... lists) {
-    for (qsizetype k = positions.size() - 1; k >= 0; --k) (lists.removeAt(positions[k]), ...);
-}
+// While a run goes, its button is disabled and the flag set, so a queued click starts nothing.
+class RunGuard {
+  public:
+    RunGuard(bool& running, QPushButton* button) : running_(running), button_(button) {
+        running_ = true;
+        if (button_) button_->setEnabled(false);
+    }
+    ~RunGuard() {
+        running_ = false;
+        if (button_) button_->setEnabled(true);
+    }
+    RunGuard(const RunGuard&) = delete;
+    RunGuard& operator=(const RunGuard&) = delete;
+
+  private:
+    bool& running_;
+    QPointer<QPushButton> button_;
+};
 
 }  // namespace oa

@@ -7,6 +7,7 @@
 #include "common/Notifier.h"
 #include "gui/printing/ReportPreviewWindow.h"
 #include "gui/shell/Dialogs.h"
+#include "printing/RenderedJob.h"
 
 namespace oa {
 
@@ -37,16 +38,15 @@ bool ReportEngine::Print(bool show_dialog) {
     printer.setFullPage(true);
     printer.setDocName(QFileInfo(FilePath()).completeBaseName());
     if (show_dialog && !DialogHooks().AskPrinter(printer, parent_)) return false;
-    if (!Render(printer)) return Fail();
     // Printed to a file: the file is read as well as looked at.
-    const bool to_pdf_file =
-        printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
-    return !to_pdf_file || RepairPdfText(printer.outputFileName()) || Fail();
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return (Render(printer) && RepairPdfText(printer.outputFileName())) || Fail();
+    return SubmitReport(*this, printer.printerName(), &error_) || Fail();
 }
 
-bool ReportEngine::PrintPreview(bool modal) {
+bool ReportEngine::PrintPreview(bool modal, std::function<bool()> print) {
     if (!Prepare()) return Fail();
-    auto* window = new ReportPreviewWindow(*this, notifier_, parent_);
+    auto* window = new ReportPreviewWindow(*this, notifier_, parent_, std::move(print));
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (modal) {
         window->exec();

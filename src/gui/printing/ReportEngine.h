@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "printing/report/ReportDocument.h"
 
 class QWidget;
@@ -20,10 +22,12 @@ class ReportEngine : public ReportDocument {
         : notifier_(notifier), parent_(parent), dialogs_(dialogs) {}
 
     // Prints every record on Printer().printer_name (the system default when empty); with show_dialog
-    // the user picks the printer first. Returns once the job is spooled.
+    // the user picks the printer, or a file, first. True once the print system took the job (or the file
+    // is written); a queue that refuses it is told with the print system's reason.
     bool Print(bool show_dialog);
-    // The preview window; with modal it returns when the window is closed.
-    bool PrintPreview(bool modal);
+    // The preview window; with modal it returns when the window is closed. With print, the preview's 打印
+    // runs that (a print window's own run) rather than printing the pages shown.
+    bool PrintPreview(bool modal, std::function<bool()> print = {});
     // The file and print dialogs of the session; a default when none was given.
     const Dialogs& DialogHooks() const;
 

@@ -113,8 +113,9 @@ void ReportPreviewWidget::scrollContentsBy(int, int) {
     emit currentPageChanged(CurrentPage());
 }
 
-ReportPreviewWindow::ReportPreviewWindow(const ReportEngine& report, Notifier* notifier, QWidget* parent)
-    : QDialog(parent), report_(report), notifier_(notifier) {
+ReportPreviewWindow::ReportPreviewWindow(const ReportEngine& report, Notifier* notifier, QWidget* parent,
+                                         std::function<bool()> print)
+    : QDialog(parent), report_(report), notifier_(notifier), print_(std::move(print)) {
     setObjectName(QStringLiteral("打印预览"));
     setWindowTitle(QStringLiteral("打印预览"));
     auto* layout = new QVBoxLayout(this);
@@ -129,7 +130,7 @@ ReportPreviewWindow::ReportPreviewWindow(const ReportEngine& report, Notifier* n
         action->setObjectName(text);
     };
     add(QStringLiteral("打印"), [this] {
-        if (report_.Print(true)) accept();
+        if (print_ ? print_() : report_.Print(true)) accept();
     });
     add(QStringLiteral("导出PDF"), [this] { ExportPdf(); });
     add(QStringLiteral("放大"), [this] { pages_->SetZoom(pages_->Zoom() * 1.25); });

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <functional>
 
 #include "gui/printing/ReportEngine.h"
 
@@ -49,7 +50,8 @@ class ReportPreviewWindow : public QDialog {
     Q_OBJECT
 
   public:
-    ReportPreviewWindow(const ReportEngine& report, Notifier* notifier, QWidget* parent = nullptr);
+    ReportPreviewWindow(const ReportEngine& report, Notifier* notifier, QWidget* parent = nullptr,
+                        std::function<bool()> print = {});
 
     ReportPreviewWidget* Pages() const { return pages_; }
 
@@ -59,6 +61,7 @@ class ReportPreviewWindow : public QDialog {
 
     ReportEngine report_;  // its own copy: the preview outlives nothing it depends on
     Notifier* notifier_;
+    std::function<bool()> print_;
     ReportPreviewWidget* pages_;
     QLabel* page_label_;
 };

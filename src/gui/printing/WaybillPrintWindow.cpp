@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateTime>
-#include <QDir>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
@@ -19,7 +17,6 @@
 #include <QVBoxLayout>
 
 #include "common/NumberText.h"
-#include "config/ShortNameFile.h"
 #include "gui/printing/PrintWindowSteps.h"
 #include "gui/printing/SenderProfileWindow.h"
 #include "gui/shell/AppSession.h"
@@ -31,6 +28,7 @@
 #include "orders/WaybillNumbers.h"
 #include "printing/SellerMemo.h"
 #include "printing/SenderProfiles.h"
+#include "printing/WaybillJob.h"
 #include "printing/WaybillTemplates.h"
 #include "store/OrderStore.h"
 
@@ -108,9 +106,9 @@ WaybillPrintWindow::WaybillPrintWindow(AppSession& session, OrderStore& store, O
     progress_frame_->setVisible(false);
     layout->addWidget(progress_frame_);
     auto* preview = Named(new QPushButton(QStringLiteral("打印预览")), QStringLiteral("打印预览按钮"));
-    auto* print = Named(new QPushButton(QStringLiteral("打印")), QStringLiteral("打印按钮"));
+    print_button_ = Named(new QPushButton(QStringLiteral("打印")), QStringLiteral("打印按钮"));
     auto* cancel = Named(new QPushButton(QStringLiteral("取消")), QStringLiteral("取消按钮"));
-    layout->addLayout(ButtonRow({preview, print, cancel}));
+    layout->addLayout(ButtonRow({preview, print_button_, cancel}));
     step_->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
 
     // 2. the senders.
@@ -129,8 +127,7 @@ WaybillPrintWindow::WaybillPrintWindow(AppSession& session, OrderStore& store, O
     // 7. the printers, the remembered one chosen when it is installed.
     printers_->addItems(QPrinterInfo::availablePrinterNames());
     printers_->setCurrentIndex(printers_->findText(settings_.printer));
-    // 9. the list, the captions.
-    BuildList();
+    // 9. the captions.
     UpdateCaptions();
 
     connect(templates_, &QComboBox::activated, this, &WaybillPrintWindow::SelectTemplate);
@@ -158,7 +155,7 @@ WaybillPrintWindow::WaybillPrintWindow(AppSession& session, OrderStore& store, O
         senders_->Refill();
     });
     connect(preview, &QPushButton::clicked, this, &WaybillPrintWindow::Preview);
-    connect(print, &QPushButton::clicked, this, &WaybillPrintWindow::Print);
+    connect(print_button_, &QPushButton::clicked, this, &WaybillPrintWindow::Print);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(760, 520);
 }
@@ -192,7 +189,6 @@ void WaybillPrintWindow::SwitchMode() {
     settings_.SaveMerge(session_.run_dir, session_.user.user_name);
     UpdateCaptions();
     RecomputeNumbers();
-    BuildList();
 }
 
 void WaybillPrintWindow::UpdateCaptions() {
@@ -209,163 +205,114 @@ void WaybillPrintWindow::RecomputeNumbers() {
     number_preview_->setPlainText(NumberPreviewText(numbers_));
 }
 
-bool WaybillPrintWindow::BuildList() {
-    const ShortNameFile short_names =
-        ShortNameFile::Load(session_.run_dir.ShortNameIni(session_.user.user_name));
-    const QString separator =
-        settings_.goods_line_per_product ? QStringLiteral("\r\n") : QStringLiteral("  ");
-    return BuildWaybillList(
-        store_, orders_, Merge(), numbers_, separator,
-        [&short_names](const QString& product) { return short_names.ShortName(product); });
+WaybillChoices WaybillPrintWindow::Choices() const {
+    WaybillChoices choices;
+    choices.template_name = TemplateName();
+    choices.printer = printers_->currentText();
+    choices.offset_x = offset_x_->text();
+    choices.offset_y = offset_y_->text();
+    choices.merge = Merge();
+    choices.start = start_number_->text();
+    choices.step = Step();
+    choices.courier = courier_->text();
+    choices.sender = SenderParameters(senders_->Selected());
+    return choices;
 }
 
-void WaybillPrintWindow::BindData() {
-    SaveCourier(session_.run_dir, WaybillTemplates(session_.run_dir).CarrierOf(TemplateName()),
-                courier_->text());
-    report_.SetConnection(store_);
-    for (const auto& [name, value] : SenderParameters(senders_->Selected()))
-        report_.ParameterByName(name).AsString = value;
-    report_.ParameterByName(QStringLiteral("收件员")).AsString = courier_->text();
+WaybillJob WaybillPrintWindow::Job() {
+    return WaybillJob(store_, session_.run_dir, session_.user.user_name, *session_.clock);
 }
 
 bool WaybillPrintWindow::LoadJob(const QString& failure_title) {
     // The list carries the numbers shown, for the barcodes; nothing stored of the orders changes here.
-    if (!BuildList() || !report_.LoadFromFile(TemplatePath())) {
-        session_.message_boxes.Notify(
-            report_.LastError().isEmpty() ? store_.LastError() : report_.LastError(), failure_title);
-        return false;
-    }
-    BindData();
-    return true;
+    QString error;
+    if (Job().Load(report_, orders_, Choices(), &error)) return true;
+    session_.message_boxes.Notify(error, failure_title);
+    return false;
 }
 
 void WaybillPrintWindow::Preview() {
-    if (LoadJob(QStringLiteral("预览失败"))) ShowPreview(report_, session_.message_boxes);
+    // The preview's own 打印 runs this window's print: the same claim, numbers and write-back.
+    if (LoadJob(QStringLiteral("预览失败"))) ShowPreview(report_, session_.message_boxes, [this] { return Print(); });
 }
 
-void WaybillPrintWindow::Print() {
+bool WaybillPrintWindow::Print() {
+    // One run at a time: a click queued while a run lets events through must not start a second one.
+    if (running_ || result() == QDialog::Accepted) return false;
     MessageBoxes& boxes = session_.message_boxes;
-    if (!PrinterChosen(printers_, boxes)) return;
+    if (!PrinterChosen(printers_, boxes)) return false;
     // A parcel sent to half an address costs the seller: say which orders before anything is printed.
     if (const QStringList incomplete = IncompleteAddresses(orders_); !incomplete.isEmpty()) {
         const int answer = boxes.IconMessageBox(
             QStringLiteral("以下订单的收件地址不完整（没有电话、省市或街道）：\r\n") +
                 incomplete.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n仍然打印吗？"),
             QStringLiteral("地址不完整"), MessageButtons::kYesNo, MessageIcon::kWarning, 1);
-        if (answer != 0) return;
+        if (answer != 0) return false;
     }
-    // The template is loaded and the pages laid out before anything is written: a missing or broken
-    // template, or no rows, leaves every order as it was.
-    if (!LoadJob(QStringLiteral("打印失败"))) return;
-    if (!report_.Prepare()) {
-        boxes.Notify(report_.LastError(), QStringLiteral("打印失败"));
-        return;
-    }
-    if (!ClaimOrders()) return;
-    settings_.printer = printers_->currentText();
-    settings_.template_position = templates_->currentIndex();
-    settings_.SavePrinter(session_.run_dir, session_.user.user_name);
-    const QString carrier = WaybillTemplates(session_.run_dir).CarrierOf(TemplateName());
-    WriteBack(carrier);
-    report_.Printer().printer_name = settings_.printer;
-    report_.Printer().print_offset_x = LeadingNumber(offset_x_->text()) / 10;
-    report_.Printer().print_offset_y = LeadingNumber(offset_y_->text()) / 10;
+    const RunGuard guard(running_, print_button_);
+    QStringList seen;
+    for (int row : rows_) seen.append(list_.Cell(row, Col(OrderColumn::kWaybillPrintState)));
     progress_frame_->setVisible(true);
-    UpdateMemos();
-    progress_text_->setText(QStringLiteral("打印完成"));
-    WriteBack(carrier);
-    if (!report_.Print(false)) {
-        QStringList numbers;
-        for (const WaybillOrder& order : orders_) numbers.append(order.order_number);
-        boxes.IconMessageBox(QStringLiteral("打印系统没有接受这批快递单：") + report_.LastError() +
-                                 QStringLiteral("\r\n以下订单已记为已打印，请检查打印机后重新打印：\r\n") +
-                                 numbers.join(QStringLiteral("\r\n")),
-                             QStringLiteral("打印失败"), MessageButtons::kOk, MessageIcon::kCritical);
-        return;
-    }
-    if (settings_.archive) Archive();
-    accept();
-}
-
-// Another station sharing the store may have printed some of these orders since the reprint check; those
-// the seller leaves out are dropped and the job is laid out again without them.
-bool WaybillPrintWindow::ClaimOrders() {
-    QList<PrintClaim> claims;
-    QStringList numbers;
-    for (qsizetype i = 0; i < orders_.size(); ++i) {
-        claims.append({orders_[i].id, list_.Cell(rows_[i], Col(OrderColumn::kWaybillPrintState))});
-        numbers.append(orders_[i].order_number);
-    }
-    const QString flag = PrintedWaybillText(session_.clock->Now());
-    const std::optional<QList<int>> left_out =
-        ClaimForPrint(store_, true, claims, numbers, flag, session_.message_boxes);
-    if (!left_out) return false;
-    if (left_out->isEmpty()) return true;
-    for (int i : *left_out) list_.SetChecked(rows_[i], false);
-    DropPositions(*left_out, orders_, rows_, claims);
-    if (orders_.isEmpty()) {
-        reject();
+    progress_text_->setText(QStringLiteral("正在打印"));
+    PrintRunHooks hooks = PrintAgainQuestion(true, boxes);
+    hooks.progress = [this](int done, int total) { ShowProgress(done, total); };
+    const WaybillChoices choices = Choices();
+    const WaybillRunResult run = Job().Run(report_, orders_, seen, choices, hooks);
+    for (int i : run.left_out) list_.SetChecked(rows_[i], false);
+    if (!run.printed) {
+        progress_frame_->setVisible(false);
+        if (!run.error.isEmpty())
+            boxes.IconMessageBox(QStringLiteral("快递单没有打印，订单都没有改动：\r\n") + run.error,
+                                 QStringLiteral("打印失败"), MessageButtons::kOk, MessageIcon::kCritical);
+        else if (run.positions.isEmpty())
+            reject();
         return false;
     }
-    RecomputeNumbers();
-    UpdateCaptions();
-    if (LoadJob(QStringLiteral("打印失败")) && report_.Prepare()) return true;
-    ReleaseClaim(store_, true, claims, flag);
-    return false;
+    // The list shows what the store now holds.
+    QList<int> rows;
+    for (qsizetype k = 0; k < run.positions.size(); ++k) {
+        const int row = rows_[run.positions[k]];
+        rows.append(row);
+        list_.SetCell(row, Col(OrderColumn::kWaybillNumber), run.orders[k].waybill_number);
+        list_.SetCell(row, Col(OrderColumn::kWaybillPrintState), run.flag);
+        list_.SetCell(row, Col(OrderColumn::kCarrier), run.orders[k].carrier);
+    }
+    settings_.printer = choices.printer;
+    settings_.template_position = templates_->currentIndex();
+    settings_.SavePrinter(session_.run_dir, session_.user.user_name);
+    UpdateMemos(run.orders);
+    progress_text_->setText(QStringLiteral("打印完成"));
+    if (!run.unsaved.isEmpty())
+        boxes.IconMessageBox(QStringLiteral("快递单已打印，以下订单没有记下单号，请手工补上：\r\n") +
+                                 run.unsaved.join(QStringLiteral("\r\n")),
+                             QStringLiteral("重要提示"), MessageButtons::kOk, MessageIcon::kCritical);
+    if (!run.archive_error.isEmpty())
+        boxes.Notify(QStringLiteral("快递单已打印，存档没有写成：") + run.archive_error, QStringLiteral("提示"));
+    accept();
+    return true;
 }
 
-void WaybillPrintWindow::WriteBack(const QString& carrier) {
-    const QString flag = PrintedWaybillText(session_.clock->Now());
-    const QList<QList<int>> groups = WaybillGroups(orders_, Merge());
-    for (qsizetype k = 0; k < groups.size(); ++k) {
-        for (int i : groups[k]) {
-            if (!numbers_.isEmpty()) orders_[i].waybill_number = numbers_.value(k);
-            orders_[i].carrier = carrier;
-            list_.SetCell(rows_[i], Col(OrderColumn::kWaybillNumber), orders_[i].waybill_number);
-            list_.SetCell(rows_[i], Col(OrderColumn::kWaybillPrintState), flag);
-            list_.SetCell(rows_[i], Col(OrderColumn::kCarrier), carrier);
-        }
-    }
-    if (!numbers_.isEmpty())
-        SaveLastWaybillNumber(session_.run_dir, TemplateName(), WaybillIncrement(numbers_.back(), Step()));
-    for (const WaybillOrder& order : orders_) {
-        if (!SaveWaybillPrint(store_, order.id, flag, order.carrier, order.waybill_number))
-            session_.message_boxes.IconMessageBox(QStringLiteral("存储失败，通知软件作者看看咋回事"),
-                                                  QStringLiteral("重要提示"), MessageButtons::kOk,
-                                                  MessageIcon::kCritical);
-    }
+void WaybillPrintWindow::ShowProgress(int done, int total) {
+    progress_text_->setText(QStringLiteral("共%1条，正在记下：第%2条").arg(total).arg(done));
+    progress_bar_->setValue(done * 100 / std::max(1, total));
+    QApplication::processEvents();  // the window stays painted through a long write-back
 }
 
-void WaybillPrintWindow::UpdateMemos() {
-    const int count = static_cast<int>(orders_.size());
+void WaybillPrintWindow::UpdateMemos(const QList<WaybillOrder>& printed) {
+    if (!settings_.update_memo) return;
+    const int count = static_cast<int>(printed.size());
     SellerMemoClient memos(session_.Http(), session_.endpoints);
     for (int i = 0; i < count; ++i) {
-        progress_text_->setText(QStringLiteral("共%1条，正在打印：第%2条").arg(count).arg(i + 1));
-        if (settings_.update_memo) {
-            const WaybillOrder& order = orders_[i];
-            memos.UpdateAfterPrint(
-                order.order_number, order.memo, order.carrier, order.waybill_number, [this] {
-                    session_.message_boxes.OwnerMessageBox(kMemoLoginNeededText, MessageButtons::kOk,
-                                                           QStringLiteral("提示："));
-                    session_.ShowPlatformLogin();
-                });
-        }
+        progress_text_->setText(QStringLiteral("共%1条，正在修改备注：第%2条").arg(count).arg(i + 1));
+        const WaybillOrder& order = printed[i];
+        memos.UpdateAfterPrint(order.order_number, order.memo, order.carrier, order.waybill_number, [this] {
+            session_.message_boxes.OwnerMessageBox(kMemoLoginNeededText, MessageButtons::kOk,
+                                                   QStringLiteral("提示："));
+            session_.ShowPlatformLogin();
+        });
         progress_bar_->setValue((i + 1) * 100 / count);
         QApplication::processEvents();
     }
-}
-
-// Every job is kept as a PDF in the user's folder, so a lost or smudged waybill can be printed again as it
-// was.
-void WaybillPrintWindow::Archive() {
-    const QString folder = session_.run_dir.UserFolder(session_.user.user_name) + QStringLiteral("打印存档");
-    if (!QDir().mkpath(folder)) return;
-    const QString name = session_.clock->Now().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
-                         QLatin1Char(' ') + TemplateName() +
-                         QStringLiteral(" %1张.pdf").arg(report_.PageCount());
-    if (!report_.RenderToPdf(folder + QLatin1Char('/') + name))
-        session_.message_boxes.Notify(QStringLiteral("快递单已打印，存档没有写成：") + report_.LastError(),
-                                      QStringLiteral("提示"));
 }
 
 }  // namespace oa

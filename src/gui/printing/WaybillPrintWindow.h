@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "gui/printing/ReportEngine.h"
+#include "printing/WaybillJob.h"
 #include "printing/WaybillList.h"
 #include "printing/WaybillPrintSettings.h"
 
@@ -13,6 +14,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QPushButton;
 class QRadioButton;
 class QTextEdit;
 
@@ -40,17 +42,15 @@ class WaybillPrintWindow : public QDialog {
     void SwitchMode();
     void UpdateCaptions();
     void RecomputeNumbers();
-    bool BuildList();
-    // Builds the list, loads the template and binds the data; a failure is told under that title.
+    WaybillChoices Choices() const;
+    WaybillJob Job();
+    // Lays the job out for the preview; a failure is told under that title.
     bool LoadJob(const QString& failure_title);
-    void BindData();
     void Preview();
-    void Print();
-    // WaybillWriteBack: the flag, carrier and number of every printed order, in the list and the store.
-    bool ClaimOrders();
-    void WriteBack(const QString& carrier);
-    void UpdateMemos();
-    void Archive();
+    // The whole run through WaybillJob; true when the print system took the job.
+    bool Print();
+    void ShowProgress(int done, int total);
+    void UpdateMemos(const QList<WaybillOrder>& printed);
     QString TemplateName() const;
     QString TemplatePath() const;
     int Step() const;
@@ -65,7 +65,9 @@ class WaybillPrintWindow : public QDialog {
     WaybillPrintSettings settings_;
     ReportEngine report_;
     SenderPicker* senders_ = nullptr;
+    bool running_ = false;
 
+    QPushButton* print_button_ = nullptr;
     QComboBox* printers_;
     QLineEdit* offset_x_;
     QLineEdit* offset_y_;

@@ -145,7 +145,7 @@ void BatchLogisticsWindow::Save() {
         list_.SetCell(row, Col(OrderColumn::kWaybillPrintState), flag);
         list_.SetCell(row, Col(OrderColumn::kCarrier), carrier);
         if (assigned[i]) list_.SetCell(row, Col(OrderColumn::kWaybillNumber), *assigned[i]);
-        if (!SaveLogistics(store_, list_.RowId(row), flag, carrier, assigned[i]))
+        if (!SaveWaybillPrint(store_, list_.RowId(row), flag, carrier, assigned[i]))
             failed.append(list_.Cell(row, OrderColumn::kOrderNumber));
     }
     Preview();

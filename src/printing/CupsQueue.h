@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace oa {
+
+// A document handed to a print queue through libcups. Qt's own printer reports success even when the queue
+// refuses the job, so a job counts as printed only when CUPS answered without error and the job it made is
+// pending, held, processing or completed, not aborted or canceled.
+struct QueuedJob {
+    bool taken = false;
+    int job_id = 0;
+    QString error;  // the print system's own reason when not taken
+};
+
+// Sends the file (a PDF unless format says otherwise) to the queue named printer, titled title.
+QueuedJob SubmitToQueue(const QString& printer, const QString& file, const QString& title,
+                        const QString& format = QStringLiteral("application/pdf"));
+
+// The system's default queue; empty when there is none.
+QString DefaultQueue();
+
+}  // namespace oa

@@ -1,0 +1,84 @@
+#include "printing/DeliveryNoteJob.h"
+
+#include "common/Clock.h"
+#include "config/RunDirectory.h"
+#include "orders/OrderEdits.h"
+#include "printing/RenderedJob.h"
+#include "printing/report/ReportDocument.h"
+#include "store/OrderStore.h"
+
+namespace oa {
+
+DeliveryNoteJob::DeliveryNoteJob(OrderStore& store, const RunDirectory& run_dir, const Clock& clock)
+    : store_(store), run_dir_(run_dir), clock_(clock) {}
+
+bool DeliveryNoteJob::Load(ReportDocument& report, const QList<DeliveryOrder>& orders,
+                           const DeliveryNoteChoices& choices, const PictureFetch& pictures, QString* error) {
+    const QList<QByteArray> fetched = choices.pictures && pictures ? pictures(orders) : QList<QByteArray>();
+    if (!BuildDeliveryList(store_, orders, ProductTableShortNames(store_), fetched)) {
+        *error = store_.LastError();
+        return false;
+    }
+    const QString path = choices.pictures ? run_dir_.DeliveryNotePictureTemplate()
+                                          : run_dir_.DeliveryNotePlainTemplate();
+    if (!report.LoadFromFile(path)) {
+        *error = report.LastError();
+        return false;
+    }
+    report.SetConnection(store_);
+    for (const auto& [name, value] : choices.sender) report.ParameterByName(name).AsString = value;
+    report.ParameterByName(QStringLiteral("发件人诚信通")).AsString = choices.resource_owner;
+    report.Printer().printer_name = choices.printer;
+    report.Group(QStringLiteral("Group1")).SetByFields(DeliveryGrouping(choices.merge));
+    return true;
+}
+
+DeliveryNoteRunResult DeliveryNoteJob::Run(ReportDocument& report, QList<DeliveryOrder> orders,
+                                           const QStringList& seen, const DeliveryNoteChoices& choices,
+                                           const PictureFetch& pictures, const PrintRunHooks& hooks) {
+    DeliveryNoteRunResult result;
+    result.flag = PrintedDeliveryNoteText(clock_.Now());
+    if (choices.printer.isEmpty()) {
+        result.error = QStringLiteral("请先选择打印机");
+        return result;
+    }
+    QList<PrintClaim> claims;
+    QStringList order_numbers;
+    for (qsizetype i = 0; i < orders.size(); ++i) {
+        claims.append({orders[i].order.id, seen.value(i)});
+        order_numbers.append(orders[i].order.order_number);
+        result.positions.append(static_cast<int>(i));
+    }
+    PrintRunClaim claim(store_, false, result.flag);
+    if (!claim.Claim(claims, order_numbers, hooks, &result.left_out, &result.error)) return result;
+    DropPositions(result.left_out, orders, result.positions);
+    if (orders.isEmpty()) return result;
+    if (!Load(report, orders, choices, pictures, &result.error)) return result;
+    if (!SubmitReport(report, choices.printer, &result.error)) return result;
+    claim.Keep();
+    result.printed = true;
+    const int count = static_cast<int>(orders.size());
+    for (int i = 0; i < count; ++i) {
+        if (!SetDeliveryNoteFlag(store_, orders[i].order.order_number, result.flag))
+            result.unsaved.append(orders[i].order.order_number + QStringLiteral("（") + store_.LastError() +
+                                  QStringLiteral("）"));
+        if (hooks.progress) hooks.progress(i + 1, count);
+    }
+    return result;
+}
+
+bool LoadPickingList(ReportDocument& report, OrderStore& store, const RunDirectory& run_dir,
+                     const QList<DeliveryOrder>& orders, QString* error) {
+    if (!BuildDeliveryList(store, orders, ProductTableShortNames(store))) {
+        *error = store.LastError();
+        return false;
+    }
+    if (!report.LoadFromFile(run_dir.PickingListTemplate())) {
+        *error = report.LastError();
+        return false;
+    }
+    report.SetConnection(store);
+    return true;
+}
+
+}  // namespace oa

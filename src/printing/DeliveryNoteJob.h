@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <functional>
+
+#include "printing/DeliveryList.h"
+#include "printing/PrintRun.h"
+
+namespace oa {
+
+class Clock;
+class OrderStore;
+class ReportDocument;
+class RunDirectory;
+
+// What the seller chose for delivery notes.
+struct DeliveryNoteChoices {
+    QString printer;
+    bool merge = false;
+    bool pictures = false;  // the template with each product's picture
+    ReportParameters sender;
+    QString resource_owner;  // 发件人诚信通
+};
+
+// The product pictures of the orders' lines, one per line in list order (see DeliveryPictureAddresses).
+using PictureFetch = std::function<QList<QByteArray>(const QList<DeliveryOrder>& orders)>;
+
+struct DeliveryNoteRunResult {
+    bool printed = false;
+    QString error;
+    QList<int> left_out;   // positions another station printed meanwhile, left out
+    QList<int> positions;  // positions printed, in the orders given
+    QString flag;
+    QStringList unsaved;
+};
+
+// One delivery-note run: claim, list (with pictures when chosen), template, render, hand to the print
+// system, and only once it took the job, each order's print date. Window, preview and command line share it.
+class DeliveryNoteJob {
+  public:
+    DeliveryNoteJob(OrderStore& store, const RunDirectory& run_dir, const Clock& clock);
+
+    bool Load(ReportDocument& report, const QList<DeliveryOrder>& orders, const DeliveryNoteChoices& choices,
+              const PictureFetch& pictures, QString* error);
+    DeliveryNoteRunResult Run(ReportDocument& report, QList<DeliveryOrder> orders, const QStringList& seen,
+                              const DeliveryNoteChoices& choices, const PictureFetch& pictures,
+                              const PrintRunHooks& hooks);
+
+  private:
+    OrderStore& store_;
+    const RunDirectory& run_dir_;
+    const Clock& clock_;
+};
+
+// The picking list over the orders: the list built, the template loaded; the caller prints or previews it.
+bool LoadPickingList(ReportDocument& report, OrderStore& store, const RunDirectory& run_dir,
+                     const QList<DeliveryOrder>& orders, QString* error);
+
+}  // namespace oa

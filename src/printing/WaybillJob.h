@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "printing/PrintRun.h"
+#include "printing/WaybillList.h"
+
+namespace oa {
+
+class Clock;
+class OrderStore;
+class ReportDocument;
+class RunDirectory;
+
+// What the seller chose for a waybill job, in the window or on the command line.
+struct WaybillChoices {
+    QString template_name;
+    QString printer;
+    QString offset_x;  // millimetres as typed; the page moves right
+    QString offset_y;  // and down
+    bool merge = true;
+    QString start;  // the first number; empty keeps the numbers the orders hold
+    int step = 1;
+    QString courier;
+    ReportParameters sender;
+};
+
+struct WaybillRunResult {
+    bool printed = false;  // the print system took the job
+    QString error;         // why not, in the print system's or the store's words
+    // Positions (in the orders given) another station printed meanwhile and the seller left out.
+    QList<int> left_out;
+    // The orders printed, positions in the orders given, each with the carrier and number now stored.
+    QList<int> positions;
+    QList<WaybillOrder> orders;
+    QString flag;
+    QStringList unsaved;  // order numbers whose print could not be written down
+    QString archive_error;
+    int pages = 0;
+};
+
+// One waybill print run from start to end: claim the orders, give them numbers, build the list, lay out,
+// render, hand the job to the print system and confirm it took it, then write the flag, carrier and number
+// back, save the next number of the template and keep the PDF archive. The window, its preview and the
+// command line all print through it.
+class WaybillJob {
+  public:
+    WaybillJob(OrderStore& store, const RunDirectory& run_dir, const QString& user, const Clock& clock);
+
+    // The numbers the waybills of these orders get, one per waybill.
+    static QStringList Numbers(const QList<WaybillOrder>& orders, const WaybillChoices& choices);
+    // Lays the job out (list with the numbers shown, template, parameters, offsets) for a preview or the
+    // run; nothing stored of the orders changes. False with the reason.
+    bool Load(ReportDocument& report, const QList<WaybillOrder>& orders, const WaybillChoices& choices,
+              QString* error);
+    // seen[i] is the waybill print state of orders[i] as the reprint check saw it.
+    WaybillRunResult Run(ReportDocument& report, QList<WaybillOrder> orders, const QStringList& seen,
+                         const WaybillChoices& choices, const PrintRunHooks& hooks);
+
+  private:
+    OrderStore& store_;
+    const RunDirectory& run_dir_;
+    QString user_;
+    const Clock& clock_;
+};
+
+}  // namespace oa
