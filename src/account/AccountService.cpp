@@ -6,18 +6,13 @@
 #include "account/PasswordHash.h"
 #include "common/TextCodec.h"
 #include "config/IniFile.h"
+#include "config/UserSettings.h"
 #include "config/RunDirectory.h"
 #include "platform/TokenService.h"
 #include "platform/UserContext.h"
 #include "store/OrderStore.h"
 
 namespace oa {
-namespace {
-
-const QString kRememberSection = QStringLiteral("记录密码");
-const QString kPasswordKey = QStringLiteral("密码");
-
-}  // namespace
 
 AccountService::AccountService(const RunDirectory& run_dir, AccountSettings settings)
     : run_dir_(run_dir), settings_(std::move(settings)), cipher_(settings_.cipher_mask) {}
@@ -33,43 +28,34 @@ bool AccountService::LoadAppCredentials(AccountServer* server, UserContext* user
 }
 
 bool AccountService::RemembersPassword(const QString& user) const {
-    const QString ini = run_dir_.UserSettingsIni(user);
-    return !ini.isEmpty() && ReadIni(ini, kRememberSection, kRememberSection) == QLatin1String("1");
+    return UserSettings(run_dir_, user).RemembersPassword();
 }
 
 QString AccountService::RememberedPassword(const QString& user) const {
-    const QString ini = run_dir_.UserSettingsIni(user);
-    if (ini.isEmpty()) return {};
-    return cipher_.Decipher(ReadIni(ini, user, kPasswordKey), settings_.key_phrase);
+    const QString text = UserSettings(run_dir_, user).RememberedPasswordText();
+    return text.isEmpty() ? QString() : cipher_.Decipher(text, settings_.key_phrase);
 }
 
 void AccountService::Remember(const QString& user, const QString& password) const {
-    const QString ini = run_dir_.UserSettingsIni(user);
-    if (ini.isEmpty()) return;
-    IniDocument settings = IniDocument::Load(ini);
-    settings.SetValue(user, kPasswordKey, cipher_.Encipher(password, settings_.key_phrase));
-    settings.SetValue(kRememberSection, kRememberSection, QStringLiteral("1"));
-    // The file holds a password that can be read back: its owner only.
-    settings.Save(ini, FileAccess::kOwnerOnly);
+    UserSettings own(run_dir_, user);
+    own.SetRemembered(true, cipher_.Encipher(password, settings_.key_phrase));
+    own.Save();
 }
 
 void AccountService::Forget(const QString& user) const {
-    const QString ini = run_dir_.UserSettingsIni(user);
-    if (ini.isEmpty()) return;
-    IniDocument settings = IniDocument::Load(ini);
-    settings.SetValue(user, kPasswordKey, QString());
-    settings.SetValue(kRememberSection, kRememberSection, QStringLiteral("0"));
-    settings.Save(ini, FileAccess::kOwnerOnly);
+    UserSettings own(run_dir_, user);
+    own.SetRemembered(false, QString());
+    own.Save();
 }
 
 void AccountService::SetRememberFlag(const QString& user, bool checked) const {
-    const QString ini = run_dir_.UserSettingsIni(user);
-    if (ini.isEmpty()) return;
-    if (checked) {
-        WriteIni(ini, kRememberSection, kRememberSection, QStringLiteral("1"), FileAccess::kOwnerOnly);
-    } else {
+    if (!checked) {
         Forget(user);
+        return;
     }
+    UserSettings own(run_dir_, user);
+    own.SetRememberFlag(true);
+    own.Save();
 }
 
 void AccountService::UpdateRememberedPassword(const QString& user, const QString& password) const {

@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "account/AccountSettings.h"
+#include "config/GlobalSettings.h"
 #include "account/PasswordCipher.h"
 
 namespace oa {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "cli/CliSession.h"
-#include "config/DownloadSettings.h"
+#include "config/GlobalSettings.h"
 #include "orders/CommandDispatcher.h"
 #include "orders/OrderColumns.h"
 #include "orders/OrderEdits.h"
@@ -295,7 +295,7 @@ int RunShip(CliSession& session, const OrderSelection& selection) {
                        list->Cell(row, OrderColumn::kBuyer)});
     }
     BatchShipment shipment({*session.store, *session.api, *session.tokens, session.user, session.run_dir,
-                            session.clock, DownloadSettings::Load(session.run_dir).ship_parallelism});
+                            session.clock, ShipmentSettings::Load(session.run_dir).parallelism});
     shipment.Run(orders, [](const ShipmentProgress& progress) { Err(progress.Text()); });
     Out(shipment.Progress().Text());
     if (!shipment.FailureText().isEmpty()) {

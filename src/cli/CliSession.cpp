@@ -4,7 +4,7 @@
 
 #include "account/AccountServer.h"
 #include "account/AccountService.h"
-#include "account/AccountSettings.h"
+#include "config/GlobalSettings.h"
 #include "config/ServerProfiles.h"
 #include "store/StoreChoice.h"
 

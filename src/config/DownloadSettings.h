@@ -4,14 +4,12 @@ namespace oa {
 
 class RunDirectory;
 
-// Section "订单下载" of the global settings file.
+// Section "订单下载" of the global settings file (read in GlobalSettings.cpp).
 struct DownloadSettings {
     // 并发: detail calls kept in flight at once, 1 to 16; 1 means one after another.
     int parallelism = 4;
     // 图片并发: product pictures fetched at once for the delivery notes, 1 to 16.
     int picture_parallelism = 4;
-    // [批量发货] 并发: shipment calls at once, 1 to 16; 1 means one after another.
-    int ship_parallelism = 4;
 
     static DownloadSettings Load(const RunDirectory& run_dir);
 };

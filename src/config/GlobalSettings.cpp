@@ -1,13 +1,48 @@
 #include "config/GlobalSettings.h"
 
+#include <algorithm>
+
 #include "config/IniFile.h"
 #include "config/RunDirectory.h"
 
 namespace oa {
 namespace {
 
-const QString kStyle = QStringLiteral("自动款号");
+// Every section and key of the global settings file.
+const QString kStyle = QStringLiteral("自动款号");  // section and its switch
+const QString kStyleBytes = QStringLiteral("位数");
+const QString kStylePosition = QStringLiteral("款号位置");
+const QString kPrintSection = QStringLiteral("打印设置");
+const QString kLinePerProduct = QStringLiteral("简称换行");
+const QString kMemo = QStringLiteral("修改备注");  // section and key
 const QString kLevels = QStringLiteral("级别设置");
+const QString kHistory = QStringLiteral("历史记录");
+const QString kHistoryDays = QStringLiteral("时间");
+const QString kArchiveSection = QStringLiteral("打印存档");
+const QString kWaybillArchive = QStringLiteral("快递单存档");
+const QString kDownloadSection = QStringLiteral("订单下载");
+const QString kParallel = QStringLiteral("并发");
+const QString kPictureParallel = QStringLiteral("图片并发");
+const QString kShipSection = QStringLiteral("批量发货");
+const QString kAccountSection = QStringLiteral("账户");
+const QString kMask = QStringLiteral("掩码");
+const QString kKeyPhrase = QStringLiteral("密钥");
+const QString kWeakPasswords = QStringLiteral("弱密码");
+const QString kColumnsSection = QStringLiteral("订单显示");
+const QString kServiceSection = QStringLiteral("服务地址");
+const QString kGateway = QStringLiteral("开放平台");
+const QString kTradeWeb = QStringLiteral("交易网站");
+const QString kWorkBench = QStringLiteral("工作台");
+const QString kIpEcho = QStringLiteral("IP查询");
+const QString kFallbackIp = QStringLiteral("备用IP");
+const QString kUpdate = QStringLiteral("升级地址");
+const QString kUpdateKey = QStringLiteral("升级公钥");
+const QString kWebSite = QStringLiteral("官方网站");
+const QString kSupport = QStringLiteral("售后旺旺");
+const QString kTimeout = QStringLiteral("超时毫秒");
+const QString kDeadline = QStringLiteral("总时限毫秒");
+const QString kMaxAnswer = QStringLiteral("最大回答字节");
+
 const QString kOne = QStringLiteral("1");
 
 }  // namespace
@@ -20,6 +55,24 @@ const QStringList& GlobalSettings::LevelKeys() {
     return keys;
 }
 
+namespace {
+
+QString ColumnKey(int column) {
+    return QStringLiteral("列") + QString::number(column);
+}
+
+IniDocument Read(const RunDirectory& run_dir) {
+    return IniDocument::Load(run_dir.GlobalSettingsIni());
+}
+
+// A count of calls at once, 1 to 16; anything else keeps the default.
+void ReadParallelism(const IniDocument& ini, const QString& section, const QString& key, int* value) {
+    const int stored = ini.Value(section, key).toInt();
+    if (stored >= 1) *value = std::min(stored, 16);
+}
+
+}  // namespace
+
 const QStringList& GlobalSettings::DefaultLevels() {
     static const QStringList levels = {
         QStringLiteral("0"),     QStringLiteral("500"),   QStringLiteral("1000"),  QStringLiteral("2500"),
@@ -29,31 +82,136 @@ const QStringList& GlobalSettings::DefaultLevels() {
 }
 
 GlobalSettings GlobalSettings::Load(const RunDirectory& run_dir) {
-    const IniDocument ini = IniDocument::Load(run_dir.GlobalSettingsIni());
+    const IniDocument ini = Read(run_dir);
     GlobalSettings settings;
     settings.auto_style_number = ini.Value(kStyle, kStyle) == kOne;
-    settings.style_bytes = ini.Value(kStyle, QStringLiteral("位数"));
-    settings.style_position = ini.Value(kStyle, QStringLiteral("款号位置"));
-    settings.goods_line_per_product =
-        ini.Value(QStringLiteral("打印设置"), QStringLiteral("简称换行")) == kOne;
-    settings.update_memo = ini.Value(QStringLiteral("修改备注"), QStringLiteral("修改备注")) == kOne;
+    settings.style_bytes = ini.Value(kStyle, kStyleBytes);
+    settings.style_position = ini.Value(kStyle, kStylePosition);
+    settings.goods_line_per_product = ini.Value(kPrintSection, kLinePerProduct) == kOne;
+    settings.update_memo = ini.Value(kMemo, kMemo) == kOne;
     for (qsizetype i = 0; i < LevelKeys().size(); ++i)
         settings.member_levels.append(ini.Value(kLevels, LevelKeys()[i], DefaultLevels()[i]));
-    settings.history_days = ini.Value(QStringLiteral("历史记录"), QStringLiteral("时间"));
+    settings.history_days = ini.Value(kHistory, kHistoryDays);
     return settings;
 }
 
 bool GlobalSettings::Save(const RunDirectory& run_dir) const {
-    IniDocument ini = IniDocument::Load(run_dir.GlobalSettingsIni());
+    IniDocument ini = Read(run_dir);
     const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
     ini.SetValue(kStyle, kStyle, flag(auto_style_number));
-    ini.SetValue(QStringLiteral("修改备注"), QStringLiteral("修改备注"), flag(update_memo));
-    ini.SetValue(QStringLiteral("打印设置"), QStringLiteral("简称换行"), flag(goods_line_per_product));
-    ini.SetValue(kStyle, QStringLiteral("位数"), style_bytes);
-    ini.SetValue(kStyle, QStringLiteral("款号位置"), style_position);
+    ini.SetValue(kMemo, kMemo, flag(update_memo));
+    ini.SetValue(kPrintSection, kLinePerProduct, flag(goods_line_per_product));
+    ini.SetValue(kStyle, kStyleBytes, style_bytes);
+    ini.SetValue(kStyle, kStylePosition, style_position);
     for (qsizetype i = 0; i < LevelKeys().size(); ++i)
         ini.SetValue(kLevels, LevelKeys()[i], member_levels.value(i));
-    ini.SetValue(QStringLiteral("历史记录"), QStringLiteral("时间"), history_days);
+    ini.SetValue(kHistory, kHistoryDays, history_days);
+    return ini.Save(run_dir.GlobalSettingsIni());
+}
+
+StyleNumberSettings StyleNumberSettings::Load(const RunDirectory& run_dir) {
+    const IniDocument ini = Read(run_dir);
+    StyleNumberSettings settings;
+    settings.automatic = ini.Value(kStyle, kStyle) == kOne;
+    settings.bytes = ini.Value(kStyle, kStyleBytes).trimmed().toInt();
+    settings.position = ini.Value(kStyle, kStylePosition);
+    return settings;
+}
+
+PrintOptions PrintOptions::Load(const RunDirectory& run_dir) {
+    const IniDocument ini = Read(run_dir);
+    PrintOptions options;
+    options.goods_line_per_product = ini.Value(kPrintSection, kLinePerProduct) == kOne;
+    options.update_memo = ini.Value(kMemo, kMemo) == kOne;
+    options.archive = ini.Value(kArchiveSection, kWaybillArchive) != QLatin1String("0");
+    return options;
+}
+
+DownloadSettings DownloadSettings::Load(const RunDirectory& run_dir) {
+    const IniDocument ini = Read(run_dir);
+    DownloadSettings settings;
+    ReadParallelism(ini, kDownloadSection, kParallel, &settings.parallelism);
+    ReadParallelism(ini, kDownloadSection, kPictureParallel, &settings.picture_parallelism);
+    return settings;
+}
+
+ShipmentSettings ShipmentSettings::Load(const RunDirectory& run_dir) {
+    ShipmentSettings settings;
+    ReadParallelism(Read(run_dir), kShipSection, kParallel, &settings.parallelism);
+    return settings;
+}
+
+AccountSettings AccountSettings::Load(const RunDirectory& run_dir) {
+    const IniDocument ini = Read(run_dir);
+    AccountSettings settings;
+    bool ok = false;
+    const int mask = ini.Value(kAccountSection, kMask).toInt(&ok, 0);
+    if (ok && mask >= 0 && mask <= 0xFF) settings.cipher_mask = static_cast<quint8>(mask);
+    settings.key_phrase = ini.Value(kAccountSection, kKeyPhrase, settings.key_phrase);
+    const QString weak = ini.Value(kAccountSection, kWeakPasswords);
+    if (!weak.isEmpty()) settings.weak_passwords = weak.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    return settings;
+}
+
+QList<int> ReadColumnWidths(const RunDirectory& run_dir, int column_count) {
+    const IniDocument ini = Read(run_dir);
+    QList<int> widths;
+    for (int i = 0; i < column_count; ++i) {
+        bool ok = false;
+        const int width = ini.Value(kColumnsSection, ColumnKey(i)).trimmed().toInt(&ok);
+        widths.append(ok && width > 0 ? width : 0);
+    }
+    return widths;
+}
+
+bool SaveColumnWidths(const RunDirectory& run_dir, const QList<int>& widths) {
+    IniDocument ini = Read(run_dir);
+    for (int i = 0; i < widths.size(); ++i) ini.SetValue(kColumnsSection, ColumnKey(i), QString::number(widths[i]));
+    return ini.Save(run_dir.GlobalSettingsIni());
+}
+
+Endpoints Endpoints::Load(const RunDirectory& run_dir) {
+    const IniDocument ini = Read(run_dir);
+    Endpoints endpoints = Defaults();
+    auto read = [&ini](const QString& key, QString* value) {
+        *value = ini.Value(kServiceSection, key, *value).trimmed();
+    };
+    read(kGateway, &endpoints.gateway);
+    read(kTradeWeb, &endpoints.trade_web);
+    read(kWorkBench, &endpoints.work_bench);
+    read(kIpEcho, &endpoints.ip_echo);
+    read(kFallbackIp, &endpoints.fallback_ip);
+    read(kUpdate, &endpoints.update_folder);
+    read(kUpdateKey, &endpoints.update_public_key);
+    read(kWebSite, &endpoints.web_site);
+    read(kSupport, &endpoints.support_account);
+    bool ok = false;
+    const int timeout = ini.Value(kServiceSection, kTimeout).toInt(&ok);
+    if (ok && timeout > 0) endpoints.timeout_ms = timeout;
+    const int deadline = ini.Value(kServiceSection, kDeadline).toInt(&ok);
+    if (ok && deadline > 0) endpoints.deadline_ms = deadline;
+    const qint64 max_answer = ini.Value(kServiceSection, kMaxAnswer).toLongLong(&ok);
+    if (ok && max_answer > 0) endpoints.max_answer_bytes = max_answer;
+    for (QString* base : {&endpoints.gateway, &endpoints.trade_web}) {
+        while (base->endsWith(QLatin1Char('/'))) base->chop(1);
+    }
+    return endpoints;
+}
+
+bool Endpoints::Save(const RunDirectory& run_dir) const {
+    IniDocument ini = Read(run_dir);
+    ini.SetValue(kServiceSection, kGateway, gateway);
+    ini.SetValue(kServiceSection, kTradeWeb, trade_web);
+    ini.SetValue(kServiceSection, kWorkBench, work_bench);
+    ini.SetValue(kServiceSection, kIpEcho, ip_echo);
+    ini.SetValue(kServiceSection, kFallbackIp, fallback_ip);
+    ini.SetValue(kServiceSection, kUpdate, update_folder);
+    ini.SetValue(kServiceSection, kUpdateKey, update_public_key);
+    ini.SetValue(kServiceSection, kWebSite, web_site);
+    ini.SetValue(kServiceSection, kSupport, support_account);
+    ini.SetValue(kServiceSection, kTimeout, QString::number(timeout_ms));
+    ini.SetValue(kServiceSection, kDeadline, QString::number(deadline_ms));
+    ini.SetValue(kServiceSection, kMaxAnswer, QString::number(max_answer_bytes));
     return ini.Save(run_dir.GlobalSettingsIni());
 }
 

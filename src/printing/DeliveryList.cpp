@@ -3,8 +3,8 @@
 #include <QHash>
 #include <memory>
 
-#include "config/IniFile.h"
 #include "config/RunDirectory.h"
+#include "config/UserSettings.h"
 #include "orders/OrderColumns.h"
 #include "orders/OrderListModel.h"
 #include "orders/ReceiverInfo.h"
@@ -14,8 +14,6 @@ namespace oa {
 namespace {
 
 const QString kPlus = QStringLiteral(" + ");
-const QString kTrue = QStringLiteral("真");
-const QString kFalse = QStringLiteral("假");
 
 const QString kInsert = QStringLiteral(
     "INSERT INTO [打印列表] (订单号, 收件人姓名, 收件人电话, 收件人手机, 收件人省, 收件人市, 收件人区县, "
@@ -23,13 +21,6 @@ const QString kInsert = QStringLiteral(
     "单价, "
     "优惠, 数量, 运费, 商品总价, 买家留言, 卖家备注, 买家电话, 买家手机, 宝贝图片, 销售属性) "
     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-
-bool SaveUserSetting(const RunDirectory& run_dir, const QString& user, const QString& section,
-                     const QString& key, const QString& value) {
-    IniDocument own = IniDocument::Load(run_dir.UserSettingsIni(user));
-    own.SetValue(section, key, value);
-    return own.Save(run_dir.UserSettingsIni(user), FileAccess::kOwnerOnly);
-}
 
 }  // namespace
 
@@ -123,27 +114,30 @@ QString DeliveryGrouping(bool merge) {
 }
 
 DeliveryNoteSettings DeliveryNoteSettings::Load(const RunDirectory& run_dir, const QString& user) {
-    const IniDocument own = IniDocument::Load(run_dir.UserSettingsIni(user));
+    const UserSettings own(run_dir, user);
     DeliveryNoteSettings settings;
-    settings.printer = own.Value(QStringLiteral("默认打印机"), QStringLiteral("发货单打印机"));
-    settings.merge = own.Value(QStringLiteral("合并打印"), QStringLiteral("合并打印发货单")) == kTrue;
-    settings.pictures = own.Value(QStringLiteral("发货单打印"), QStringLiteral("打印图片")) == kTrue;
+    settings.printer = own.DeliveryNotePrinter();
+    settings.merge = own.MergeDeliveryNotes();
+    settings.pictures = own.DeliveryNotePictures();
     return settings;
 }
 
 bool DeliveryNoteSettings::SavePrinter(const RunDirectory& run_dir, const QString& user) const {
-    return SaveUserSetting(run_dir, user, QStringLiteral("默认打印机"), QStringLiteral("发货单打印机"),
-                           printer);
+    UserSettings own(run_dir, user);
+    own.SetDeliveryNotePrinter(printer);
+    return own.Save();
 }
 
 bool DeliveryNoteSettings::SaveMerge(const RunDirectory& run_dir, const QString& user) const {
-    return SaveUserSetting(run_dir, user, QStringLiteral("合并打印"), QStringLiteral("合并打印发货单"),
-                           merge ? kTrue : kFalse);
+    UserSettings own(run_dir, user);
+    own.SetMergeDeliveryNotes(merge);
+    return own.Save();
 }
 
 bool DeliveryNoteSettings::SavePictures(const RunDirectory& run_dir, const QString& user) const {
-    return SaveUserSetting(run_dir, user, QStringLiteral("发货单打印"), QStringLiteral("打印图片"),
-                           pictures ? kTrue : kFalse);
+    UserSettings own(run_dir, user);
+    own.SetDeliveryNotePictures(pictures);
+    return own.Save();
 }
 
 }  // namespace oa

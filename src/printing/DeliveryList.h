@@ -50,9 +50,9 @@ QString DeliveryGrouping(bool merge);
 
 // What the delivery-note window remembers in the user's settings.
 struct DeliveryNoteSettings {
-    QString printer;        // 默认打印机 / 发货单打印机
-    bool merge = false;     // 合并打印 / 合并打印发货单 = "真"
-    bool pictures = false;  // 发货单打印 / 打印图片 = "真"
+    QString printer;
+    bool merge = false;
+    bool pictures = false;  // the notes with each product's picture
 
     static DeliveryNoteSettings Load(const RunDirectory& run_dir, const QString& user);
     bool SavePrinter(const RunDirectory& run_dir, const QString& user) const;

@@ -1,12 +1,11 @@
 #include "printing/SenderProfiles.h"
 
 #include "config/RunDirectory.h"
+#include "config/UserSettings.h"
 
 namespace oa {
 namespace {
 
-const QString kDefaultSection = QStringLiteral("默认发件人");
-const QString kDefaultKey = QStringLiteral("姓名");
 
 // Keys in the order "确定" writes them, each with its member.
 const QList<QPair<QString, QString SenderProfile::*>>& Keys() {
@@ -30,7 +29,7 @@ const QList<QPair<QString, QString SenderProfile::*>>& Keys() {
 }  // namespace
 
 SenderProfiles::SenderProfiles(const RunDirectory& run_dir, const QString& user)
-    : path_(run_dir.SenderIni(user)), settings_path_(run_dir.UserSettingsIni(user)) {}
+    : path_(run_dir.SenderIni(user)), run_dir_(run_dir), user_(user) {}
 
 QStringList SenderProfiles::Names() const {
     return IniSectionNames(path_);
@@ -49,8 +48,9 @@ bool SenderProfiles::Save(const SenderProfile& profile) {
     const int listed = static_cast<int>(Names().size());
     IniDocument ini = IniDocument::Load(path_);
     for (const auto& [key, member] : Keys()) ini.SetValue(profile.name, key, profile.*member);
-    return ini.Save(path_) && WriteIni(settings_path_, kDefaultSection, kDefaultKey, QString::number(listed),
-                                       FileAccess::kOwnerOnly);
+    UserSettings own(run_dir_, user_);
+    own.SetDefaultSender(listed);
+    return ini.Save(path_) && own.Save();
 }
 
 bool SenderProfiles::Remove(const QString& name) {
@@ -58,7 +58,7 @@ bool SenderProfiles::Remove(const QString& name) {
 }
 
 int SenderProfiles::DefaultPosition() const {
-    return ReadIni(settings_path_, kDefaultSection, kDefaultKey).toInt();
+    return UserSettings(run_dir_, user_).DefaultSender();
 }
 
 QString SenderProfiles::DefaultName() const {

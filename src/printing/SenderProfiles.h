@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "config/IniFile.h"
+#include "config/RunDirectory.h"
 
 namespace oa {
 
@@ -49,7 +50,8 @@ class SenderProfiles {
 
   private:
     QString path_;
-    QString settings_path_;
+    RunDirectory run_dir_;
+    QString user_;
 };
 
 // The nine lines of the sender text, joined by "\r\n".

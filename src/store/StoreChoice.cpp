@@ -1,30 +1,15 @@
 #include "store/StoreChoice.h"
 
-#include "config/IniFile.h"
 
 namespace oa {
-namespace {
-
-const QString kSection = QStringLiteral("订单库");
-const QString kKind = QStringLiteral("类型");
-const QString kServer = QStringLiteral("服务器");
-const QString kShared = QStringLiteral("MariaDB");
-const QString kLocal = QStringLiteral("SQLite");
-
-}  // namespace
-
 StoreChoice ReadStoreChoice(const RunDirectory& run_dir, const QString& user) {
-    const QString ini = run_dir.UserSettingsIni(user);
-    StoreChoice choice;
-    choice.shared = ReadIni(ini, kSection, kKind).trimmed().compare(kShared, Qt::CaseInsensitive) == 0;
-    choice.profile_name = ReadIni(ini, kSection, kServer).trimmed();
-    return choice;
+    return UserSettings(run_dir, user).Store();
 }
 
 bool WriteStoreChoice(const RunDirectory& run_dir, const QString& user, const StoreChoice& choice) {
-    const QString ini = run_dir.UserSettingsIni(user);
-    return WriteIni(ini, kSection, kKind, choice.shared ? kShared : kLocal, FileAccess::kOwnerOnly) &&
-           WriteIni(ini, kSection, kServer, choice.profile_name, FileAccess::kOwnerOnly);
+    UserSettings own(run_dir, user);
+    own.SetStore(choice);
+    return own.Save();
 }
 
 std::unique_ptr<OrderStore> OpenUserStore(const RunDirectory& run_dir, const QString& user, QString* error) {

@@ -5,18 +5,12 @@
 
 #include "config/RunDirectory.h"
 #include "config/ServerProfiles.h"
+#include "config/UserSettings.h"
 #include "store/OrderStore.h"
 
 namespace oa {
 
-// Where a user's orders live: the SQLite file in the user's folder (the default), or a MariaDB database named
-// by a profile of 服务器.ini, which several packing stations share. Kept per user in the user's
-// 默认设置.ini: [订单库] 类型 ("SQLite" or "MariaDB") and 服务器 (the profile's name).
-struct StoreChoice {
-    bool shared = false;
-    QString profile_name;
-};
-
+// The user's StoreChoice, kept in the user's settings.
 StoreChoice ReadStoreChoice(const RunDirectory& run_dir, const QString& user);
 bool WriteStoreChoice(const RunDirectory& run_dir, const QString& user, const StoreChoice& choice);
 

@@ -4,8 +4,8 @@
 #include <QTest>
 
 #include "account/BannerRotation.h"
-#include "app/ColumnWidths.h"
-#include "app/MainLayout.h"
+#include "config/GlobalSettings.h"
+#include "gui/app/MainLayout.h"
 #include "common/TextCodec.h"
 #include "config/IniFile.h"
 #include "config/RunDirectory.h"
@@ -69,15 +69,16 @@ class AppLogicTest : public QObject {
 
     void columnWidths() {
         QTemporaryDir dir;
-        const QString ini = dir.filePath(QStringLiteral("默认设置.ini"));
+        const RunDirectory run_dir(dir.path());
+        const QString ini = run_dir.GlobalSettingsIni();
         QVERIFY(WriteIni(ini, QStringLiteral("订单显示"), QStringLiteral("列0"), QStringLiteral("250")));
         QVERIFY(WriteIni(ini, QStringLiteral("订单显示"), QStringLiteral("列1"), QStringLiteral("0")));
         QVERIFY(WriteIni(ini, QStringLiteral("订单显示"), QStringLiteral("列2"), QStringLiteral("宽")));
         QVERIFY(WriteIni(ini, QStringLiteral("订单显示"), QStringLiteral("列3"), QStringLiteral("-40")));
         QVERIFY(WriteIni(ini, QStringLiteral("订单显示"), QStringLiteral("列4"), QStringLiteral(" 90 ")));
-        QCOMPARE(ReadColumnWidths(ini, 6), (QList<int>{250, 0, 0, 0, 90, 0}));
-        QVERIFY(SaveColumnWidths(ini, {11, 0, 33}));
-        QCOMPARE(ReadColumnWidths(ini, 3), (QList<int>{11, 0, 33}));
+        QCOMPARE(ReadColumnWidths(run_dir, 6), (QList<int>{250, 0, 0, 0, 90, 0}));
+        QVERIFY(SaveColumnWidths(run_dir, {11, 0, 33}));
+        QCOMPARE(ReadColumnWidths(run_dir, 3), (QList<int>{11, 0, 33}));
         QCOMPARE(ReadIni(ini, QStringLiteral("订单显示"), QStringLiteral("列1")), QStringLiteral("0"));
     }
 

@@ -20,8 +20,8 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "app/ColumnWidths.h"
-#include "app/MainLayout.h"
+#include "config/GlobalSettings.h"
+#include "gui/app/MainLayout.h"
 #include "config/CarrierFile.h"
 #include "gui/app/DetailEditController.h"
 #include "gui/app/DetailPanel.h"
@@ -216,7 +216,7 @@ void MainWindow::FillCarriers() {
 
 void MainWindow::RestoreColumnWidths() {
     // Saved widths apply to the first four lists; the others keep their designed widths.
-    const QList<int> widths = ReadColumnWidths(session_.run_dir.GlobalSettingsIni(), kOrderColumnCount);
+    const QList<int> widths = ReadColumnWidths(session_.run_dir, kOrderColumnCount);
     for (int i = 0; i < 4; ++i) {
         QTableView* view = order_lists_[i];
         for (int c = 0; c < widths.size(); ++c) {
@@ -232,7 +232,7 @@ void MainWindow::SaveColumnWidths() {
     QList<int> widths;
     for (int c = 0; c < kOrderColumnCount; ++c)
         widths.append(view->isColumnHidden(c) ? 0 : view->columnWidth(c));
-    oa::SaveColumnWidths(session_.run_dir.GlobalSettingsIni(), widths);
+    oa::SaveColumnWidths(session_.run_dir, widths);
 }
 
 void MainWindow::RotateBanner() {

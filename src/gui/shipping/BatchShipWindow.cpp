@@ -7,7 +7,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "config/DownloadSettings.h"
+#include "config/GlobalSettings.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/Named.h"
 #include "orders/CommandDispatcher.h"
@@ -56,7 +56,7 @@ void BatchShipWindow::Ship() {
     button_->setEnabled(false);
     OpenApiClient api(session_.Http(), session_.endpoints);
     BatchShipment shipment({store_, api, session_.Tokens(), session_.user, session_.run_dir, *session_.clock,
-                            DownloadSettings::Load(session_.run_dir).ship_parallelism});
+                            ShipmentSettings::Load(session_.run_dir).parallelism});
     shipment.Run(orders_, [this](const ShipmentProgress& progress) {
         progress_->setValue(progress.done * 100 / progress.total);
         label_->setText(progress.Text());

@@ -1,4 +1,4 @@
-#include "app/MainLayout.h"
+#include "gui/app/MainLayout.h"
 
 namespace oa {
 
