@@ -3,6 +3,9 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
+
+#include "orders/OrderColumns.h"
 
 namespace oa {
 
@@ -15,8 +18,8 @@ struct SelectedOrders {
     QStringList line_ids;
     QStringList carriers;
     QStringList waybill_numbers;
-    QStringList merge_keys;  // not for command 5
-    QStringList buyers;      // command 5 only
+    QStringList merge_keys;
+    QStringList buyers;
 
     void Clear() { *this = SelectedOrders(); }
     bool IsEmpty() const { return order_numbers.isEmpty(); }
@@ -25,26 +28,33 @@ struct SelectedOrders {
 // 买家会员名 + "☆  |@+@| " + 收货人信息: two rows with the same key go to the same buyer at the same address.
 QString MergeKey(const QString& buyer, const QString& receiver);
 
-enum class Command {
-    kPrintWaybills = 3,
-    kPrintDeliveryNotes = 4,
-    kShip = 5,
-    kEditLogistics = 6,
-    kExportPicking = 11,
-    kShortNames = 12,
-    kSuppliers = 13,
-    kDelete = 14,
-    kBatchMemo = 15,
+// How a command over the checked rows collects them.
+struct SelectionRule {
+    // The print state whose printed rows bring the reprint question, and the question after the order number;
+    // none asks nothing.
+    std::optional<OrderColumn> reprint_state = std::nullopt;
+    QString reprint_text = {};
+    // Rows without a carrier are unchecked and left out.
+    bool needs_carrier = false;
+    // Said when nothing was collected.
+    QString nothing_selected = {};
 };
+
+// The rules of the dispatcher's commands.
+namespace selection {
+const SelectionRule& PrintWaybills();
+const SelectionRule& PrintDeliveryNotes();
+const SelectionRule& Ship();
+const SelectionRule& EditLogistics();
+const SelectionRule& ExportPicking();
+const SelectionRule& Delete();
+}  // namespace selection
 
 // The reprint question for a printed row: Yes (0) reprints all, No (1) skips all printed, Cancel (2) takes
 // this one and asks again at the next.
 using ReprintQuestion = std::function<int(const QString& text)>;
 
-// Collects the checked rows of the list for the command. Rows skipped for commands 3, 4 and 5 are unchecked.
-SelectedOrders CollectOrders(Command command, OrderListModel& list, const ReprintQuestion& ask);
-
-// The message for a command that collected nothing; empty for commands that show none.
-QString NothingSelectedMessage(Command command);
+// Collects the checked rows of the list by the rule; rows the rule leaves out are unchecked.
+SelectedOrders CollectOrders(const SelectionRule& rule, OrderListModel& list, const ReprintQuestion& ask);
 
 }  // namespace oa

@@ -179,7 +179,7 @@ class OrderWindowTest : public QObject {
                           .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("按钮保存")), Qt::LeftButton);
         });
-        main.RunDispatcher(Command::kEditLogistics);
+        main.RunDispatcher(QStringLiteral("物流公司和订单号"));
         QVERIFY(edit.Done());
         QCOMPARE(preview, (QStringList{QStringLiteral("100"), QStringLiteral("102")}));
         QCOMPARE(f.messages.last().text, QStringLiteral("保存成功！"));
@@ -209,7 +209,7 @@ class OrderWindowTest : public QObject {
             QCOMPARE(button->text(), QStringLiteral("确定"));
             button->click();
         });
-        main.RunDispatcher(Command::kShip);
+        main.RunDispatcher(QStringLiteral("批量发货"));
         QVERIFY(ship.Done());
         QCOMPARE(label, QStringLiteral("发送完成3条，成功2条，失败1条"));
         QCOMPARE(
@@ -263,7 +263,7 @@ class OrderWindowTest : public QObject {
                                   Qt::LeftButton);
                 if (window->isVisible()) window->reject();
             });
-            main.RunDispatcher(Command::kPrintWaybills);
+            main.RunDispatcher(QStringLiteral("打印快递单"));
             QVERIFY(drive.Done());
         };
         const QString memo_path = QStringLiteral("/order/ajax_order_memo.do");
@@ -392,7 +392,7 @@ class OrderWindowTest : public QObject {
         for (int row = 0; row < 3; ++row) model.SetChecked(row, true);
         f.answers = {1};  // No: skip the printed rows
         const OnNextModal<QDialog> close_print([](QDialog* window) { window->reject(); });
-        main.RunDispatcher(Command::kPrintWaybills);
+        main.RunDispatcher(QStringLiteral("打印快递单"));
         QVERIFY(close_print.Done());  // the waybill window opened on what was collected
         QCOMPARE(main.Selected().order_numbers, QStringList{QStringLiteral("w0")});
         QCOMPARE(f.messages.size(), qsizetype(1));
@@ -401,7 +401,7 @@ class OrderWindowTest : public QObject {
         // With nothing checked, the command says so.
         f.messages.clear();
         for (int row = 0; row < 3; ++row) model.SetChecked(row, false);
-        main.RunDispatcher(Command::kPrintDeliveryNotes);
+        main.RunDispatcher(QStringLiteral("打印发货单"));
         QCOMPARE(f.messages.front().text, QStringLiteral("未选择要打印的订单"));
     }
 
@@ -410,11 +410,11 @@ class OrderWindowTest : public QObject {
         MainWindow main(f.session);
         main.Lists().List(OrderListId::kWaiting).SetChecked(0, true);
         f.answers = {1};  // No
-        main.RunDispatcher(Command::kDelete);
+        main.RunDispatcher(QStringLiteral("删除选中交易"));
         QCOMPARE(f.messages.back().default_button, 1);
         QCOMPARE(f.Captions(main)[0], QStringLiteral("待发货(3)"));
         f.answers = {0};
-        main.RunDispatcher(Command::kDelete);
+        main.RunDispatcher(QStringLiteral("删除选中交易"));
         QCOMPARE(f.Captions(main)[0], QStringLiteral("待发货(2)"));
     }
 

@@ -200,7 +200,7 @@ class PrintingTest : public QObject {
             QTest::mouseClick(Named<QPushButton>(window, QStringLiteral("打印按钮")), Qt::LeftButton);
             offset_x = window->Report().Printer().print_offset_x;
         });
-        main.RunDispatcher(Command::kPrintWaybills);
+        main.RunDispatcher(QStringLiteral("打印快递单"));
         QVERIFY(drive.Done());
         QCOMPARE(captions, (QStringList{QStringLiteral("合并后打印 2单"), QStringLiteral("合并打印"),
                                         QStringLiteral("逐页打印 3单")}));

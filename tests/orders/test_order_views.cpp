@@ -226,7 +226,7 @@ class OrderViewsTest : public QObject {
         for (int row = 0; row < 3; ++row) list.SetChecked(row, true);
         QStringList asked;
         const SelectedOrders selected =
-            CollectOrders(Command::kPrintWaybills, list, [&](const QString& text) {
+            CollectOrders(selection::PrintWaybills(), list, [&](const QString& text) {
                 asked.append(text);
                 return answers.value(asked.size() - 1, 2);
             });
@@ -291,14 +291,13 @@ class OrderViewsTest : public QObject {
         lists.Fill(*store, PaidSinceSql(), PaidSinceValues(kNow, 3));
         OrderListModel& list = lists.List(OrderListId::kWaiting);
         for (int row = 0; row < 3; ++row) list.SetChecked(row, true);
-        const SelectedOrders selected = CollectOrders(Command::kShip, list, {});
+        const SelectedOrders selected = CollectOrders(selection::Ship(), list, {});
         QCOMPARE(selected.rows, (QList<int>{0, 2}));
         QCOMPARE(selected.buyers, (QStringList{QStringLiteral("buyer0"), QStringLiteral("buyer2")}));
-        QVERIFY(selected.merge_keys.isEmpty());
         QVERIFY(!list.IsChecked(1));
         for (int row = 0; row < 3; ++row) list.SetChecked(row, row == 1);
-        QVERIFY(CollectOrders(Command::kShip, list, {}).IsEmpty());
-        QCOMPARE(NothingSelectedMessage(Command::kShip),
+        QVERIFY(CollectOrders(selection::Ship(), list, {}).IsEmpty());
+        QCOMPARE(selection::Ship().nothing_selected,
                  QStringLiteral("未选择要发货的订单，或者所选订单没有填写快递单号码。"));
     }
 

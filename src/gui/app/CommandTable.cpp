@@ -13,8 +13,11 @@ const QString kBatchMenu = QStringLiteral("批量修改订单信息");
 }  // namespace
 
 void CommandTable::Build(QList<CommandRow> rows, QToolBar* tool_bar, QMenu* assistant_menu,
-                         QMenu* status_menu) {
+                         QMenu* status_menu, const std::function<void(const CommandRow&)>& dispatch) {
     rows_ = std::move(rows);
+    for (CommandRow& row : rows_) {
+        if (row.selection && row.open) row.run = [dispatch, row] { dispatch(row); };
+    }
     auto submenu = [status_menu](const QString& name) {
         if (auto* menu = status_menu->findChild<QMenu*>(name)) return menu;
         QMenu* menu = status_menu->addMenu(name);
@@ -50,6 +53,13 @@ void CommandTable::Build(QList<CommandRow> rows, QToolBar* tool_bar, QMenu* assi
         if (row.run) QObject::connect(action, &QAction::triggered, action, [run = row.run] { run(); });
         actions_.append(action);
     }
+}
+
+const CommandRow* CommandTable::Find(const QString& name) const {
+    for (const CommandRow& row : rows_) {
+        if (row.name == name) return &row;
+    }
+    return nullptr;
 }
 
 void CommandTable::EnableForPage(OrderListId page) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+#include "orders/CommandDispatcher.h"
 #include "orders/OrderStatus.h"
 
 class QAction;
@@ -18,12 +19,17 @@ namespace oa {
 // submenus.
 enum class CommandPlace { kToolBar, kAssistantMenu, kStatusMenu, kStatusFlags, kStatusBatch };
 
-// One command of the main window: every toolbar button, menu entry and hotkey is one row.
+// One command of the main window: every toolbar button, menu entry and hotkey is one row, written with
+// named fields.
 struct CommandRow {
     QString name;  // the entry's text and objectName
     CommandPlace place;
     // What it does; none while the window behind it does not exist, and the entry is then unavailable.
-    std::function<void()> run;
+    std::function<void()> run = {};
+    // A command over the checked rows instead: the rule it collects them by (with its message when nothing
+    // is collected) and the window it opens with them. The table makes run from these.
+    const SelectionRule* selection = nullptr;
+    std::function<void(const SelectedOrders&)> open = {};
     QString tip = {};
     // Pages of the order lists on which a context-menu entry is available; empty for all.
     QList<OrderListId> pages = {};
@@ -36,7 +42,11 @@ struct CommandRow {
 class CommandTable {
   public:
     // Adds each row's entry to its place, in table order; submenus are made as the first row needs them.
-    void Build(QList<CommandRow> rows, QToolBar* tool_bar, QMenu* assistant_menu, QMenu* status_menu);
+    // A row with a selection runs dispatch with itself.
+    void Build(QList<CommandRow> rows, QToolBar* tool_bar, QMenu* assistant_menu, QMenu* status_menu,
+               const std::function<void(const CommandRow&)>& dispatch);
+    // The row of that entry name; nullptr when there is none.
+    const CommandRow* Find(const QString& name) const;
     // Sets the context-menu entries' availability for a page.
     void EnableForPage(OrderListId page);
     // Runs the hotkey's command; false when no available command has that key.

@@ -1,6 +1,5 @@
-// The main window's command table: every toolbar button, menu entry, context-menu entry and hotkey, and the
-// windows the dispatcher's commands open. A new window enters by its opener in Openers(); the entries that
-// dispatch its command become available with it.
+// The main window's command table: every toolbar button, menu entry, context-menu entry and hotkey. A
+// command over the checked rows names its selection rule and the window it opens in its row.
 #include <QApplication>
 #include <QMenu>
 #include <QTabWidget>
@@ -55,28 +54,6 @@ std::function<void()> OpenModal(AppSession& session, QWidget* parent) {
 
 }  // namespace
 
-std::map<Command, MainWindow::Opener> MainWindow::Openers() {
-    return {
-        {Command::kPrintWaybills, OnSelection<WaybillPrintWindow>(session_, this)},
-        {Command::kPrintDeliveryNotes, OnSelection<DeliveryNotePrintWindow>(session_, this)},
-        {Command::kExportPicking, OnSelection<PickingListWindow>(session_, this)},
-        {Command::kEditLogistics, OnSelection<BatchLogisticsWindow>(session_, this)},
-        {Command::kShip,
-         [this](const SelectedOrders& selected) {
-             if (!store_) return;
-             BatchShipWindow window(
-                 session_, *store_, selected, [this] { ApplyTimeFilter(); }, this);
-             window.exec();
-         }},
-        {Command::kDelete, [this](const SelectedOrders& selected) { DeleteSelected(selected); }},
-    };
-}
-
-std::function<void()> MainWindow::Dispatching(Command command) {
-    if (!openers_.contains(command)) return {};
-    return [this, command] { RunDispatcher(command); };
-}
-
 // Opened once the click or menu that asked for it is over: a modal loop inside it leaves the pointer grabbed
 // on X11.
 std::function<void()> MainWindow::Later(std::function<void()> run) {
@@ -105,157 +82,217 @@ QList<CommandRow> MainWindow::Commands() {
     const QList<OrderListId> held_back_pages = {OrderListId::kWaiting, OrderListId::kShipped};
     const QList<OrderListId> back_to_waiting_pages = {OrderListId::kHeldBack, OrderListId::kClosed,
                                                       OrderListId::kPartlyShipped};
+    const auto print_waybills = OnSelection<WaybillPrintWindow>(session_, this);
+    const auto print_notes = OnSelection<DeliveryNotePrintWindow>(session_, this);
+    const auto ship = [this](const SelectedOrders& selected) {
+        if (!store_) return;
+        BatchShipWindow window(
+            session_, *store_, selected, [this] { ApplyTimeFilter(); }, this);
+        window.exec();
+    };
     return {
-        {QStringLiteral("下载订单"), P::kToolBar, OnShownPage(Later([this] { OpenOrderDownload(false); })),
-         QStringLiteral("下载订单详情中的宝贝名称、单价、收货人联系方式等。")},
-        {QStringLiteral("发件人信息"), P::kToolBar,
-         OnShownPage(Later(OpenModal<SenderProfileWindow>(session_, this))),
-         QStringLiteral("编辑发件人信息。")},
-        {QStringLiteral("模板管理"), P::kToolBar,
-         OnShownPage(Later(OpenModal<TemplateDesignWindow>(session_, this))),
-         QStringLiteral("提供简单的快递单管理功能。")},
-        {QStringLiteral("打快递单"), P::kToolBar, OnShownPage(Later(Dispatching(Command::kPrintWaybills))),
-         QStringLiteral("打印快递单功能。")},
-        {QStringLiteral("打发货单"), P::kToolBar,
-         OnShownPage(Later(Dispatching(Command::kPrintDeliveryNotes))), QStringLiteral("打印发货单功能。")},
-        {QStringLiteral("批量发货"), P::kToolBar, OnShownPage(Later(Dispatching(Command::kShip))),
-         QStringLiteral("批量发货功能。")},
-        {QStringLiteral("批量好评"), P::kToolBar, {}, QStringLiteral("批量好评功能。"), {}, {}, false},
-        {QStringLiteral("我的助理"), P::kToolBar, [this] { menu_->popup(QPoint(x() + 400, y() + 80)); },
-         QStringLiteral("提供常用设置、网站快速登录入口。")},
-        {QStringLiteral("切换用户"), P::kToolBar,
-         [this] {
-             emit switchUserRequested();
-             close();
-         },
-         QStringLiteral("换其他用户名登陆")},
-        {QStringLiteral("退出"), P::kToolBar, [this] { close(); }, QStringLiteral("退出订单管理。")},
+        {.name = QStringLiteral("下载订单"),
+         .place = P::kToolBar,
+         .run = OnShownPage(Later([this] { OpenOrderDownload(false); })),
+         .tip = QStringLiteral("下载订单详情中的宝贝名称、单价、收货人联系方式等。")},
+        {.name = QStringLiteral("发件人信息"),
+         .place = P::kToolBar,
+         .run = OnShownPage(Later(OpenModal<SenderProfileWindow>(session_, this))),
+         .tip = QStringLiteral("编辑发件人信息。")},
+        {.name = QStringLiteral("模板管理"),
+         .place = P::kToolBar,
+         .run = OnShownPage(Later(OpenModal<TemplateDesignWindow>(session_, this))),
+         .tip = QStringLiteral("提供简单的快递单管理功能。")},
+        {.name = QStringLiteral("打快递单"),
+         .place = P::kToolBar,
+         .selection = &selection::PrintWaybills(),
+         .open = print_waybills,
+         .tip = QStringLiteral("打印快递单功能。")},
+        {.name = QStringLiteral("打发货单"),
+         .place = P::kToolBar,
+         .selection = &selection::PrintDeliveryNotes(),
+         .open = print_notes,
+         .tip = QStringLiteral("打印发货单功能。")},
+        {.name = QStringLiteral("批量发货"),
+         .place = P::kToolBar,
+         .selection = &selection::Ship(),
+         .open = ship,
+         .tip = QStringLiteral("批量发货功能。")},
+        {.name = QStringLiteral("批量好评"), .place = P::kToolBar, .tip = QStringLiteral("批量好评功能。"),
+         .visible = false},
+        {.name = QStringLiteral("我的助理"),
+         .place = P::kToolBar,
+         .run = [this] { menu_->popup(QPoint(x() + 400, y() + 80)); },
+         .tip = QStringLiteral("提供常用设置、网站快速登录入口。")},
+        {.name = QStringLiteral("切换用户"),
+         .place = P::kToolBar,
+         .run =
+             [this] {
+                 emit switchUserRequested();
+                 close();
+             },
+         .tip = QStringLiteral("换其他用户名登陆")},
+        {.name = QStringLiteral("退出"),
+         .place = P::kToolBar,
+         .run = [this] { close(); },
+         .tip = QStringLiteral("退出订单管理。")},
 
-        {QStringLiteral("导出货单"), P::kAssistantMenu, Dispatching(Command::kExportPicking)},
-        {QStringLiteral("简称管理"), P::kAssistantMenu,
-         [this] {
-             if (!store_) return;
-             ProductShortNameWindow window(session_, *store_, this);
-             window.exec();
-         }},
-        {QStringLiteral("档口管理"), P::kAssistantMenu,
-         [this] {
-             if (!store_) return;
-             SupplierWindow window(session_, *store_, this);
-             window.exec();
-         }},
-        {QStringLiteral("导入模板"), P::kAssistantMenu, OpenModal<TemplateImportWindow>(session_, this)},
-        {QStringLiteral("修改密码"), P::kAssistantMenu, OpenModal<PasswordChangeWindow>(session_, this)},
-        {QStringLiteral("软件设置"), P::kAssistantMenu, OpenModal<SettingsWindow>(session_, this)},
-        {QStringLiteral("订单库设置"), P::kAssistantMenu,
-         [this] {
-             StoreChoiceWindow window(session_, this);
-             if (window.exec() == QDialog::Accepted) ReopenStore();
-         }},
+        {.name = QStringLiteral("导出货单"),
+         .place = P::kAssistantMenu,
+         .selection = &selection::ExportPicking(),
+         .open = OnSelection<PickingListWindow>(session_, this)},
+        {.name = QStringLiteral("简称管理"),
+         .place = P::kAssistantMenu,
+         .run =
+             [this] {
+                 if (!store_) return;
+                 ProductShortNameWindow window(session_, *store_, this);
+                 window.exec();
+             }},
+        {.name = QStringLiteral("档口管理"),
+         .place = P::kAssistantMenu,
+         .run =
+             [this] {
+                 if (!store_) return;
+                 SupplierWindow window(session_, *store_, this);
+                 window.exec();
+             }},
+        {.name = QStringLiteral("导入模板"),
+         .place = P::kAssistantMenu,
+         .run = OpenModal<TemplateImportWindow>(session_, this)},
+        {.name = QStringLiteral("修改密码"),
+         .place = P::kAssistantMenu,
+         .run = OpenModal<PasswordChangeWindow>(session_, this)},
+        {.name = QStringLiteral("软件设置"), .place = P::kAssistantMenu, .run = OpenModal<SettingsWindow>(session_, this)},
+        {.name = QStringLiteral("订单库设置"),
+         .place = P::kAssistantMenu,
+         .run =
+             [this] {
+                 StoreChoiceWindow window(session_, this);
+                 if (window.exec() == QDialog::Accepted) ReopenStore();
+             }},
         // What other stations sharing the store changed, shown now; the lists also refill by themselves.
-        {QStringLiteral("刷新订单列表"),
-         P::kAssistantMenu,
-         [this] { RefillLists(true); },
-         {},
-         {},
-         Qt::Key_F5},
+        {.name = QStringLiteral("刷新订单列表"),
+         .place = P::kAssistantMenu,
+         .run = [this] { RefillLists(true); },
+         .key = Qt::Key_F5},
         // Hidden, and nothing shows it; it works when triggered all the same.
-        {QStringLiteral("服务器设置"),
-         P::kAssistantMenu,
-         OpenModal<ServerProfileWindow>(session_, this),
-         {},
-         {},
-         {},
-         false},
+        {.name = QStringLiteral("服务器设置"),
+         .place = P::kAssistantMenu,
+         .run = OpenModal<ServerProfileWindow>(session_, this),
+         .visible = false},
         // The report engine is part of the program, so there is never anything to register.
-        {QStringLiteral("注册打印组件"), P::kAssistantMenu,
-         [this] {
-             session_.message_boxes.OwnerMessageBox(QStringLiteral("报表组件已经注册，无需再次注册。"),
-                                                    MessageButtons::kOk, QStringLiteral("提示"));
-         }},
-        {QStringLiteral("更新快递列表"), P::kAssistantMenu, [this] { UpdateCarriers(); }},
-        {QStringLiteral("在线升级"), P::kAssistantMenu, [this] { CheckForUpdate(session_, true); }},
-        {QStringLiteral("创建桌面快捷方式"), P::kAssistantMenu, [this] { CreateShortcut(); }},
-        {QStringLiteral("联系售后旺旺"), P::kAssistantMenu,
-         [this] { OpenUrl(SupportChatLink(session_.endpoints.support_account)); }},
-        {QStringLiteral("浏览官方网站"), P::kAssistantMenu,
-         [this] { OpenUrl(QUrl(session_.endpoints.web_site)); }},
-        {QStringLiteral("关于Ordivo助理"), P::kAssistantMenu, OpenModal<AboutWindow>(session_, this)},
+        {.name = QStringLiteral("注册打印组件"),
+         .place = P::kAssistantMenu,
+         .run =
+             [this] {
+                 session_.message_boxes.OwnerMessageBox(QStringLiteral("报表组件已经注册，无需再次注册。"),
+                                                        MessageButtons::kOk, QStringLiteral("提示"));
+             }},
+        {.name = QStringLiteral("更新快递列表"), .place = P::kAssistantMenu, .run = [this] { UpdateCarriers(); }},
+        {.name = QStringLiteral("在线升级"),
+         .place = P::kAssistantMenu,
+         .run = [this] { CheckForUpdate(session_, true); }},
+        {.name = QStringLiteral("创建桌面快捷方式"), .place = P::kAssistantMenu, .run = [this] { CreateShortcut(); }},
+        {.name = QStringLiteral("联系售后旺旺"),
+         .place = P::kAssistantMenu,
+         .run = [this] { OpenUrl(SupportChatLink(session_.endpoints.support_account)); }},
+        {.name = QStringLiteral("浏览官方网站"),
+         .place = P::kAssistantMenu,
+         .run = [this] { OpenUrl(QUrl(session_.endpoints.web_site)); }},
+        {.name = QStringLiteral("关于Ordivo助理"),
+         .place = P::kAssistantMenu,
+         .run = OpenModal<AboutWindow>(session_, this)},
 
-        {QStringLiteral("全选"),
-         P::kStatusMenu,
-         [this] { list_control_->SelectAll(); },
-         {},
-         {},
-         Qt::ControlModifier | Qt::Key_A},
-        {QStringLiteral("勾选"),
-         P::kStatusMenu,
-         [this] { list_control_->CheckHighlighted(true); },
-         {},
-         {},
-         Qt::ControlModifier | Qt::Key_O},
-        {QStringLiteral("取消勾选"),
-         P::kStatusMenu,
-         [this] { list_control_->CheckHighlighted(false); },
-         {},
-         {},
-         Qt::ControlModifier | Qt::Key_U},
-        {QStringLiteral("标注为已发货"),
-         P::kStatusMenu,
-         status(kStatusShipped),
-         {},
-         all_but_shipped_and_succeeded,
-         {},
-         true,
-         true},
-        {QStringLiteral("标注为部分已发货"), P::kStatusMenu, status(kStatusPartlyShipped)},
-        {QStringLiteral("标注暂时不发货"), P::kStatusMenu, status(kStatusHeldBack), {}, held_back_pages},
-        {QStringLiteral("恢复待发货状态"), P::kStatusMenu, status(kStatusWaiting), {}, back_to_waiting_pages},
-        {QStringLiteral("强制下载待发货订单"),
-         P::kStatusMenu,
-         Later([this] { OpenOrderDownload(true); }),
-         {},
-         {},
-         {},
-         true,
-         true},
-        {QStringLiteral("下载所有退货订单"), P::kStatusMenu, Later([this] { OpenRefundDownload(); })},
-        {QStringLiteral("快递单已打印"), P::kStatusFlags, flag(true, true), {}, {}, {}, true, true},
-        {QStringLiteral("快递单未打印"), P::kStatusFlags, flag(true, false)},
-        {QStringLiteral("发货单已打印"), P::kStatusFlags, flag(false, true)},
-        {QStringLiteral("发货单未打印"), P::kStatusFlags, flag(false, false)},
-        {QStringLiteral("打印快递单"),
-         P::kStatusMenu,
-         Later(Dispatching(Command::kPrintWaybills)),
-         {},
-         {},
-         Qt::ControlModifier | Qt::Key_D},
-        {QStringLiteral("打印发货单"), P::kStatusMenu, Later(Dispatching(Command::kPrintDeliveryNotes))},
-        {QStringLiteral("批量发货"), P::kStatusMenu, Later(Dispatching(Command::kShip))},
-        {QStringLiteral("物流公司和订单号"), P::kStatusBatch, Later(Dispatching(Command::kEditLogistics))},
-        {QStringLiteral("批量修改备注"), P::kStatusBatch, [this] { RunDispatcher(Command::kBatchMemo); }},
-        {QStringLiteral("删除选中交易"), P::kStatusMenu, Dispatching(Command::kDelete)},
+        {.name = QStringLiteral("全选"),
+         .place = P::kStatusMenu,
+         .run = [this] { list_control_->SelectAll(); },
+         .key = Qt::ControlModifier | Qt::Key_A},
+        {.name = QStringLiteral("勾选"),
+         .place = P::kStatusMenu,
+         .run = [this] { list_control_->CheckHighlighted(true); },
+         .key = Qt::ControlModifier | Qt::Key_O},
+        {.name = QStringLiteral("取消勾选"),
+         .place = P::kStatusMenu,
+         .run = [this] { list_control_->CheckHighlighted(false); },
+         .key = Qt::ControlModifier | Qt::Key_U},
+        {.name = QStringLiteral("标注为已发货"),
+         .place = P::kStatusMenu,
+         .run = status(kStatusShipped),
+         .pages = all_but_shipped_and_succeeded,
+         .separator_before = true},
+        {.name = QStringLiteral("标注为部分已发货"), .place = P::kStatusMenu, .run = status(kStatusPartlyShipped)},
+        {.name = QStringLiteral("标注暂时不发货"),
+         .place = P::kStatusMenu,
+         .run = status(kStatusHeldBack),
+         .pages = held_back_pages},
+        {.name = QStringLiteral("恢复待发货状态"),
+         .place = P::kStatusMenu,
+         .run = status(kStatusWaiting),
+         .pages = back_to_waiting_pages},
+        {.name = QStringLiteral("强制下载待发货订单"),
+         .place = P::kStatusMenu,
+         .run = Later([this] { OpenOrderDownload(true); }),
+         .separator_before = true},
+        {.name = QStringLiteral("下载所有退货订单"),
+         .place = P::kStatusMenu,
+         .run = Later([this] { OpenRefundDownload(); })},
+        {.name = QStringLiteral("快递单已打印"),
+         .place = P::kStatusFlags,
+         .run = flag(true, true),
+         .separator_before = true},
+        {.name = QStringLiteral("快递单未打印"), .place = P::kStatusFlags, .run = flag(true, false)},
+        {.name = QStringLiteral("发货单已打印"), .place = P::kStatusFlags, .run = flag(false, true)},
+        {.name = QStringLiteral("发货单未打印"), .place = P::kStatusFlags, .run = flag(false, false)},
+        {.name = QStringLiteral("打印快递单"),
+         .place = P::kStatusMenu,
+         .selection = &selection::PrintWaybills(),
+         .open = print_waybills,
+         .key = Qt::ControlModifier | Qt::Key_D},
+        {.name = QStringLiteral("打印发货单"),
+         .place = P::kStatusMenu,
+         .selection = &selection::PrintDeliveryNotes(),
+         .open = print_notes},
+        {.name = QStringLiteral("批量发货"), .place = P::kStatusMenu, .selection = &selection::Ship(), .open = ship},
+        {.name = QStringLiteral("物流公司和订单号"),
+         .place = P::kStatusBatch,
+         .selection = &selection::EditLogistics(),
+         .open = OnSelection<BatchLogisticsWindow>(session_, this)},
+        {.name = QStringLiteral("批量修改备注"), .place = P::kStatusBatch, .run = [this] { selected_.Clear(); }},
+        {.name = QStringLiteral("删除选中交易"),
+         .place = P::kStatusMenu,
+         .selection = &selection::Delete(),
+         .open = [this](const SelectedOrders& selected) { DeleteSelected(selected); }},
     };
 }
 
-void MainWindow::RunDispatcher(Command command) {
+// A row over the checked rows, from its entry: later (its window's modal loop must not run inside the click),
+// and from the toolbar on the list of the page on show.
+void MainWindow::DispatchLater(const CommandRow& row) {
+    QTimer::singleShot(0, this, [this, name = row.name, toolbar = row.place == CommandPlace::kToolBar] {
+        if (toolbar) SetCurrentOrderList(static_cast<OrderListId>(order_tabs_->currentIndex()));
+        RunDispatcher(name);
+    });
+}
+
+void MainWindow::RunDispatcher(const QString& entry) {
     selected_.Clear();
-    if (command == Command::kShortNames || command == Command::kSuppliers || command == Command::kBatchMemo)
-        return;
+    const CommandRow* row = commands_.Find(entry);
+    if (!row || !row->selection || !row->open) return;
+    const SelectionRule& rule = *row->selection;
     // The reprint question is asked on the print states the store holds now: another station sharing it may
     // have printed some of these orders since the list was filled.
-    if (store_ && (command == Command::kPrintWaybills || command == Command::kPrintDeliveryNotes))
-        RefreshPrintStates(*store_, list_control_->CurrentModel());
-    selected_ = CollectOrders(command, list_control_->CurrentModel(), [this](const QString& text) {
+    if (store_ && rule.reprint_state) RefreshPrintStates(*store_, list_control_->CurrentModel());
+    selected_ = CollectOrders(rule, list_control_->CurrentModel(), [this](const QString& text) {
         return session_.message_boxes.IconMessageBox(text, QStringLiteral("重复打印提示"),
                                                      MessageButtons::kYesNoCancel, MessageIcon::kQuestion);
     });
     if (selected_.IsEmpty()) {
-        session_.message_boxes.OwnerMessageBox(NothingSelectedMessage(command), MessageButtons::kOkCancel,
+        session_.message_boxes.OwnerMessageBox(rule.nothing_selected, MessageButtons::kOkCancel,
                                                QStringLiteral("提示"));
         return;
     }
-    if (const auto opener = openers_.find(command); opener != openers_.end()) opener->second(selected_);
+    row->open(selected_);
 }
 
 void MainWindow::DeleteSelected(const SelectedOrders& selected) {

@@ -76,8 +76,8 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(paren
     menu_->setObjectName(QStringLiteral("菜单"));
     status_menu_ = new QMenu(this);
     status_menu_->setObjectName(QStringLiteral("状态改变"));
-    openers_ = Openers();
-    commands_.Build(Commands(), tool_bar_, menu_, status_menu_);
+    commands_.Build(Commands(), tool_bar_, menu_, status_menu_,
+                    [this](const CommandRow& row) { DispatchLater(row); });
 
     OpenStore();
     FillCarriers();

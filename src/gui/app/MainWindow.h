@@ -50,9 +50,9 @@ class MainWindow : public QMainWindow {
     OrderListId CurrentOrderList() const;
     void SetCurrentOrderList(OrderListId list);
     const SelectedOrders& Selected() const { return selected_; }
-    // CommandDispatcher: collects the checked rows of the current list for the command and hands them to the
-    // command's opener, when it has one.
-    void RunDispatcher(Command command);
+    // CommandDispatcher: collects the checked rows of the current list by the selection rule of the entry
+    // (its name in the command table) and opens the entry's window with them, now.
+    void RunDispatcher(const QString& entry);
     void ApplyTimeFilter();
     void KeywordSearch();
     void LoadPaidSince(int days);
@@ -77,11 +77,9 @@ class MainWindow : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    using Opener = std::function<void(const SelectedOrders&)>;
-    // The command table and the windows the dispatcher's commands open (MainCommands.cpp).
+    // The command table (MainCommands.cpp).
     QList<CommandRow> Commands();
-    std::map<Command, Opener> Openers();
-    std::function<void()> Dispatching(Command command);
+    void DispatchLater(const CommandRow& row);
     std::function<void()> Later(std::function<void()> run);
     std::function<void()> OnShownPage(std::function<void()> run);
     void DeleteSelected(const SelectedOrders& selected);
@@ -112,7 +110,6 @@ class MainWindow : public QMainWindow {
     OrderListsController* list_control_ = nullptr;
     DetailEditController* detail_control_ = nullptr;
     SelectedOrders selected_;
-    std::map<Command, Opener> openers_;
     CommandTable commands_;
     QMenu* status_menu_ = nullptr;
     BannerRotation banner_;
