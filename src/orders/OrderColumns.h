@@ -49,18 +49,22 @@ constexpr int Col(OrderColumn column) {
     return static_cast<int>(column);
 }
 
-inline constexpr int kOrderColumnCount = 33;        // every list
-inline constexpr int kShippedListColumnCount = 35;  // "超级列表框3"
+inline constexpr int kOrderColumnCount = Col(OrderColumn::kId) + 1;            // every list
+inline constexpr int kShippedListColumnCount = Col(OrderColumn::kChecker) + 1;  // "超级列表框3"
 
+// Everything about one list column, described once: the table in OrderColumns.cpp names each row's column,
+// so its rows need not stand in the enum's order.
 struct OrderColumnInfo {
+    OrderColumn column;
     QString header;
+    QString field;  // the 订单详表 column behind it; empty for a column never filled
     int designed_width;
-    bool centred;
+    bool centred = false;
     // How a header click sorts the column: 1 text, 2 date-times, 3 integers, 4 decimals.
     int sort_kind = 1;
 };
 
-// Header text, designed width, alignment and sort kind of column 0..34.
+// The description of column 0..34.
 const OrderColumnInfo& OrderColumnAt(int column);
 
 }  // namespace oa

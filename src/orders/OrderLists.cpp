@@ -11,46 +11,6 @@
 namespace oa {
 namespace {
 
-// The field behind each list column; empty for the two columns that are never filled.
-const std::array<QString, kShippedListColumnCount>& ColumnFields() {
-    static const std::array<QString, kShippedListColumnCount> fields = {QStringLiteral("宝贝名称"),
-                                                                        QStringLiteral("快递单打印状态"),
-                                                                        QStringLiteral("发货单打印状态"),
-                                                                        QStringLiteral("买家会员名"),
-                                                                        QStringLiteral("收货人信息"),
-                                                                        QStringLiteral("付款时间"),
-                                                                        QStringLiteral("卖家发货时间"),
-                                                                        QStringLiteral("数量"),
-                                                                        QStringLiteral("交易笔数"),
-                                                                        QStringLiteral("商品总价"),
-                                                                        QStringLiteral("邮费"),
-                                                                        QString(),
-                                                                        QString(),
-                                                                        QStringLiteral("物流公司"),
-                                                                        QStringLiteral("运单号"),
-                                                                        QStringLiteral("买家留言"),
-                                                                        QStringLiteral("卖家备注"),
-                                                                        QStringLiteral("订单号"),
-                                                                        QStringLiteral("子订单号"),
-                                                                        QStringLiteral("子单价"),
-                                                                        QStringLiteral("子数量"),
-                                                                        QStringLiteral("子优惠"),
-                                                                        QStringLiteral("卖家自定义1"),
-                                                                        QStringLiteral("卖家自定义2"),
-                                                                        QStringLiteral("卖家自定义3"),
-                                                                        QStringLiteral("宝贝属性"),
-                                                                        QStringLiteral("买家电话"),
-                                                                        QStringLiteral("买家手机"),
-                                                                        QStringLiteral("买家支付宝"),
-                                                                        QStringLiteral("宝贝图片"),
-                                                                        QStringLiteral("宝贝链接地址"),
-                                                                        QStringLiteral("二级货号"),
-                                                                        QStringLiteral("ID"),
-                                                                        QStringLiteral("配货人"),
-                                                                        QStringLiteral("核单人")};
-    return fields;
-}
-
 // The lists show orders paid after the start of the day that many days back.
 QString StartOfDayText(const QDateTime& now, int days) {
     return DateText(now.addDays(-days)) + QStringLiteral(" 00:00:00");
@@ -68,7 +28,10 @@ OrderLists::OrderLists(QObject* parent) : QObject(parent) {
 
 QStringList OrderListFields() {
     QStringList columns;
-    for (const QString& field : ColumnFields()) columns.append(field.isEmpty() ? QStringLiteral("-") : field);
+    for (int c = 0; c < kShippedListColumnCount; ++c) {
+        const QString& field = OrderColumnAt(c).field;
+        columns.append(field.isEmpty() ? QStringLiteral("-") : field);
+    }
     columns.append(QStringLiteral("订单状态"));
     return columns;
 }

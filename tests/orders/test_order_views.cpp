@@ -1,5 +1,6 @@
 #include <QAbstractItemModelTester>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -11,6 +12,7 @@
 #include "orders/PrintClaim.h"
 #include "orders/ReceiverInfo.h"
 #include "store/OrderStore.h"
+#include "store/Schema.h"
 #include "support/OrderFixtures.h"
 #include "support/TestStores.h"
 #include "sync/OrderDetail.h"
@@ -40,6 +42,20 @@ class OrderViewsTest : public QObject {
     std::unique_ptr<OrderStore> Store(const QString& name) { return stores_.Open(name); }
 
   private slots:
+    // Each list column is described once, in any order; what it shows is a column of the order table.
+    void everyListColumnIsDescribedOnceOverAStoredField() {
+        const TableDefinition* orders = FindTable(QStringLiteral("订单详表"));
+        QVERIFY(orders);
+        QSet<QString> headers;
+        for (int c = 0; c < kShippedListColumnCount; ++c) {
+            const OrderColumnInfo& info = OrderColumnAt(c);
+            QCOMPARE(Col(info.column), c);
+            QVERIFY2(info.field.isEmpty() || orders->HasColumn(info.field), qPrintable(info.field));
+            headers.insert(info.header);
+        }
+        QCOMPARE(headers.size(), kShippedListColumnCount);
+    }
+
     void routingAndCaptions() {
         auto store = Store(QStringLiteral("routing.db"));
         const QStringList statuses = {QStringLiteral("waitsellersend"),   QStringLiteral("alreadysend"),
