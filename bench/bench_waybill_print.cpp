@@ -13,7 +13,7 @@
 #include <cstdio>
 
 #include "WaybillJob.h"
-#include "gui/printing/ReportEngine.h"
+#include "gui/printing/InteractiveReport.h"
 #include "orders/CommandDispatcher.h"
 #include "orders/OrderEdits.h"
 #include "orders/WaybillNumbers.h"
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
             for (int i = 0; i < orders.size() && ok; ++i)
                 ok = SaveWaybillPrint(*store, orders[i].id, flag, QStringLiteral("圆通速递"), numbers[i]);
         }
-        ReportEngine report;
+        InteractiveReport report;
         report.SetConnection(store->Path());
         report.Printer().printer_name = QStringLiteral("OA-PDF");
         ok = ok && report.LoadFromFile(template_path) && report.Prepare() && report.Print(false);

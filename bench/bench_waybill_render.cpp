@@ -48,7 +48,7 @@ bool FillStore(const QString& path, const QList<bench::WaybillRow>& rows, int co
 double FirstPreviewPageMs(const QString& template_path, const QString& database) {
     QElapsedTimer timer;
     timer.start();
-    ReportEngine report;
+    InteractiveReport report;
     report.LoadFromFile(template_path);
     report.SetConnection(database);
     if (!report.Prepare()) return -1;

@@ -20,8 +20,10 @@ set(floor_update 4)
 set(floor_cli 5)
 set(floor_gui/platform 6)
 set(floor_gui/shell 7)
-set(floor_gui/subsystem 8)
-set(floor_gui/app 9)
+# The settings windows: other windows open them (the short-name window opens 设置), they open none.
+set(floor_gui/settings 8)
+set(floor_gui/subsystem 9)
+set(floor_gui/app 10)
 
 # The folder that decides a path's floor: "gui/<name>" below src/gui, else the first folder.
 function(oa_folder path out)

@@ -3,8 +3,8 @@
 #include <QString>
 #include <optional>
 
-#include "config/GlobalSettings.h"
 #include "account/PasswordCipher.h"
+#include "config/GlobalSettings.h"
 
 namespace oa {
 

@@ -161,7 +161,8 @@ int PrintWaybills(CliSession& session, OrderListModel& list, QList<int> rows, Pr
         return kExitFailed;
     }
     for (const WaybillOrder& order : run.orders)
-        Out(order.order_number + QLatin1Char('\t') + order.carrier + QLatin1Char('\t') + order.waybill_number);
+        Out(order.order_number + QLatin1Char('\t') + order.carrier + QLatin1Char('\t') +
+            order.waybill_number);
     for (const QString& unsaved : run.unsaved) Err(QStringLiteral("没有记下：") + unsaved);
     if (!run.archive_error.isEmpty()) Err(QStringLiteral("存档没有写成：") + run.archive_error);
     return !run.unsaved.isEmpty() || skipped ? kExitPartial : kExitDone;
@@ -203,7 +204,8 @@ int PrintNotes(CliSession& session, OrderListModel& list, QList<int> rows, const
     return !run.unsaved.isEmpty() || skipped ? kExitPartial : kExitDone;
 }
 
-int PrintPicking(CliSession& session, OrderListModel& list, const QList<int>& rows, const PrintRequest& request) {
+int PrintPicking(CliSession& session, OrderListModel& list, const QList<int>& rows,
+                 const PrintRequest& request) {
     QList<DeliveryOrder> orders;
     for (int row : rows) orders.append(DeliveryOrder::FromRow(list, row));
     ReportDocument report;

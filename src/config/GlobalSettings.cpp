@@ -166,7 +166,8 @@ QList<int> ReadColumnWidths(const RunDirectory& run_dir, int column_count) {
 
 bool SaveColumnWidths(const RunDirectory& run_dir, const QList<int>& widths) {
     IniDocument ini = Read(run_dir);
-    for (int i = 0; i < widths.size(); ++i) ini.SetValue(kColumnsSection, ColumnKey(i), QString::number(widths[i]));
+    for (int i = 0; i < widths.size(); ++i)
+        ini.SetValue(kColumnsSection, ColumnKey(i), QString::number(widths[i]));
     return ini.Save(run_dir.GlobalSettingsIni());
 }
 

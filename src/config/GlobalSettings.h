@@ -11,8 +11,8 @@ namespace oa {
 
 class RunDirectory;
 
-// 配置文件/默认设置.ini, the run directory's global settings. GlobalSettings.cpp is the only code that reads or
-// writes the file, and every key is spelled there; the types below are views of one topic each.
+// 配置文件/默认设置.ini, the run directory's global settings. GlobalSettings.cpp is the only code that reads
+// or writes the file, and every key is spelled there; the types below are views of one topic each.
 
 // What "设置" edits, as the seller typed it: nothing is validated here, and a reader that needs a number
 // converts the text.
@@ -45,7 +45,7 @@ struct StyleNumberSettings {
 struct PrintOptions {
     bool goods_line_per_product = false;  // 打印设置 / 简称换行 = "1"
     bool update_memo = false;             // 修改备注 / 修改备注 = "1"
-    bool archive = true;                  // 打印存档 / 快递单存档: "0" turns the waybill PDF archive off
+    bool archive = true;  // 打印存档 / 快递单存档: "0" turns the waybill PDF archive off
 
     static PrintOptions Load(const RunDirectory& run_dir);
 };

@@ -14,7 +14,7 @@ const QString kLastTemplate = QStringLiteral("快递");
 const QString kX = QStringLiteral("X");
 const QString kY = QStringLiteral("Y");
 const QString kPrinterOffsets = QStringLiteral("打印机偏移");  // keys "<printer>X", "<printer>Y"
-const QString kMerge = QStringLiteral("合并打印");              // section, and the waybills' key
+const QString kMerge = QStringLiteral("合并打印");             // section, and the waybills' key
 const QString kMergeDeliveryNotes = QStringLiteral("合并打印发货单");
 const QString kDeliveryNotes = QStringLiteral("发货单打印");
 const QString kPictures = QStringLiteral("打印图片");
@@ -113,7 +113,8 @@ void UserSettings::SetDeliveryNotePictures(bool pictures) {
 
 StoreChoice UserSettings::Store() const {
     StoreChoice choice;
-    choice.shared = ini_.Value(kStoreSection, kStoreKind).trimmed().compare(kShared, Qt::CaseInsensitive) == 0;
+    choice.shared =
+        ini_.Value(kStoreSection, kStoreKind).trimmed().compare(kShared, Qt::CaseInsensitive) == 0;
     choice.profile_name = ini_.Value(kStoreSection, kStoreServer).trimmed();
     return choice;
 }

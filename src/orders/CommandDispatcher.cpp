@@ -15,7 +15,8 @@ namespace selection {
 const SelectionRule& PrintWaybills() {
     static const SelectionRule rule{
         OrderColumn::kWaybillPrintState,
-        QStringLiteral("已经打印过快递单，按是键打印全部勾选订单，否键跳过已打印订单，取消键忽略当前订单提示。"),
+        QStringLiteral(
+            "已经打印过快递单，按是键打印全部勾选订单，否键跳过已打印订单，取消键忽略当前订单提示。"),
         false, QStringLiteral("未选择要打印的订单")};
     return rule;
 }
@@ -23,14 +24,15 @@ const SelectionRule& PrintWaybills() {
 const SelectionRule& PrintDeliveryNotes() {
     static const SelectionRule rule{
         OrderColumn::kDeliveryNotePrintState,
-        QStringLiteral("已经打印过发货单，按是键打印全部勾选订单，否键跳过已打印订单，取消键忽略当前订单提示。"),
+        QStringLiteral(
+            "已经打印过发货单，按是键打印全部勾选订单，否键跳过已打印订单，取消键忽略当前订单提示。"),
         false, QStringLiteral("未选择要打印的订单")};
     return rule;
 }
 
 const SelectionRule& Ship() {
-    static const SelectionRule rule{std::nullopt, {}, true,
-                                    QStringLiteral("未选择要发货的订单，或者所选订单没有填写快递单号码。")};
+    static const SelectionRule rule{
+        std::nullopt, {}, true, QStringLiteral("未选择要发货的订单，或者所选订单没有填写快递单号码。")};
     return rule;
 }
 
@@ -79,8 +81,8 @@ SelectedOrders CollectOrders(const SelectionRule& rule, OrderListModel& list, co
             list.SetChecked(row, false);
             continue;
         }
-        const int answer =
-            ask(QStringLiteral("订单号：") + list.Cell(row, Col(OrderColumn::kOrderNumber)) + rule.reprint_text);
+        const int answer = ask(QStringLiteral("订单号：") + list.Cell(row, Col(OrderColumn::kOrderNumber)) +
+                               rule.reprint_text);
         if (answer == 0) {
             mode = Reprint::kAll;
             collect(row);

@@ -59,7 +59,8 @@ const std::array<const OrderColumnInfo*, kShippedListColumnCount>& ByColumn() {
             Q_ASSERT_X(!by_column[static_cast<size_t>(column)], "OrderColumnAt", "a column described twice");
             by_column[static_cast<size_t>(column)] = &row;
         }
-        for (const OrderColumnInfo* row : by_column) Q_ASSERT_X(row, "OrderColumnAt", "a column not described");
+        for (const OrderColumnInfo* row : by_column)
+            Q_ASSERT_X(row, "OrderColumnAt", "a column not described");
         return by_column;
     }();
     return table;

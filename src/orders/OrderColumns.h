@@ -49,7 +49,7 @@ constexpr int Col(OrderColumn column) {
     return static_cast<int>(column);
 }
 
-inline constexpr int kOrderColumnCount = Col(OrderColumn::kId) + 1;            // every list
+inline constexpr int kOrderColumnCount = Col(OrderColumn::kId) + 1;             // every list
 inline constexpr int kShippedListColumnCount = Col(OrderColumn::kChecker) + 1;  // "超级列表框3"
 
 // Everything about one list column, described once: the table in OrderColumns.cpp names each row's column,

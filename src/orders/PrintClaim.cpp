@@ -58,7 +58,8 @@ bool ClaimAgain(OrderStore& store, bool waybill, const QList<PrintClaim>& orders
         if (!cursor.Ok()) return false;
         const QString seen = cursor.Next() ? cursor.Text(column) : QString();
         cursor.Close();
-        if (!store.Execute(QStringLiteral("UPDATE 订单详表 SET %1=? WHERE ID=?").arg(column), {flag, order.id}))
+        if (!store.Execute(QStringLiteral("UPDATE 订单详表 SET %1=? WHERE ID=?").arg(column),
+                           {flag, order.id}))
             return false;
         result.append({order.id, seen});
     }

@@ -55,8 +55,8 @@ QueuedJob SubmitToQueue(const QString& printer, const QString& file, const QStri
         job.error = LastCupsError();
         return job;
     }
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.constData(), job.job_id, name.constData(), mime.constData(),
-                          1) != HTTP_STATUS_CONTINUE) {
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.constData(), job.job_id, name.constData(),
+                          mime.constData(), 1) != HTTP_STATUS_CONTINUE) {
         job.error = LastCupsError();
         cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), job.job_id, 0);
         return job;
@@ -64,9 +64,9 @@ QueuedJob SubmitToQueue(const QString& printer, const QString& file, const QStri
     bool written = true;
     while (written && !document.atEnd()) {
         const QByteArray chunk = document.read(64 * 1024);
-        written = !chunk.isEmpty() && cupsWriteRequestData(CUPS_HTTP_DEFAULT, chunk.constData(),
-                                                           static_cast<size_t>(chunk.size())) ==
-                                          HTTP_STATUS_CONTINUE;
+        written = !chunk.isEmpty() &&
+                  cupsWriteRequestData(CUPS_HTTP_DEFAULT, chunk.constData(),
+                                       static_cast<size_t>(chunk.size())) == HTTP_STATUS_CONTINUE;
     }
     const ipp_status_t status = cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.constData());
     if (!written || status > IPP_STATUS_OK_EVENTS_COMPLETE) {

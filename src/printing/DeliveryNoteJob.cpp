@@ -19,8 +19,8 @@ bool DeliveryNoteJob::Load(ReportDocument& report, const QList<DeliveryOrder>& o
         *error = store_.LastError();
         return false;
     }
-    const QString path = choices.pictures ? run_dir_.DeliveryNotePictureTemplate()
-                                          : run_dir_.DeliveryNotePlainTemplate();
+    const QString path =
+        choices.pictures ? run_dir_.DeliveryNotePictureTemplate() : run_dir_.DeliveryNotePlainTemplate();
     if (!report.LoadFromFile(path)) {
         *error = report.LastError();
         return false;

@@ -6,7 +6,6 @@
 namespace oa {
 namespace {
 
-
 // Keys in the order "确定" writes them, each with its member.
 const QList<QPair<QString, QString SenderProfile::*>>& Keys() {
     static const QList<QPair<QString, QString SenderProfile::*>> keys = {

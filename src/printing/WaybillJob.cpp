@@ -17,7 +17,8 @@
 
 namespace oa {
 
-WaybillJob::WaybillJob(OrderStore& store, const RunDirectory& run_dir, const QString& user, const Clock& clock)
+WaybillJob::WaybillJob(OrderStore& store, const RunDirectory& run_dir, const QString& user,
+                       const Clock& clock)
     : store_(store), run_dir_(run_dir), user_(user), clock_(clock) {}
 
 QStringList WaybillJob::Numbers(const QList<WaybillOrder>& orders, const WaybillChoices& choices) {
@@ -25,8 +26,8 @@ QStringList WaybillJob::Numbers(const QList<WaybillOrder>& orders, const Waybill
                           static_cast<int>(WaybillGroups(orders, choices.merge).size()));
 }
 
-bool WaybillJob::Load(ReportDocument& report, const QList<WaybillOrder>& orders, const WaybillChoices& choices,
-                      QString* error) {
+bool WaybillJob::Load(ReportDocument& report, const QList<WaybillOrder>& orders,
+                      const WaybillChoices& choices, QString* error) {
     const QString path = run_dir_.WaybillTemplate(choices.template_name);
     if (choices.template_name.isEmpty() || !QFileInfo::exists(path)) {
         *error = QStringLiteral("没有这个快递模板：") + choices.template_name;
@@ -105,7 +106,8 @@ WaybillRunResult WaybillJob::Run(ReportDocument& report, QList<WaybillOrder> ord
         }
     }
     if (!numbers.isEmpty())
-        SaveLastWaybillNumber(run_dir_, choices.template_name, WaybillIncrement(numbers.back(), choices.step));
+        SaveLastWaybillNumber(run_dir_, choices.template_name,
+                              WaybillIncrement(numbers.back(), choices.step));
     SaveCourier(run_dir_, carrier, choices.courier);
     result.orders = orders;
 

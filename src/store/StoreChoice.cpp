@@ -1,6 +1,5 @@
 #include "store/StoreChoice.h"
 
-
 namespace oa {
 StoreChoice ReadStoreChoice(const RunDirectory& run_dir, const QString& user) {
     return UserSettings(run_dir, user).Store();

@@ -4,11 +4,11 @@
 #include <QTest>
 
 #include "account/BannerRotation.h"
-#include "config/GlobalSettings.h"
-#include "gui/app/MainLayout.h"
 #include "common/TextCodec.h"
+#include "config/GlobalSettings.h"
 #include "config/IniFile.h"
 #include "config/RunDirectory.h"
+#include "gui/app/MainLayout.h"
 #include "platform/UserContext.h"
 #include "update/UpdateInfo.h"
 

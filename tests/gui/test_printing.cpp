@@ -18,8 +18,8 @@
 #include "config/RunDirectory.h"
 #include "gui/app/MainWindow.h"
 #include "gui/printing/DeliveryNotePrintWindow.h"
+#include "gui/printing/InteractiveReport.h"
 #include "gui/printing/PickingListWindow.h"
-#include "gui/printing/ReportEngine.h"
 #include "gui/printing/SenderProfileWindow.h"
 #include "gui/printing/WaybillPrintWindow.h"
 #include "gui/refdata/SupplierWindow.h"
@@ -88,7 +88,7 @@ class PrintingTest : public QObject {
 
     void waybillsGoToTheChosenPrinter() {
         QVERIFY(QPrinterInfo::availablePrinterNames().contains(QStringLiteral("OA-PDF")));
-        ReportEngine report(&messages_);
+        InteractiveReport report(&messages_);
         QVERIFY(report.LoadFromFile(run_dir_.WaybillTemplate(QStringLiteral("中通快递"))));
         report.SetConnection(dir_.filePath(QStringLiteral("Database.db")));
         report.Printer().printer_name = QStringLiteral("OA-PDF");
@@ -114,7 +114,7 @@ class PrintingTest : public QObject {
             printer.setOutputFileName(file);
             return true;
         });
-        ReportEngine report(&messages_, nullptr, &dialogs);
+        InteractiveReport report(&messages_, nullptr, &dialogs);
         QVERIFY(report.LoadFromFile(run_dir_.WaybillTemplate(QStringLiteral("中通快递"))));
         report.SetConnection(dir_.filePath(QStringLiteral("Database.db")));
         QVERIFY(report.Print(true));
@@ -125,7 +125,7 @@ class PrintingTest : public QObject {
     }
 
     void noPrinterNameMeansTheSystemDefault() {
-        ReportEngine report(&messages_);
+        InteractiveReport report(&messages_);
         QVERIFY(report.LoadFromFile(run_dir_.WaybillBaseTemplate()));
         report.SetConnection(dir_.filePath(QStringLiteral("Database.db")));
         const int before = static_cast<int>(Jobs().size());
@@ -266,15 +266,14 @@ class PrintingTest : public QObject {
     static void ChooseQueue(QWidget* window, const QString& start = {}) {
         auto* printers = Named<QComboBox>(window, QStringLiteral("打印机组合框"));
         printers->setCurrentIndex(printers->findText(QStringLiteral("OA-PDF")));
-        if (!start.isEmpty())
-            Named<QLineEdit>(window, QStringLiteral("快递单号编辑框"))->setText(start);
+        if (!start.isEmpty()) Named<QLineEdit>(window, QStringLiteral("快递单号编辑框"))->setText(start);
     }
     QStringList StoredWaybills(OrderStore& store, const QStringList& numbers) {
         QStringList stored;
         for (const QString& number : numbers) {
-            RecordCursor row =
-                store.Query(QStringLiteral("SELECT 运单号, 快递单打印状态, 发货单打印状态 FROM 订单详表 WHERE 订单号=?"),
-                            {number});
+            RecordCursor row = store.Query(
+                QStringLiteral("SELECT 运单号, 快递单打印状态, 发货单打印状态 FROM 订单详表 WHERE 订单号=?"),
+                {number});
             if (row.Next())
                 stored.append(row.Text(QStringLiteral("运单号")) + QLatin1Char('|') +
                               row.Text(QStringLiteral("快递单打印状态")) + QLatin1Char('|') +
@@ -321,7 +320,8 @@ class PrintingTest : public QObject {
         }
         QCOMPARE(StoredWaybills(*run.store, numbers), before);
         QCOMPARE(waiting.Cell(0, OrderColumn::kWaybillPrintState), kNotPrinted);
-        QCOMPARE(ReadIni(run_dir_.WaybillNumberIni(), template_name, QStringLiteral("最后单号")), next_number);
+        QCOMPARE(ReadIni(run_dir_.WaybillNumberIni(), template_name, QStringLiteral("最后单号")),
+                 next_number);
         QCOMPARE(static_cast<int>(Jobs().size()), jobs_before);
 
         accept_again.dismiss();
@@ -341,7 +341,8 @@ class PrintingTest : public QObject {
         const QStringList numbers = {QStringLiteral("D1"), QStringLiteral("D2"), QStringLiteral("D3")};
         OpenWaybillRun(run, QStringLiteral("doubler"), numbers);
         const int jobs_before = static_cast<int>(Jobs().size());
-        WaybillPrintWindow window(run.session, *run.store, run.lists.List(OrderListId::kWaiting), run.selected);
+        WaybillPrintWindow window(run.session, *run.store, run.lists.List(OrderListId::kWaiting),
+                                  run.selected);
         ChooseQueue(&window, QStringLiteral("700"));
         // Not merged: each order its own waybill.
         Named<QRadioButton>(&window, QStringLiteral("单选框逐页打印"))->click();
@@ -355,7 +356,8 @@ class PrintingTest : public QObject {
         QTest::qWait(1000);
         QCOMPARE(static_cast<int>(Jobs().size()), jobs_before + 1);
         QStringList stored;
-        for (const QString& entry : StoredWaybills(*run.store, numbers)) stored.append(entry.section(QLatin1Char('|'), 0, 0));
+        for (const QString& entry : StoredWaybills(*run.store, numbers))
+            stored.append(entry.section(QLatin1Char('|'), 0, 0));
         stored.sort();
         QCOMPARE(stored, (QStringList{QStringLiteral("700"), QStringLiteral("701"), QStringLiteral("702")}));
         QVERIFY(run.told.isEmpty());
@@ -369,12 +371,12 @@ class PrintingTest : public QObject {
         OpenWaybillRun(run, QStringLiteral("previewprint"), numbers);
         const int jobs_before = static_cast<int>(Jobs().size());
         const QString template_name = WaybillTemplates(run_dir_).Names().value(0);
-        WaybillPrintWindow window(run.session, *run.store, run.lists.List(OrderListId::kWaiting), run.selected);
+        WaybillPrintWindow window(run.session, *run.store, run.lists.List(OrderListId::kWaiting),
+                                  run.selected);
         ChooseQueue(&window, QStringLiteral("SF500"));
         Named<QRadioButton>(&window, QStringLiteral("单选框逐页打印"))->click();
-        const OnNextModal<QDialog> print_from_preview([](QDialog* preview) {
-            preview->findChild<QAction*>(QStringLiteral("打印"))->trigger();
-        });
+        const OnNextModal<QDialog> print_from_preview(
+            [](QDialog* preview) { preview->findChild<QAction*>(QStringLiteral("打印"))->trigger(); });
         QTest::mouseClick(Named<QPushButton>(&window, QStringLiteral("打印预览按钮")), Qt::LeftButton);
         QVERIFY(print_from_preview.Done());
         QCOMPARE(window.result(), int(QDialog::Accepted));

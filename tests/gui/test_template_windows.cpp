@@ -292,7 +292,7 @@ class TemplateWindowsTest : public QObject {
     // A job that cannot go out is a message, never a silent nothing.
     void printFailuresAreTold() {
         Fixture f;
-        ReportEngine report(&f.session.message_boxes);
+        InteractiveReport report(&f.session.message_boxes);
         QVERIFY(report.LoadFromFile(f.session.run_dir.WaybillBaseTemplate()));
         QVERIFY(!report.PrintPreview(true));  // no database given
         QCOMPARE(f.messages.last().text, QStringLiteral("报表没有设置数据库"));
@@ -314,7 +314,7 @@ class TemplateWindowsTest : public QObject {
                                   {{QStringLiteral("收件人姓名"), QStringLiteral("收件人%1").arg(i)},
                                    {QStringLiteral("运单号"), QStringLiteral("88%1").arg(i)}}));
         }
-        ReportEngine report(&f.session.message_boxes);
+        InteractiveReport report(&f.session.message_boxes);
         QVERIFY(report.LoadFromFile(f.Templates().PathOf(QStringLiteral("圆通速递"))));
         report.SetConnection(database);
         QVERIFY(report.Prepare());

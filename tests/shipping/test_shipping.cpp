@@ -271,7 +271,7 @@ class ShippingTest : public QObject {
                    cursor.Text(QStringLiteral("快递单打印状态"));
         };
         QVERIFY(SaveWaybillPrint(*shop.store, id, QStringLiteral("已打印 x"), QStringLiteral("顺丰速运"),
-                              std::nullopt));
+                                 std::nullopt));
         QCOMPARE(stored(), QStringLiteral("顺丰速运|ZT1|已打印 x"));
         QVERIFY(SaveWaybillPrint(*shop.store, id, QStringLiteral("未打印"), QString(), QString()));
         QCOMPARE(stored(), QStringLiteral("||未打印"));

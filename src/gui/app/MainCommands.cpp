@@ -5,9 +5,9 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include "gui/account/AboutWindow.h"
 #include "gui/account/PasswordChangeWindow.h"
 #include "gui/account/ServerProfileWindow.h"
+#include "gui/app/AboutWindow.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/OrderListsController.h"
 #include "gui/app/UpdateFlow.h"
@@ -17,9 +17,9 @@
 #include "gui/printing/TemplateWindows.h"
 #include "gui/printing/WaybillPrintWindow.h"
 #include "gui/refdata/ProductShortNameWindow.h"
-#include "gui/refdata/SettingsWindow.h"
-#include "gui/refdata/StoreChoiceWindow.h"
 #include "gui/refdata/SupplierWindow.h"
+#include "gui/settings/SettingsWindow.h"
+#include "gui/settings/StoreChoiceWindow.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shipping/BatchLogisticsWindow.h"
 #include "gui/shipping/BatchShipWindow.h"
@@ -118,7 +118,9 @@ QList<CommandRow> MainWindow::Commands() {
          .selection = &selection::Ship(),
          .open = ship,
          .tip = QStringLiteral("批量发货功能。")},
-        {.name = QStringLiteral("批量好评"), .place = P::kToolBar, .tip = QStringLiteral("批量好评功能。"),
+        {.name = QStringLiteral("批量好评"),
+         .place = P::kToolBar,
+         .tip = QStringLiteral("批量好评功能。"),
          .visible = false},
         {.name = QStringLiteral("我的助理"),
          .place = P::kToolBar,
@@ -163,7 +165,9 @@ QList<CommandRow> MainWindow::Commands() {
         {.name = QStringLiteral("修改密码"),
          .place = P::kAssistantMenu,
          .run = OpenModal<PasswordChangeWindow>(session_, this)},
-        {.name = QStringLiteral("软件设置"), .place = P::kAssistantMenu, .run = OpenModal<SettingsWindow>(session_, this)},
+        {.name = QStringLiteral("软件设置"),
+         .place = P::kAssistantMenu,
+         .run = OpenModal<SettingsWindow>(session_, this)},
         {.name = QStringLiteral("订单库设置"),
          .place = P::kAssistantMenu,
          .run =
@@ -189,11 +193,15 @@ QList<CommandRow> MainWindow::Commands() {
                  session_.message_boxes.OwnerMessageBox(QStringLiteral("报表组件已经注册，无需再次注册。"),
                                                         MessageButtons::kOk, QStringLiteral("提示"));
              }},
-        {.name = QStringLiteral("更新快递列表"), .place = P::kAssistantMenu, .run = [this] { UpdateCarriers(); }},
+        {.name = QStringLiteral("更新快递列表"),
+         .place = P::kAssistantMenu,
+         .run = [this] { UpdateCarriers(); }},
         {.name = QStringLiteral("在线升级"),
          .place = P::kAssistantMenu,
          .run = [this] { CheckForUpdate(session_, true); }},
-        {.name = QStringLiteral("创建桌面快捷方式"), .place = P::kAssistantMenu, .run = [this] { CreateShortcut(); }},
+        {.name = QStringLiteral("创建桌面快捷方式"),
+         .place = P::kAssistantMenu,
+         .run = [this] { CreateShortcut(); }},
         {.name = QStringLiteral("联系售后旺旺"),
          .place = P::kAssistantMenu,
          .run = [this] { OpenUrl(SupportChatLink(session_.endpoints.support_account)); }},
@@ -221,7 +229,9 @@ QList<CommandRow> MainWindow::Commands() {
          .run = status(kStatusShipped),
          .pages = all_but_shipped_and_succeeded,
          .separator_before = true},
-        {.name = QStringLiteral("标注为部分已发货"), .place = P::kStatusMenu, .run = status(kStatusPartlyShipped)},
+        {.name = QStringLiteral("标注为部分已发货"),
+         .place = P::kStatusMenu,
+         .run = status(kStatusPartlyShipped)},
         {.name = QStringLiteral("标注暂时不发货"),
          .place = P::kStatusMenu,
          .run = status(kStatusHeldBack),
@@ -234,9 +244,9 @@ QList<CommandRow> MainWindow::Commands() {
          .place = P::kStatusMenu,
          .run = Later([this] { OpenOrderDownload(true); }),
          .separator_before = true},
-        {.name = QStringLiteral("下载所有退货订单"),
-         .place = P::kStatusMenu,
-         .run = Later([this] { OpenRefundDownload(); })},
+        {.name = QStringLiteral("下载所有退货订单"), .place = P::kStatusMenu, .run = Later([this] {
+                                                                                  OpenRefundDownload();
+                                                                              })},
         {.name = QStringLiteral("快递单已打印"),
          .place = P::kStatusFlags,
          .run = flag(true, true),
@@ -253,12 +263,17 @@ QList<CommandRow> MainWindow::Commands() {
          .place = P::kStatusMenu,
          .selection = &selection::PrintDeliveryNotes(),
          .open = print_notes},
-        {.name = QStringLiteral("批量发货"), .place = P::kStatusMenu, .selection = &selection::Ship(), .open = ship},
+        {.name = QStringLiteral("批量发货"),
+         .place = P::kStatusMenu,
+         .selection = &selection::Ship(),
+         .open = ship},
         {.name = QStringLiteral("物流公司和订单号"),
          .place = P::kStatusBatch,
          .selection = &selection::EditLogistics(),
          .open = OnSelection<BatchLogisticsWindow>(session_, this)},
-        {.name = QStringLiteral("批量修改备注"), .place = P::kStatusBatch, .run = [this] { selected_.Clear(); }},
+        {.name = QStringLiteral("批量修改备注"),
+         .place = P::kStatusBatch,
+         .run = [this] { selected_.Clear(); }},
         {.name = QStringLiteral("删除选中交易"),
          .place = P::kStatusMenu,
          .selection = &selection::Delete(),

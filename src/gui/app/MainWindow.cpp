@@ -20,11 +20,11 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "config/GlobalSettings.h"
-#include "gui/app/MainLayout.h"
 #include "config/CarrierFile.h"
+#include "config/GlobalSettings.h"
 #include "gui/app/DetailEditController.h"
 #include "gui/app/DetailPanel.h"
+#include "gui/app/MainLayout.h"
 #include "gui/app/OrderListsController.h"
 #include "gui/shell/AppSession.h"
 #include "gui/sync/DownloadWindows.h"

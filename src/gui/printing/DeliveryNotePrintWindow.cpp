@@ -136,12 +136,12 @@ QList<QByteArray> DeliveryNotePrintWindow::FetchPictures(const QList<DeliveryOrd
     QProgressDialog progress(QStringLiteral("正在读取宝贝图片..."), QString(), 0, 0, this);
     progress.setWindowTitle(QStringLiteral("打印发货单"));
     progress.setMinimumDuration(500);
-    const QList<QByteArray> pictures =
-        cache.Pictures(session_.Http(), DeliveryPictureAddresses(orders),
-                       DownloadSettings::Load(session_.run_dir).picture_parallelism, [&progress](int done, int total) {
-                           progress.setMaximum(total);
-                           progress.setValue(done);
-                       });
+    const QList<QByteArray> pictures = cache.Pictures(
+        session_.Http(), DeliveryPictureAddresses(orders),
+        DownloadSettings::Load(session_.run_dir).picture_parallelism, [&progress](int done, int total) {
+            progress.setMaximum(total);
+            progress.setValue(done);
+        });
     picture_requests_ += cache.LastRequests();
     return pictures;
 }
@@ -195,7 +195,9 @@ bool DeliveryNotePrintWindow::Print() {
     for (int row : rows_) seen.append(list_.Cell(row, Col(OrderColumn::kDeliveryNotePrintState)));
     PrintRunHooks hooks = PrintAgainQuestion(false, boxes);
     progress_frame_->setVisible(true);
-    hooks.progress = [this](int done, int total) { progress_bar_->setValue(done * 100 / std::max(1, total)); };
+    hooks.progress = [this](int done, int total) {
+        progress_bar_->setValue(done * 100 / std::max(1, total));
+    };
     const DeliveryNoteRunResult run = Job().Run(report_, orders_, seen, Choices(), Pictures(), hooks);
     for (int i : run.left_out) list_.SetChecked(rows_[i], false);
     if (!run.printed) {
@@ -209,8 +211,9 @@ bool DeliveryNotePrintWindow::Print() {
     }
     for (int i : run.positions) list_.SetCell(rows_[i], Col(OrderColumn::kDeliveryNotePrintState), run.flag);
     if (!run.unsaved.isEmpty())
-        boxes.OwnerMessageBox(QStringLiteral("发货单状态保存失败！\r\n") + run.unsaved.join(QStringLiteral("\r\n")),
-                              MessageButtons::kOk, QStringLiteral("提示"));
+        boxes.OwnerMessageBox(
+            QStringLiteral("发货单状态保存失败！\r\n") + run.unsaved.join(QStringLiteral("\r\n")),
+            MessageButtons::kOk, QStringLiteral("提示"));
     settings_.printer = printers_->currentText();
     settings_.SavePrinter(session_.run_dir, session_.user.user_name);
     accept();

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QList>
 
-#include "gui/printing/ReportEngine.h"
+#include "gui/printing/InteractiveReport.h"
 #include "printing/DeliveryList.h"
 #include "printing/DeliveryNoteJob.h"
 
@@ -33,7 +33,7 @@ class DeliveryNotePrintWindow : public QDialog {
     // Closing empties the print list.
     ~DeliveryNotePrintWindow() override;
 
-    ReportEngine& Report() { return report_; }
+    InteractiveReport& Report() { return report_; }
     // How many pictures the window had to fetch (none when all came from the cache).
     int PictureRequests() const { return picture_requests_; }
 
@@ -55,7 +55,7 @@ class DeliveryNotePrintWindow : public QDialog {
     QList<int> rows_;
     QList<DeliveryOrder> orders_;
     DeliveryNoteSettings settings_;
-    ReportEngine report_;
+    InteractiveReport report_;
     SenderPicker* senders_ = nullptr;
     int picture_requests_ = 0;
     bool running_ = false;

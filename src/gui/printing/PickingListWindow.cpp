@@ -11,10 +11,10 @@
 #include <QVBoxLayout>
 
 #include "gui/printing/PrintWindowSteps.h"
-#include "printing/DeliveryNoteJob.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/Named.h"
 #include "orders/CommandDispatcher.h"
+#include "printing/DeliveryNoteJob.h"
 #include "store/OrderStore.h"
 
 namespace oa {

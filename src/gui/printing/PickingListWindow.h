@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QList>
 
-#include "gui/printing/ReportEngine.h"
+#include "gui/printing/InteractiveReport.h"
 #include "printing/DeliveryList.h"
 #include "printing/PickingList.h"
 
@@ -27,7 +27,7 @@ class PickingListWindow : public QDialog {
     PickingListWindow(AppSession& session, OrderStore& store, OrderListModel& list,
                       const SelectedOrders& selected, QWidget* parent = nullptr);
 
-    ReportEngine& Report() { return report_; }
+    InteractiveReport& Report() { return report_; }
     // The supplier editor over cell 4 of the row at the point (viewport coordinates); false below the last
     // row.
     bool OpenSupplierEditor(const QPoint& point);
@@ -43,7 +43,7 @@ class PickingListWindow : public QDialog {
 
     AppSession& session_;
     OrderStore& store_;
-    ReportEngine report_;
+    InteractiveReport report_;
     QList<DeliveryOrder> orders_;
     QList<PickingRow> rows_;
     int edited_row_ = -1;

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <functional>
 
-#include "gui/printing/ReportEngine.h"
+#include "gui/printing/InteractiveReport.h"
 #include "gui/shell/MessageBoxes.h"
 #include "printing/PrintRun.h"
 
@@ -23,8 +23,9 @@ inline bool PrinterChosen(const QComboBox* printers, MessageBoxes& boxes) {
 
 // The modal preview of a loaded job; a failure is told. With print, the preview's 打印 runs it (the
 // window's own print run) instead of printing the pages it shows.
-inline void ShowPreview(ReportEngine& report, MessageBoxes& boxes, std::function<bool()> print = {}) {
-    if (!report.PrintPreview(true, std::move(print))) boxes.Notify(report.LastError(), QStringLiteral("预览失败"));
+inline void ShowPreview(InteractiveReport& report, MessageBoxes& boxes, std::function<bool()> print = {}) {
+    if (!report.PrintPreview(true, std::move(print)))
+        boxes.Notify(report.LastError(), QStringLiteral("预览失败"));
 }
 
 // The question for orders another station printed since the reprint check: Yes prints them again, No

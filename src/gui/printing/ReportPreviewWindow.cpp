@@ -113,7 +113,7 @@ void ReportPreviewWidget::scrollContentsBy(int, int) {
     emit currentPageChanged(CurrentPage());
 }
 
-ReportPreviewWindow::ReportPreviewWindow(const ReportEngine& report, Notifier* notifier, QWidget* parent,
+ReportPreviewWindow::ReportPreviewWindow(const InteractiveReport& report, Notifier* notifier, QWidget* parent,
                                          std::function<bool()> print)
     : QDialog(parent), report_(report), notifier_(notifier), print_(std::move(print)) {
     setObjectName(QStringLiteral("打印预览"));

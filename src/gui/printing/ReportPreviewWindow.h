@@ -7,7 +7,7 @@
 #include <QList>
 #include <functional>
 
-#include "gui/printing/ReportEngine.h"
+#include "gui/printing/InteractiveReport.h"
 
 class QLabel;
 
@@ -50,7 +50,7 @@ class ReportPreviewWindow : public QDialog {
     Q_OBJECT
 
   public:
-    ReportPreviewWindow(const ReportEngine& report, Notifier* notifier, QWidget* parent = nullptr,
+    ReportPreviewWindow(const InteractiveReport& report, Notifier* notifier, QWidget* parent = nullptr,
                         std::function<bool()> print = {});
 
     ReportPreviewWidget* Pages() const { return pages_; }
@@ -59,7 +59,7 @@ class ReportPreviewWindow : public QDialog {
     void ExportPdf();
     void ShowPageNumber(int page);
 
-    ReportEngine report_;  // its own copy: the preview outlives nothing it depends on
+    InteractiveReport report_;  // its own copy: the preview outlives nothing it depends on
     Notifier* notifier_;
     std::function<bool()> print_;
     ReportPreviewWidget* pages_;

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "gui/printing/ReportEngine.h"
+#include "gui/printing/InteractiveReport.h"
 #include "printing/WaybillTemplates.h"
 
 class QComboBox;
@@ -23,7 +23,7 @@ class TemplateDesignWindow : public QDialog {
   public:
     TemplateDesignWindow(AppSession& session, QWidget* parent = nullptr);
 
-    ReportEngine& Report() { return report_; }
+    InteractiveReport& Report() { return report_; }
     ReportDesigner* Designer() const { return designer_; }
     // Refills the list and loads the named template into the report object and the designer, after
     // keeping the edits of the one on show (after "新建模板").
@@ -49,7 +49,7 @@ class TemplateDesignWindow : public QDialog {
 
     AppSession& session_;
     WaybillTemplates templates_;
-    ReportEngine report_;
+    InteractiveReport report_;
     QListWidget* list_;
     ReportDesigner* designer_;
     QString loaded_;  // the template in the report object; empty when none is, so nothing is saved over

@@ -233,7 +233,8 @@ bool WaybillPrintWindow::LoadJob(const QString& failure_title) {
 
 void WaybillPrintWindow::Preview() {
     // The preview's own 打印 runs this window's print: the same claim, numbers and write-back.
-    if (LoadJob(QStringLiteral("预览失败"))) ShowPreview(report_, session_.message_boxes, [this] { return Print(); });
+    if (LoadJob(QStringLiteral("预览失败")))
+        ShowPreview(report_, session_.message_boxes, [this] { return Print(); });
 }
 
 bool WaybillPrintWindow::Print() {
@@ -287,7 +288,8 @@ bool WaybillPrintWindow::Print() {
                                  run.unsaved.join(QStringLiteral("\r\n")),
                              QStringLiteral("重要提示"), MessageButtons::kOk, MessageIcon::kCritical);
     if (!run.archive_error.isEmpty())
-        boxes.Notify(QStringLiteral("快递单已打印，存档没有写成：") + run.archive_error, QStringLiteral("提示"));
+        boxes.Notify(QStringLiteral("快递单已打印，存档没有写成：") + run.archive_error,
+                     QStringLiteral("提示"));
     accept();
     return true;
 }

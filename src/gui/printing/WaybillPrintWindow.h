@@ -4,7 +4,7 @@
 #include <QList>
 #include <QStringList>
 
-#include "gui/printing/ReportEngine.h"
+#include "gui/printing/InteractiveReport.h"
 #include "printing/WaybillJob.h"
 #include "printing/WaybillList.h"
 #include "printing/WaybillPrintSettings.h"
@@ -35,7 +35,7 @@ class WaybillPrintWindow : public QDialog {
                        const SelectedOrders& selected, QWidget* parent = nullptr);
 
     const QStringList& Numbers() const { return numbers_; }
-    ReportEngine& Report() { return report_; }
+    InteractiveReport& Report() { return report_; }
 
   private:
     void SelectTemplate();
@@ -63,7 +63,7 @@ class WaybillPrintWindow : public QDialog {
     QList<WaybillOrder> orders_;
     QStringList numbers_;
     WaybillPrintSettings settings_;
-    ReportEngine report_;
+    InteractiveReport report_;
     SenderPicker* senders_ = nullptr;
     bool running_ = false;
 

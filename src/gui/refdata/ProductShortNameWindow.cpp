@@ -14,7 +14,7 @@
 
 #include "config/GlobalSettings.h"
 #include "config/ShortNameFile.h"
-#include "gui/refdata/SettingsWindow.h"
+#include "gui/settings/SettingsWindow.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/Named.h"
 #include "platform/OpenApi.h"

@@ -1,4 +1,4 @@
-#include "gui/printing/ReportEngine.h"
+#include "gui/printing/InteractiveReport.h"
 
 #include <QFileInfo>
 #include <QPrinter>
@@ -11,17 +11,17 @@
 
 namespace oa {
 
-const Dialogs& ReportEngine::DialogHooks() const {
+const Dialogs& InteractiveReport::DialogHooks() const {
     static const Dialogs system_dialogs;  // no answerers: it only ever shows the system's dialogs
     return dialogs_ ? *dialogs_ : system_dialogs;
 }
 
-bool ReportEngine::Fail() {
+bool InteractiveReport::Fail() {
     if (notifier_) notifier_->Notify(LastError(), QStringLiteral("打印失败"));
     return false;
 }
 
-bool ReportEngine::Print(bool show_dialog) {
+bool InteractiveReport::Print(bool show_dialog) {
     // A name the system does not know would quietly become a PDF printer with no file: nothing would
     // come out, and the user would not know.
     const QString& name = Printer().printer_name;
@@ -44,7 +44,7 @@ bool ReportEngine::Print(bool show_dialog) {
     return SubmitReport(*this, printer.printerName(), &error_) || Fail();
 }
 
-bool ReportEngine::PrintPreview(bool modal, std::function<bool()> print) {
+bool InteractiveReport::PrintPreview(bool modal, std::function<bool()> print) {
     if (!Prepare()) return Fail();
     auto* window = new ReportPreviewWindow(*this, notifier_, parent_, std::move(print));
     window->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,4 +1,4 @@
-#include "gui/refdata/SettingsWindow.h"
+#include "gui/settings/SettingsWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "gui/refdata/StoreChoiceWindow.h"
+#include "gui/settings/StoreChoiceWindow.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "gui/account/AboutWindow.h"
+#include "gui/app/AboutWindow.h"
 
 #include <QLabel>
 #include <QPixmap>

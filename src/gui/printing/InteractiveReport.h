@@ -14,11 +14,11 @@ class Notifier;
 // The report object the print windows use: the document plus printing through the system's printers
 // and the preview window. Failures (a missing or broken template, a failed query, no records, no such
 // printer) are told through the notifier and reported false, never printed as an empty job.
-class ReportEngine : public ReportDocument {
+class InteractiveReport : public ReportDocument {
   public:
     // Without dialog hooks, the print and file dialogs are the system's own.
-    explicit ReportEngine(Notifier* notifier = nullptr, QWidget* parent = nullptr,
-                          const Dialogs* dialogs = nullptr)
+    explicit InteractiveReport(Notifier* notifier = nullptr, QWidget* parent = nullptr,
+                               const Dialogs* dialogs = nullptr)
         : notifier_(notifier), parent_(parent), dialogs_(dialogs) {}
 
     // Prints every record on Printer().printer_name (the system default when empty); with show_dialog
