@@ -116,6 +116,15 @@ int main(int argc, char* argv[]) {
     if (parser.isSet(password_file)) {
         QFile file(parser.value(password_file));
         if (!file.open(QIODevice::ReadOnly)) return Usage(QStringLiteral("cannot read ") + file.fileName());
+        // As ssh does with a key: a password others can read is no secret, and is not used.
+        constexpr QFile::Permissions kOthers =
+            QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+        if (file.permissions() & kOthers) {
+            std::fprintf(stderr, "%s\n",
+                         qPrintable(QStringLiteral("密码文件别人也能读写，没有使用（请执行 chmod 600 ") +
+                                    file.fileName() + QLatin1Char(')')));
+            return oa::kExitFailed;
+        }
         password = QString::fromUtf8(file.readAll()).trimmed();
     }
     const QString command = words[0];

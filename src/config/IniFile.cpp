@@ -195,8 +195,9 @@ bool IsIniSafeName(const QString& name) {
     if (name.isEmpty() || name.trimmed() != name) return false;
     if (name.startsWith(QLatin1Char(';')) || name.startsWith(QLatin1Char('#'))) return false;
     for (const QChar c : name) {
-        if (c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char('=') ||
-            c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+        // A control character (C0 or DEL) would let a name stand for another one once written.
+        if (c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char('=') || c.unicode() < 0x20 ||
+            c.unicode() == 0x7F)
             return false;
     }
     return true;

@@ -13,7 +13,15 @@
 namespace oa {
 namespace {
 
-QString CsvField(const QString& text) {
+bool IsNumber(const QVariant& value);
+
+// A text cell a spreadsheet would run as a formula (it starts with =, +, -, @, a tab or a carriage return)
+// gets a leading apostrophe, which shows the text as typed; numbers stay numbers.
+QString CsvField(const QVariant& value) {
+    QString text = value.toString();
+    static const QString kFormulaStarts = QStringLiteral("=+-@\t\r");
+    if (!IsNumber(value) && !text.isEmpty() && kFormulaStarts.contains(text.front()))
+        text.prepend(QLatin1Char('\''));
     if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
         !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
         return text;
@@ -23,7 +31,7 @@ QString CsvField(const QString& text) {
 
 QString CsvLine(const QVariantList& fields) {
     QStringList quoted;
-    for (const QVariant& field : fields) quoted.append(CsvField(field.toString()));
+    for (const QVariant& field : fields) quoted.append(CsvField(field));
     return quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
 }
 

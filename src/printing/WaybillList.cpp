@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include "common/NumberText.h"
+#include "common/TextCodec.h"
 #include "orders/CommandDispatcher.h"
 #include "orders/OrderColumns.h"
 #include "orders/OrderListModel.h"
@@ -11,6 +12,9 @@
 
 namespace oa {
 namespace {
+
+// A product title in place of a missing short name: 20 GBK bytes, ten Chinese characters.
+constexpr qsizetype kTitleBytesOnWaybill = 20;
 
 const QString kPlus = QStringLiteral(" + ");
 const QString kKeySeparator = QStringLiteral("☆  |@+@| ");
@@ -62,7 +66,9 @@ GoodsText WaybillGoodsText(const WaybillOrder& order, const QString& separator,
     const QStringList attributes = order.attributes.split(QStringLiteral("| + "));
     GoodsText goods;
     for (qsizetype i = 0; i < names.size(); ++i) {
-        const QString short_name = short_name_of ? short_name_of(names[i]) : QString();
+        // A packer must tell the products apart: without a short name the title stands in, cut to fit.
+        QString short_name = short_name_of ? short_name_of(names[i]) : QString();
+        if (short_name.isEmpty()) short_name = GbkByteFront(names[i].trimmed(), kTitleBytesOnWaybill);
         const QString attribute = attributes.value(i);
         const QString quantity = quantities.value(i);
         QString line;

@@ -35,7 +35,8 @@ struct WaybillOrder {
 };
 
 // WaybillGoodsText: one order's goods, "short name attribute(n件) " per line with the separator after each,
-// the lines in the reverse of their stored order, trimmed; and the pieces counted.
+// the lines in the reverse of their stored order, trimmed; and the pieces counted. A product without a short
+// name shows the start of its title (20 GBK bytes).
 struct GoodsText {
     QString text;
     qint64 pieces = 0;

@@ -1,5 +1,7 @@
 #include "refdata/ProductShortNames.h"
 
+#include <algorithm>
+
 #include "common/TextCodec.h"
 #include "config/ShortNameFile.h"
 #include "orders/StyleNumber.h"
@@ -13,6 +15,8 @@ namespace oa {
 namespace {
 
 constexpr int kPageSize = 50;
+// However many products an answer claims, no more pages than this are asked for (50,000 products).
+constexpr qint64 kMaxOfferPages = 1000;
 
 bool ReadRows(RecordCursor cursor, QList<ProductShortName>* rows) {
     rows->clear();
@@ -109,7 +113,7 @@ OfferDownload::Result OfferDownload::Run(bool replace, const std::function<void(
     }
     const qint64 total = count.Int64();
     if (total <= 0) return Result::kNoProducts;
-    const qint64 pages = (total + kPageSize - 1) / kPageSize;
+    const qint64 pages = std::min((total + kPageSize - 1) / kPageSize, kMaxOfferPages);
     QStringList failed_pages;
     for (qint64 page = 1; page <= pages; ++page) {
         const JsonNode answer = JsonNode::Parse(Page(QString::number(page)));
@@ -118,6 +122,7 @@ OfferDownload::Result OfferDownload::Run(bool replace, const std::function<void(
             failed_pages.append(QString::number(page));
             continue;
         }
+        if (products.Size() == 0) break;  // the list ends at its first empty page, whatever total said
         OrderStore::Transaction transaction(store_);
         for (qsizetype j = 0; j < products.Size(); ++j) {
             const JsonNode product = products.At(j);

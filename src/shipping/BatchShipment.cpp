@@ -1,5 +1,7 @@
 #include "shipping/BatchShipment.h"
 
+#include <algorithm>
+
 #include "common/Clock.h"
 #include "common/DateTimeText.h"
 #include "common/TextCodec.h"
@@ -25,8 +27,8 @@ ShipmentAnswer ReadShipmentAnswer(const QString& answer) {
     if (answer.isEmpty()) return {false, QStringLiteral("网络不通，平台没有回答")};
     const JsonNode root = JsonNode::Parse(answer);
     if (!root.IsObject()) return {false, QStringLiteral("平台的回答无法读取")};
+    if (AnswerSucceeded(answer)) return {true, {}};
     const JsonNode result = root.Member("result");
-    if (result.Member("success").IsTrue()) return {true, {}};
     for (const JsonNode& node : {result.Member("message"), result.Member("errorMessage"),
                                  root.Member("error_message"), root.Member("message")}) {
         if (node.IsValid() && !node.Text().isEmpty() && node.Text() != QLatin1String("0"))
@@ -68,30 +70,39 @@ void BatchShipment::Run(const QList<ShipmentOrder>& orders,
     if (orders.isEmpty()) return;
     c_.tokens.EnsureFreshToken(c_.user, kTokenLimitHours);
     const CarrierFile carriers = CarrierFile::Load(c_.run_dir);
-    const QDateTime now = c_.clock.Now();
-    QList<OpenApiClient::Call> calls;
-    for (const ShipmentOrder& order : orders)
-        calls.append(
-            {kApi, ShipmentParams(order, carriers.Value(order.carrier, QStringLiteral("id")), c_.user, now)});
-    const QDateTime shipped_day = now.date().startOfDay();
-    c_.api.CallOpenApiBatch(
-        c_.user.app_key, c_.user.app_secret, calls, c_.parallelism, [&](qsizetype i, const QString& text) {
-            const ShipmentAnswer answer = ReadShipmentAnswer(text);
-            const ShipmentOrder& order = orders[i];
-            ++progress_.done;
-            if (answer.accepted) {
-                ++progress_.successes;
-                // Stored at once: a run cut short keeps every shipment the platform took.
-                if (!SaveShipped(c_.store, order.order_number, shipped_day))
-                    unsaved_.append(order.order_number);
-            } else {
-                ++progress_.failures;
-                failures_[i] = QStringLiteral("订单号：") + order.order_number +
-                               QStringLiteral("  快递单号：") + order.waybill_number +
-                               QStringLiteral("  原因：") + answer.reason + QStringLiteral("\r\n");
-            }
-            if (progress) progress(progress_);
-        });
+    const QDateTime shipped_day = c_.clock.Now().date().startOfDay();
+    // Each call is made when a place in the pool frees, and carries that moment as its send time.
+    qsizetype next = 0;
+    const auto next_calls = [&](qsizetype count) {
+        QList<OpenApiClient::Call> calls;
+        for (; count > 0 && next < orders.size(); --count, ++next) {
+            const ShipmentOrder& order = orders[next];
+            calls.append({kApi, ShipmentParams(order, carriers.Value(order.carrier, QStringLiteral("id")),
+                                               c_.user, c_.clock.Now())});
+        }
+        return calls;
+    };
+    const int parallelism = std::max(1, c_.parallelism);
+    c_.api.CallOpenApiPool(c_.user.app_key, c_.user.app_secret, next_calls(parallelism), parallelism,
+                           [&](qsizetype i, const QString& text) {
+                               const ShipmentAnswer answer = ReadShipmentAnswer(text);
+                               const ShipmentOrder& order = orders[i];
+                               ++progress_.done;
+                               if (answer.accepted) {
+                                   ++progress_.successes;
+                                   // Stored at once: a run cut short keeps every shipment the platform took.
+                                   if (!SaveShipped(c_.store, order.order_number, shipped_day))
+                                       unsaved_.append(order.order_number);
+                               } else {
+                                   ++progress_.failures;
+                                   failures_[i] = QStringLiteral("订单号：") + order.order_number +
+                                                  QStringLiteral("  快递单号：") + order.waybill_number +
+                                                  QStringLiteral("  原因：") + answer.reason +
+                                                  QStringLiteral("\r\n");
+                               }
+                               if (progress) progress(progress_);
+                               return next_calls(1);
+                           });
 }
 
 QString BatchShipment::FailureText() const {

@@ -195,7 +195,8 @@ const QMap<QString, QString>& MariaDbDerivedTables() {
 QString MariaDbKeywordCondition(const QString& keyword, QVariantList* values) {
     // The keyword as one phrase of the index's bigrams, its quotes and backslashes escaped. The LIKE over the
     // fields then keeps only true matches: it drops a match that spans two fields, or a row the index still
-    // names after a rolled-back write. Both ignore letter case, as the SQLite store's search does.
+    // names after a rolled-back write. Both ignore letter case, as the SQLite store's search does. Written in
+    // the store's one form: the statement's translation doubles the literal's backslash for MariaDB.
     QString phrase = keyword;
     phrase.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
     const QString pattern = ContainsPattern(keyword);
@@ -203,7 +204,7 @@ QString MariaDbKeywordCondition(const QString& keyword, QVariantList* values) {
     values->append(QString(QStringLiteral("+\"") + phrase + QLatin1Char('"')));
     for (const QString& field : KeywordSearchFields()) {
         likes.append(QuoteIdentifier(field) +
-                     QStringLiteral(" COLLATE utf8mb4_general_ci LIKE ? ESCAPE '\\\\'"));
+                     QStringLiteral(" COLLATE utf8mb4_general_ci LIKE ? ESCAPE '\\'"));
         values->append(pattern);
     }
     return QStringLiteral("ID IN (SELECT ID FROM %1 WHERE MATCH(内容) AGAINST(? IN BOOLEAN MODE)) AND (")

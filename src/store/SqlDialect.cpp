@@ -34,6 +34,68 @@ QString QuoteBrackets(const QString& sql) {
     return out;
 }
 
+// The statement with every literal's text, and every quoted name that is more than one word, set aside: the
+// rewrites below look at SQL, never at text a literal or a name happens to hold.
+struct Masked {
+    QString sql;
+    QStringList literals;
+    QStringList names;
+};
+
+QString Placeholder(QChar mark, qsizetype n) {
+    return mark + QString::number(n) + mark;
+}
+
+Masked Mask(const QString& sql) {
+    static const QRegularExpression one_word(QStringLiteral("^\\w+$"),
+                                             QRegularExpression::UseUnicodePropertiesOption);
+    Masked masked;
+    for (qsizetype i = 0; i < sql.size();) {
+        const QChar quote = sql[i];
+        if (quote != QLatin1Char('\'') && quote != QLatin1Char('"')) {
+            masked.sql.append(quote);
+            ++i;
+            continue;
+        }
+        // To the closing quote; a doubled quote is one inside.
+        qsizetype end = i + 1;
+        QString text;
+        while (end < sql.size()) {
+            if (sql[end] == quote) {
+                if (end + 1 < sql.size() && sql[end + 1] == quote) {
+                    text.append(quote).append(quote);
+                    end += 2;
+                    continue;
+                }
+                break;
+            }
+            text.append(sql[end++]);
+        }
+        if (quote == QLatin1Char('"') && one_word.match(text).hasMatch()) {
+            masked.sql.append(quote + text + quote);
+        } else if (quote == QLatin1Char('"')) {
+            masked.sql.append(quote + Placeholder(QChar(2), masked.names.size()) + quote);
+            masked.names.append(text);
+        } else {
+            masked.sql.append(quote + Placeholder(QChar(1), masked.literals.size()) + quote);
+            masked.literals.append(text);
+        }
+        i = end + 1;
+    }
+    return masked;
+}
+
+QString Unmask(QString sql, const Masked& masked) {
+    for (qsizetype n = 0; n < masked.names.size(); ++n)
+        sql.replace(Placeholder(QChar(2), n), masked.names[n]);
+    // A backslash is an escape inside MariaDB's literals, and plain text inside SQLite's.
+    for (qsizetype n = 0; n < masked.literals.size(); ++n) {
+        QString text = masked.literals[n];
+        sql.replace(Placeholder(QChar(1), n), text.replace(QLatin1Char('\\'), QStringLiteral("\\\\")));
+    }
+    return sql;
+}
+
 QRegularExpression Pattern(const QString& pattern) {
     return QRegularExpression(
         pattern, QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
@@ -42,7 +104,8 @@ QRegularExpression Pattern(const QString& pattern) {
 }  // namespace
 
 QString ToMariaDbSql(const QString& sql, const QMap<QString, QString>& derived_tables) {
-    QString out = QuoteBrackets(sql);
+    const Masked masked = Mask(QuoteBrackets(sql));
+    QString out = masked.sql;
     static const QRegularExpression insert_or_ignore =
         Pattern(QStringLiteral("\\bINSERT\\s+OR\\s+IGNORE\\b"));
     static const QRegularExpression insert_or_replace =
@@ -67,8 +130,6 @@ QString ToMariaDbSql(const QString& sql, const QMap<QString, QString>& derived_t
     static const QRegularExpression star_after_column =
         Pattern(QStringLiteral(",\\s*\\*\\s+FROM\\s+\"?([^\\s\"(]+)\"?"));
     out.replace(star_after_column, QStringLiteral(", \"\\1\".* FROM \"\\1\""));
-    // A backslash is an escape inside MariaDB's literals.
-    out.replace(QStringLiteral("ESCAPE '\\'"), QStringLiteral("ESCAPE '\\\\'"));
     for (auto it = derived_tables.cbegin(); it != derived_tables.cend(); ++it) {
         const QRegularExpression table =
             Pattern(QStringLiteral("\\b(FROM|JOIN)\\s+\"?") + QRegularExpression::escape(it.key()) +
@@ -76,7 +137,7 @@ QString ToMariaDbSql(const QString& sql, const QMap<QString, QString>& derived_t
         out.replace(table, QStringLiteral("\\1 (") + it.value() + QStringLiteral(") AS \"") + it.key() +
                                QLatin1Char('"'));
     }
-    return out;
+    return Unmask(out, masked);
 }
 
 }  // namespace oa

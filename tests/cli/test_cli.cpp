@@ -62,7 +62,14 @@ class CliTest : public QObject {
         QVERIFY(password.open(QIODevice::WriteOnly));
         password.write("demo123\n");
         password.close();
+        password.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 
+        // A password file others can read is refused, as ssh refuses such a key.
+        password.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+        Result refused = Cli({QStringLiteral("status")});
+        QCOMPARE(refused.code, 2);
+        QVERIFY2(refused.err.contains(QStringLiteral("chmod 600")), qPrintable(refused.err));
+        password.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         QCOMPARE(Cli({QStringLiteral("bogus")}).code, 64);
         QCOMPARE(Cli({QStringLiteral("print"), QStringLiteral("waybills")}).code, 64);
         Result result = Cli({QStringLiteral("download")});

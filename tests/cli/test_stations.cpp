@@ -97,6 +97,7 @@ class StationsTest : public QObject {
         if (!password.open(QIODevice::WriteOnly)) return {};
         password.write("demo123\n");
         password.close();
+        password.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         server_->Sql(
             QStringLiteral("CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_bin")
                 .arg(database));

@@ -32,6 +32,29 @@ class IniTest : public QObject {
     QString Path(const QString& name) const { return dir_.filePath(name); }
 
   private slots:
+    // Names the file cannot hold as themselves: brackets, '=', a comment start, blanks around, and any
+    // control character (C0 or DEL), which a reader would drop or split at and so write into another name's
+    // section.
+    void safeNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("safe");
+        QTest::newRow("plain") << QStringLiteral("顺丰速运") << true;
+        QTest::newRow("inner blank") << QStringLiteral("中通 快递") << true;
+        QTest::newRow("bracket") << QStringLiteral("[顺丰]") << false;
+        QTest::newRow("equals") << QStringLiteral("a=b") << false;
+        QTest::newRow("comment") << QStringLiteral(";顺丰") << false;
+        QTest::newRow("trailing blank") << QStringLiteral("顺丰 ") << false;
+        QTest::newRow("SOH") << QString(QChar(0x01) + QStringLiteral("顺丰")) << false;
+        QTest::newRow("tab inside") << QStringLiteral("顺\t丰") << false;
+        QTest::newRow("DEL") << QString(QStringLiteral("顺丰") + QChar(0x7F)) << false;
+        QTest::newRow("newline") << QStringLiteral("顺丰\n[x]") << false;
+    }
+    void safeNames() {
+        QFETCH(QString, name);
+        QFETCH(bool, safe);
+        QCOMPARE(IsIniSafeName(name), safe);
+    }
+
     void namesMatchWithoutCase() {
         const QString path = Path(QStringLiteral("配置文件.ini"));
         QVERIFY(
@@ -153,7 +176,8 @@ class IniTest : public QObject {
         const QString folder = dir.filePath(QStringLiteral("用户/seller"));
         QVERIFY(MakeOwnerOnlyFolder(folder));
         QCOMPARE(mode(folder), owner | QFile::ExeOwner);
-        QVERIFY(QFile::setPermissions(folder, QFile::permissions(folder) | QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(
+            QFile::setPermissions(folder, QFile::permissions(folder) | QFile::ReadOther | QFile::ExeOther));
         QVERIFY(MakeOwnerOnlyFolder(folder));
         QCOMPARE(mode(folder), owner | QFile::ExeOwner);
         // An owner-only file in a folder not there yet makes that folder owner-only too.

@@ -312,6 +312,8 @@ class PrintingTest : public QObject {
         }
         {
             DeliveryNotePrintWindow window(run.session, *run.store, waiting, run.selected);
+            QCOMPARE(Named<QComboBox>(&window, QStringLiteral("打印机组合框"))->currentText(),
+                     QStringLiteral("OA-PDF"));
             ChooseQueue(&window);
             QTest::mouseClick(Named<QPushButton>(&window, QStringLiteral("打印按钮")), Qt::LeftButton);
             QVERIFY(window.result() != QDialog::Accepted);
@@ -343,6 +345,9 @@ class PrintingTest : public QObject {
         const int jobs_before = static_cast<int>(Jobs().size());
         WaybillPrintWindow window(run.session, *run.store, run.lists.List(OrderListId::kWaiting),
                                   run.selected);
+        // Nothing remembered yet: the system's default printer is chosen.
+        QCOMPARE(Named<QComboBox>(&window, QStringLiteral("打印机组合框"))->currentText(),
+                 QStringLiteral("OA-PDF"));
         ChooseQueue(&window, QStringLiteral("700"));
         // Not merged: each order its own waybill.
         Named<QRadioButton>(&window, QStringLiteral("单选框逐页打印"))->click();

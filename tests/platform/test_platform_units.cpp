@@ -7,6 +7,7 @@
 #include "platform/PublicIp.h"
 #include "platform/TokenService.h"
 #include "printing/SellerMemo.h"
+#include "shipping/BatchShipment.h"
 #include "sync/OrderDetail.h"
 
 using namespace oa;
@@ -126,6 +127,8 @@ class PlatformUnitsTest : public QObject {
         QFETCH(QString, answer);
         QFETCH(bool, succeeded);
         QCOMPARE(AnswerSucceeded(answer), succeeded);
+        // A shipment's answer is read by the same rule.
+        QCOMPARE(ReadShipmentAnswer(answer).accepted, succeeded);
     }
 
     void idsStayTextAndMustBeWholePositiveNumbers_data() {

@@ -290,6 +290,24 @@ class DeliveryNotesTest : public QObject {
             "\"T恤, \"\"新款\"\"\",,,1,C档,\r\n"
             "合计,,,6,,\r\n");
         QCOMPARE(written, expected);
+        // A buyer's or supplier's text that a spreadsheet would run as a formula is written as text.
+        QList<PickingRow> hostile;
+        for (const QString& name :
+             {QStringLiteral("=HYPERLINK(\"http://x\")"), QStringLiteral("+1"), QStringLiteral("-2+3"),
+              QStringLiteral("@SUM(A1)"), QStringLiteral("\tcmd"), QStringLiteral("\r=1")})
+            hostile.append({name, {}, {}, 1, QStringLiteral("=A档"), {}});
+        const QString hostile_csv = dir_.filePath(QStringLiteral("hostile.csv"));
+        QVERIFY2(ExportPickingCsv(hostile, hostile_csv, &error), qPrintable(error));
+        QFile hostile_file(hostile_csv);
+        QVERIFY(hostile_file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(hostile_file.readAll().mid(3))
+                                      .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 8);
+        for (int i = 1; i <= 6; ++i) {
+            const QString first = lines[i].startsWith(QLatin1Char('"')) ? lines[i].mid(1) : lines[i];
+            QVERIFY2(first.startsWith(QLatin1Char('\'')), qPrintable(lines[i]));
+            QVERIFY2(lines[i].contains(QStringLiteral(",1,'=A档,")), qPrintable(lines[i]));
+        }
         // The workbook as a standard reader sees it.
         QProcess reader;
         reader.start(QStringLiteral("xlsx2csv"), {xlsx});

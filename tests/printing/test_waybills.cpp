@@ -94,6 +94,10 @@ class WaybillsTest : public QObject {
         QCOMPARE(goods.pieces, qint64(3));
         goods = WaybillGoodsText(order, QStringLiteral("\r\n"), short_name);
         QCOMPARE(goods.text, QStringLiteral("a 红色XL(2件) \r\nb -(1件)"));
+        // No short names: the titles, cut to ten characters, tell the lines apart.
+        order.product_names = QStringLiteral("冬季加厚羊毛围巾女士百搭保暖 + 毛衣");
+        goods = WaybillGoodsText(order, QStringLiteral("  "), [](const QString&) { return QString(); });
+        QCOMPARE(goods.text, QStringLiteral("毛衣 红色XL(2件)   冬季加厚羊毛围巾女士 -(1件)"));
     }
 
     // Three orders, two to one buyer at one address: two waybills merged, three one by one; the merged pair

@@ -162,6 +162,19 @@ class RefDataTest : public QObject {
         hundred.Fault(QStringLiteral("drop"));
         QCOMPARE(again.Run(false, {}), OfferDownload::Result::kFailed);
         QVERIFY(!again.Error().isEmpty());
+        // A total of 5·10¹² over three products: the pages end at the first empty one.
+        while (products.size() > 3) products.removeLast();
+        seed[QStringLiteral("products")] = products;
+        seed[QStringLiteral("products_total")] = 5000000000000.0;
+        PlatformSim lying(seed);
+        Client told(lying);
+        QCOMPARE(OfferDownload(told.api, told.tokens, told.user, *store).Run(false, {}),
+                 OfferDownload::Result::kDone);
+        QCOMPARE(
+            lying.RequestsTo(QStringLiteral("/openapi/param2/1/cn.alibaba.open/offer.getPublishOfferList"))
+                .size(),
+            3);
+        seed.remove(QStringLiteral("products_total"));
         seed[QStringLiteral("products")] = QJsonArray();
         PlatformSim none(seed);
         Client empty(none);
@@ -225,6 +238,10 @@ class RefDataTest : public QObject {
         QVERIFY(Run(signer, {QStringLiteral("keygen"), dir.filePath(QStringLiteral("other.pub")),
                              dir.filePath(QStringLiteral("other.key"))})
                     .isEmpty());
+        // The secret key is its owner's alone.
+        const QFile::Permissions secret = QFile::permissions(dir.filePath(QStringLiteral("vendor.key")));
+        QVERIFY(secret & QFile::ReadOwner);
+        QVERIFY(!(secret & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther)));
         QFile pub(dir.filePath(QStringLiteral("vendor.pub")));
         QVERIFY(pub.open(QIODevice::ReadOnly));
         const QString key = QString::fromLatin1(pub.readAll());

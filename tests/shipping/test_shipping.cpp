@@ -166,8 +166,21 @@ class ShippingTest : public QObject {
         QVERIFY(WriteFileAtomically(shop.client.run_dir.ShipmentLog(), "old"));
         shop.client.SetTokenAge(11 * 3600);
         BatchShipment shipment = shop.Shipment(1);
-        shipment.Run(shop.Waiting(), {});
+        // A minute passes with each answer: each call carries the moment it was made.
+        shipment.Run(shop.Waiting(),
+                     [&shop](const ShipmentProgress&) { shop.client.clock.AdvanceSeconds(60); });
         QCOMPARE(shipment.Progress().Text(), QStringLiteral("发送完成2条，成功2条，失败0条"));
+        const QJsonArray calls =
+            sim.RequestsTo(QStringLiteral("/openapi/param2/1/cn.alibaba.open/trade.logisticsOrder"));
+        QCOMPARE(calls.size(), 2);
+        const auto sent = [&calls](int k) {
+            return QDateTime::fromString(
+                calls[k][QStringLiteral("params")][QStringLiteral("gmtSystemSend")].toString(),
+                QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        };
+        QCOMPARE(sent(0).secsTo(sent(1)), 60);
+        QCOMPARE(calls[1][QStringLiteral("params")][QStringLiteral("gmtLogisticsCompanySend")].toString(),
+                 calls[1][QStringLiteral("params")][QStringLiteral("gmtSystemSend")].toString());
         QVERIFY(shipment.WriteLog());
         QFile log(shop.client.run_dir.ShipmentLog());
         QVERIFY(log.open(QIODevice::ReadOnly));

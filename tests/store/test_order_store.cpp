@@ -341,6 +341,15 @@ class OrderStoreTest : public QObject {
                                 << QStringLiteral("a LIKE ? ESCAPE '\\\\'");
         QTest::newRow("no values") << QStringLiteral("INSERT INTO t DEFAULT VALUES")
                                    << QStringLiteral("INSERT INTO t () VALUES ()");
+        // Text inside literals and quoted names is never rewritten; a backslash in a literal stays one.
+        QTest::newRow("literals stay") << QStringLiteral(
+                                              "UPDATE t SET a='excluded.x', b='ON CONFLICT(a) DO NOTHING', "
+                                              "c='it''s [x]', d='a\\b' WHERE "
+                                              "\"INSERT OR IGNORE\"=1")
+                                       << QStringLiteral(
+                                              "UPDATE t SET a='excluded.x', b='ON CONFLICT(a) DO NOTHING', "
+                                              "c='it''s [x]', d='a\\\\b' WHERE "
+                                              "\"INSERT OR IGNORE\"=1");
     }
     void mariaDbForms() {
         QFETCH(QString, sqlite);

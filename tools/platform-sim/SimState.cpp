@@ -279,7 +279,10 @@ Answer SimState::Api(const std::string& api, const std::string& app_key, const h
         const auto [first, end] = PageBounds(params, "page", count);
         for (size_t i = first; i < end; ++i)
             json_object_array_add(records, Copy(json_object_array_get_idx(products, i)));
-        return JsonAnswer(ListResult(records, static_cast<int64_t>(count)));
+        // A seed may make the answer claim another total, as a faulty or hostile gateway could.
+        json_object* claimed = Member(seed_.get(), "products_total");
+        return JsonAnswer(
+            ListResult(records, claimed ? json_object_get_int64(claimed) : static_cast<int64_t>(count)));
     }
     if (api == "trade.logisticsOrder.sendGoodsNoOnline") {
         json_object* order = Order(Param(params, "orderId"));

@@ -1,7 +1,9 @@
 // update-signer: the vendor's side of signed updates.
 //   update-signer keygen PUBLIC_KEY_FILE SECRET_KEY_FILE   writes a new Ed25519 key pair (the public key as
 //   hex) update-signer sign SECRET_KEY_FILE PACKAGE             writes PACKAGE.sig, the detached signature
+#include <fcntl.h>
 #include <sodium.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -23,6 +25,15 @@ bool WriteAll(const std::string& path, const unsigned char* data, size_t size) {
     return static_cast<bool>(out);
 }
 
+// The secret key: created readable by its owner only, never for a moment by anyone else.
+bool WriteSecret(const std::string& path, const unsigned char* data, size_t size) {
+    ::unlink(path.c_str());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, data, size) == static_cast<ssize_t>(size);
+    return ::close(fd) == 0 && written;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -34,7 +45,7 @@ int main(int argc, char* argv[]) {
         char hex[crypto_sign_PUBLICKEYBYTES * 2 + 1];
         sodium_bin2hex(hex, sizeof hex, public_key, sizeof public_key);
         return WriteAll(argv[2], reinterpret_cast<unsigned char*>(hex), std::strlen(hex)) &&
-                       WriteAll(argv[3], secret_key, sizeof secret_key)
+                       WriteSecret(argv[3], secret_key, sizeof secret_key)
                    ? 0
                    : 1;
     }

@@ -5,7 +5,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPrinterInfo>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -87,8 +86,7 @@ DeliveryNotePrintWindow::DeliveryNotePrintWindow(AppSession& session, OrderStore
     layout->addLayout(ButtonRow({preview, print_button_, cancel}));
 
     // 1. the printers, the remembered one chosen when it is installed.
-    printers_->addItems(QPrinterInfo::availablePrinterNames());
-    printers_->setCurrentIndex(printers_->findText(settings_.printer));
+    FillPrinters(printers_, settings_.printer);
     // 2. the senders.
     senders_ = new SenderPicker(session_, sender_names_, sender_text_, this);
     senders_->Refill();

@@ -1,6 +1,16 @@
 #include "gui/printing/PrintWindowSteps.h"
 
+#include <QPrinterInfo>
+
 namespace oa {
+
+void FillPrinters(QComboBox* printers, const QString& remembered) {
+    printers->addItems(QPrinterInfo::availablePrinterNames());
+    int chosen = printers->findText(remembered);
+    if (chosen < 0) chosen = printers->findText(QPrinterInfo::defaultPrinterName());
+    if (chosen < 0 && printers->count() == 1) chosen = 0;
+    printers->setCurrentIndex(chosen);
+}
 
 PrintRunHooks PrintAgainQuestion(bool waybill, MessageBoxes& boxes) {
     PrintRunHooks hooks;

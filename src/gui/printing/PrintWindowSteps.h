@@ -21,6 +21,10 @@ inline bool PrinterChosen(const QComboBox* printers, MessageBoxes& boxes) {
     return false;
 }
 
+// Fills the printer box with the system's printers and chooses the one the window last printed on, else the
+// system's default, else the only one there is.
+void FillPrinters(QComboBox* printers, const QString& remembered);
+
 // The modal preview of a loaded job; a failure is told. With print, the preview's 打印 runs it (the
 // window's own print run) instead of printing the pages it shows.
 inline void ShowPreview(InteractiveReport& report, MessageBoxes& boxes, std::function<bool()> print = {}) {

@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -125,8 +124,7 @@ WaybillPrintWindow::WaybillPrintWindow(AppSession& session, OrderStore& store, O
     // 6. courier and start number of the template, and the numbers.
     SelectTemplate();
     // 7. the printers, the remembered one chosen when it is installed.
-    printers_->addItems(QPrinterInfo::availablePrinterNames());
-    printers_->setCurrentIndex(printers_->findText(settings_.printer));
+    FillPrinters(printers_, settings_.printer);
     // 9. the captions.
     UpdateCaptions();
 
