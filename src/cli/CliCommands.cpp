@@ -300,6 +300,7 @@ int RunShip(CliSession& session, const OrderSelection& selection) {
                             session.clock, ShipmentSettings::Load(session.run_dir).parallelism});
     shipment.Run(orders, [](const ShipmentProgress& progress) { Err(progress.Text()); });
     Out(shipment.Progress().Text());
+    if (!shipment.AlreadyShipped().isEmpty()) Err(shipment.AlreadyShippedText());
     if (!shipment.FailureText().isEmpty()) {
         shipment.WriteLog();
         Err(shipment.FailureText().trimmed());
@@ -307,7 +308,10 @@ int RunShip(CliSession& session, const OrderSelection& selection) {
     }
     if (!shipment.UnsavedOrders().isEmpty())
         Err(QStringLiteral("平台已经发货但本地没有记下：") + shipment.UnsavedOrders().join(QLatin1Char(',')));
-    return shipment.Progress().failures == 0 && shipment.UnsavedOrders().isEmpty() ? kExitDone : kExitPartial;
+    return shipment.Progress().failures == 0 && shipment.UnsavedOrders().isEmpty() &&
+                   shipment.AlreadyShipped().isEmpty()
+               ? kExitDone
+               : kExitPartial;
 }
 
 int RunExportOrders(CliSession& session, const OrderSelection& selection, const QString& format,

@@ -16,9 +16,9 @@ QString MemoRequestBody(const QString& order_number, const QString& flag, const 
 }
 
 MemoAnswer ClassifyMemoAnswer(const QString& answer) {
-    if (!answer.contains(QLatin1String("true")) && answer.contains(QLatin1String("false")))
-        return MemoAnswer::kNotLoggedIn;
-    return MemoAnswer::kDone;
+    if (answer.contains(QLatin1String("true"))) return MemoAnswer::kDone;
+    if (answer.contains(QLatin1String("false"))) return MemoAnswer::kNotLoggedIn;
+    return MemoAnswer::kNoAnswer;
 }
 
 SellerMemoClient::SellerMemoClient(HttpClient& http, const Endpoints& endpoints)

@@ -13,8 +13,9 @@ QString PrintedMemoText(const QString& memo, const QString& carrier, const QStri
 // tradeId=…&remarkIcon=…&remark=<every UTF-8 byte of the memo as %XX>
 QString MemoRequestBody(const QString& order_number, const QString& flag, const QString& memo);
 
-enum class MemoAnswer { kDone, kNotLoggedIn };
-// Only "true" and "false" in the answer count; an answer with neither (no network) counts as done.
+enum class MemoAnswer { kDone, kNotLoggedIn, kNoAnswer };
+// "true" in the answer is done, else "false" asks for the platform login; an answer with neither (no
+// network, an error page) is no answer, and the seller must not believe the memo is on the platform.
 MemoAnswer ClassifyMemoAnswer(const QString& answer);
 
 inline const QString kMemoLoginNeededText = QStringLiteral(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace oa {
 
@@ -13,6 +14,10 @@ struct CarrierUpdate {
     bool ok = false;
     int written = 0;
     QString error;
+    QStringList skipped;  // names the file cannot hold as themselves, left out
+
+    // What the seller is told: the carriers updated, and the ones left out by name.
+    QString Text() const;
 };
 
 // Writes the four keys of each carrier in the answer into "快递模板/快递公司.ini" (companyName, companyPhone,

@@ -9,6 +9,7 @@
 #include "config/CarrierFile.h"
 #include "config/RunDirectory.h"
 #include "orders/OrderEdits.h"
+#include "orders/OrderStatus.h"
 #include "platform/Json.h"
 #include "platform/OpenApi.h"
 #include "platform/TokenService.h"
@@ -61,8 +62,24 @@ QString ShipmentProgress::Text() const {
     return QStringLiteral("发送完成%1条，成功%2条，失败%3条").arg(done).arg(successes).arg(failures);
 }
 
-void BatchShipment::Run(const QList<ShipmentOrder>& orders,
+void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
                         const std::function<void(const ShipmentProgress&)>& progress) {
+    // What the store holds as shipped is not sent again: the platform would refuse it, and its refusals
+    // would bury the log of the orders that matter.
+    already_shipped_.clear();
+    QList<ShipmentOrder> orders;
+    for (const ShipmentOrder& order : all_orders) {
+        RecordCursor row = c_.store.Query(QStringLiteral("SELECT 订单状态 FROM 订单详表 WHERE 订单号=?"),
+                                          {order.order_number});
+        const OrderListId list =
+            row.Next() ? ListForStatus(row.Text(QStringLiteral("订单状态"))) : OrderListId::kWaiting;
+        row.Close();
+        if (list == OrderListId::kShipped || list == OrderListId::kSucceeded) {
+            already_shipped_.append(order.order_number);
+        } else {
+            orders.append(order);
+        }
+    }
     progress_ = {};
     progress_.total = static_cast<int>(orders.size());
     failures_ = QStringList(orders.size());
@@ -103,6 +120,12 @@ void BatchShipment::Run(const QList<ShipmentOrder>& orders,
                                if (progress) progress(progress_);
                                return next_calls(1);
                            });
+}
+
+QString BatchShipment::AlreadyShippedText() const {
+    if (already_shipped_.isEmpty()) return {};
+    return QStringLiteral("%1条订单已经发货，没有再发：").arg(already_shipped_.size()) +
+           already_shipped_.join(QStringLiteral("、"));
 }
 
 QString BatchShipment::FailureText() const {

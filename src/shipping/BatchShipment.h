@@ -26,8 +26,8 @@ struct ShipmentOrder {
     QString buyer;
 };
 
-// The platform's word on one shipment, read from the parsed answer: accepted only when result.success is the
-// JSON value true. The reason is the platform's message when it gave one.
+// The platform's word on one shipment, read from the parsed answer by the rule of every call
+// (AnswerSucceeded). The reason is the platform's message when it gave one.
 struct ShipmentAnswer {
     bool accepted = false;
     QString reason;
@@ -75,11 +75,16 @@ class BatchShipment {
     bool WriteLog() const;
     // Orders the platform accepted but the store could not mark: they must not be sent again.
     const QStringList& UnsavedOrders() const { return unsaved_; }
+    // Orders the store holds as shipped already (or the trade as done): never sent again, only named.
+    const QStringList& AlreadyShipped() const { return already_shipped_; }
+    // "N条订单已经发货，没有再发：…"; empty when there were none.
+    QString AlreadyShippedText() const;
 
   private:
     Context c_;
     ShipmentProgress progress_;
     QStringList failures_;  // indexed by order position; empty for successes
+    QStringList already_shipped_;
     QStringList unsaved_;
 };
 

@@ -304,6 +304,17 @@ class OrderWindowTest : public QObject {
         QVERIFY(sent.join(QLatin1Char(' ')).contains(QStringLiteral(" YT900")));
         QVERIFY(sent.join(QLatin1Char(' ')).contains(QStringLiteral(" YT901")));
         QTRY_COMPARE_WITH_TIMEOUT(printers_->Jobs().size(), qsizetype(2), 15000);
+
+        // The platform does not answer at all: the seller is told which memos did not go up.
+        f.session.endpoints.trade_web = QStringLiteral("http://127.0.0.1:9");
+        f.messages.clear();
+        f.answers = {0};
+        print();
+        QCOMPARE(f.messages.count(), 2);
+        QVERIFY2(f.messages[1].text.startsWith(QStringLiteral("以下订单的卖家备注没有改上")),
+                 qPrintable(f.messages[1].text));
+        QVERIFY(f.messages[1].text.contains(QStringLiteral("550001")));
+        QTRY_COMPARE_WITH_TIMEOUT(printers_->Jobs().size(), qsizetype(3), 15000);
     }
     void statusEntriesMoveRows() {
         Fixture f;

@@ -283,7 +283,8 @@ class PlatformUnitsTest : public QObject {
                  QStringLiteral("tradeId=123&remarkIcon=3&remark=%61%0D%0A%E4%B8%AD"));
         QCOMPARE(ClassifyMemoAnswer(QStringLiteral("{\"success\":false}")), MemoAnswer::kNotLoggedIn);
         QCOMPARE(ClassifyMemoAnswer(QStringLiteral("{\"success\":true}")), MemoAnswer::kDone);
-        QCOMPARE(ClassifyMemoAnswer(QString()), MemoAnswer::kDone);
+        QCOMPARE(ClassifyMemoAnswer(QString()), MemoAnswer::kNoAnswer);
+        QCOMPARE(ClassifyMemoAnswer(QStringLiteral("<html>502</html>")), MemoAnswer::kNoAnswer);
     }
 
     void publicIpAndCodes() {

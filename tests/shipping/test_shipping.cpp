@@ -155,6 +155,19 @@ class ShippingTest : public QObject {
                      QStringLiteral("b2b-111"));
             QVERIFY(!by_order[OrderNumber(i)].contains(QStringLiteral("Remarks")));
         }
+        // The same three again, as from the 已发货 tab: the two stored as shipped are named and not sent.
+        QList<ShipmentOrder> again;
+        for (int i = 1; i <= 3; ++i)
+            again.append({OrderNumber(i), QString::number(900000 + i), QStringLiteral("中通快递"),
+                          QStringLiteral("ZT%1").arg(i), QStringLiteral("buyer%1").arg(i)});
+        BatchShipment repeat = shop.Shipment(4);
+        repeat.Run(again, {});
+        QCOMPARE(repeat.AlreadyShipped(), (QStringList{OrderNumber(1), OrderNumber(3)}));
+        QCOMPARE(repeat.Progress().total, 1);
+        QVERIFY(repeat.AlreadyShippedText().startsWith(QStringLiteral("2条订单已经发货")));
+        QCOMPARE(
+            sim.RequestsTo(QStringLiteral("/openapi/param2/1/cn.alibaba.open/trade.logisticsOrder")).size(),
+            4);
         // A token 9 hours old was used as it was.
         QCOMPARE(sim.RequestsTo(QStringLiteral("/openapi/http/1/system.oauth2")).size(), 0);
     }
@@ -294,19 +307,23 @@ class ShippingTest : public QObject {
     // keeps its courier, a failed call changes nothing.
     void carrierListUpdate() {
         QJsonObject seed = PlatformSim::Seed();
-        seed[QStringLiteral("carriers")] =
-            QJsonArray{QJsonObject{{QStringLiteral("companyName"), QStringLiteral("中通快递")},
-                                   {QStringLiteral("companyPhone"), QStringLiteral("111")},
-                                   {QStringLiteral("id"), 3},
-                                   {QStringLiteral("companyNo"), QStringLiteral("ZTO")}},
-                       QJsonObject{{QStringLiteral("companyName"), QStringLiteral("中通快递")},
-                                   {QStringLiteral("companyPhone"), QStringLiteral("95311")},
-                                   {QStringLiteral("id"), 3},
-                                   {QStringLiteral("companyNo"), QStringLiteral("ZTO")}},
-                       QJsonObject{{QStringLiteral("companyName"), QStringLiteral("极兔速递")},
-                                   {QStringLiteral("companyPhone"), QStringLiteral("956025")},
-                                   {QStringLiteral("id"), 8},
-                                   {QStringLiteral("companyNo"), QStringLiteral("JT")}}};
+        seed[QStringLiteral("carriers")] = QJsonArray{
+            QJsonObject{{QStringLiteral("companyName"), QStringLiteral("中通快递")},
+                        {QStringLiteral("companyPhone"), QStringLiteral("111")},
+                        {QStringLiteral("id"), 3},
+                        {QStringLiteral("companyNo"), QStringLiteral("ZTO")}},
+            QJsonObject{{QStringLiteral("companyName"), QStringLiteral("中通快递")},
+                        {QStringLiteral("companyPhone"), QStringLiteral("95311")},
+                        {QStringLiteral("id"), 3},
+                        {QStringLiteral("companyNo"), QStringLiteral("ZTO")}},
+            QJsonObject{{QStringLiteral("companyName"), QStringLiteral("极兔速递")},
+                        {QStringLiteral("companyPhone"), QStringLiteral("956025")},
+                        {QStringLiteral("id"), 8},
+                        {QStringLiteral("companyNo"), QStringLiteral("JT")}},
+            // Names the file cannot hold as themselves: said, not written.
+            QJsonObject{{QStringLiteral("companyName"), QString(QChar(1) + QStringLiteral("中通快递"))},
+                        {QStringLiteral("id"), 99}},
+            QJsonObject{{QStringLiteral("companyName"), QStringLiteral("[坏]")}, {QStringLiteral("id"), 98}}};
         PlatformSim sim(seed);
         Client client(sim);
         WriteIni(client.run_dir.CarrierIni(), QStringLiteral("百世快递"), QStringLiteral("收件员"),
@@ -315,6 +332,9 @@ class ShippingTest : public QObject {
                  QStringLiteral("小李"));
         const CarrierUpdate update = UpdateCarrierList(client.api, client.user, client.run_dir);
         QVERIFY2(update.ok, qPrintable(update.error));
+        QCOMPARE(update.written, 3);
+        QCOMPARE(update.Text(),
+                 QStringLiteral("快递公司信息更新完毕，2家名称无法保存，已跳过：\\x01中通快递、[坏]"));
         const CarrierFile carriers = CarrierFile::Load(client.run_dir);
         QCOMPARE(carriers.Names(), (QStringList{QStringLiteral("百世快递"), QStringLiteral("中通快递"),
                                                 QStringLiteral("极兔速递")}));

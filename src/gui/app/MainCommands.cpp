@@ -331,8 +331,7 @@ void MainWindow::UpdateCarriers() {
                                               MessageIcon::kWarning);
         return;
     }
-    session_.message_boxes.OwnerMessageBox(QStringLiteral("快递公司信息更新完毕"), MessageButtons::kOk,
-                                           QStringLiteral("提示"));
+    session_.message_boxes.OwnerMessageBox(update.Text(), MessageButtons::kOk, QStringLiteral("提示"));
 }
 
 void MainWindow::OpenUrl(const QUrl& url) {

@@ -25,6 +25,7 @@
 #include "orders/OrderEdits.h"
 #include "orders/OrderListModel.h"
 #include "orders/WaybillNumbers.h"
+#include "platform/HttpClient.h"
 #include "printing/SellerMemo.h"
 #include "printing/SenderProfiles.h"
 #include "printing/WaybillJob.h"
@@ -302,16 +303,29 @@ void WaybillPrintWindow::UpdateMemos(const QList<WaybillOrder>& printed) {
     if (!settings_.update_memo) return;
     const int count = static_cast<int>(printed.size());
     SellerMemoClient memos(session_.Http(), session_.endpoints);
+    QStringList unanswered;
     for (int i = 0; i < count; ++i) {
         progress_text_->setText(QStringLiteral("共%1条，正在修改备注：第%2条").arg(count).arg(i + 1));
         const WaybillOrder& order = printed[i];
-        memos.UpdateAfterPrint(order.order_number, order.memo, order.carrier, order.waybill_number, [this] {
-            session_.message_boxes.OwnerMessageBox(kMemoLoginNeededText, MessageButtons::kOk,
-                                                   QStringLiteral("提示："));
-            session_.ShowPlatformLogin();
-        });
+        const MemoAnswer answer = memos.UpdateAfterPrint(
+            order.order_number, order.memo, order.carrier, order.waybill_number, [this] {
+                session_.message_boxes.OwnerMessageBox(kMemoLoginNeededText, MessageButtons::kOk,
+                                                       QStringLiteral("提示："));
+                session_.ShowPlatformLogin();
+            });
+        if (answer == MemoAnswer::kNoAnswer) unanswered.append(order.order_number);
         progress_bar_->setValue((i + 1) * 100 / count);
         QApplication::processEvents();
+    }
+    // As the detail panel says it: without an answer the memo may not be on the platform.
+    if (!unanswered.isEmpty()) {
+        QString text =
+            QStringLiteral(
+                "以下订单的卖家备注没有改上：没有收到平台的回答，请检查网络后在订单详情里重新上传。\r\n") +
+            unanswered.join(QStringLiteral("\r\n"));
+        if (!session_.Http().LastFailure().isEmpty())
+            text += QStringLiteral("\r\n") + session_.Http().LastFailure();
+        session_.message_boxes.OwnerMessageBox(text, MessageButtons::kOk, QStringLiteral("提示："));
     }
 }
 

@@ -61,7 +61,9 @@ void BatchShipWindow::Ship() {
         progress_->setValue(progress.done * 100 / progress.total);
         label_->setText(progress.Text());
     });
-    if (orders_.isEmpty()) label_->setText(shipment.Progress().Text());
+    if (shipment.Progress().total == 0) label_->setText(shipment.Progress().Text());
+    if (!shipment.AlreadyShipped().isEmpty())
+        session_.message_boxes.Notify(shipment.AlreadyShippedText(), QStringLiteral("提示"));
     if (!shipment.UnsavedOrders().isEmpty()) {
         session_.message_boxes.IconMessageBox(
             QStringLiteral("以下订单平台已经发货，但本地没有记下，请不要再次发货：\r\n") +
