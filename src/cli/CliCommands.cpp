@@ -235,17 +235,28 @@ int RunStatus(CliSession& session) {
 int RunDownload(CliSession& session, bool forced) {
     OrderDownloader downloader({*session.store, *session.api, *session.tokens, session.user, session.run_dir,
                                 session.clock.Now(), DownloadSettings::Load(session.run_dir).parallelism});
-    const OrderDownloader::Result result = downloader.Run(forced, {});
+    // The window's own texts say how a run ends; the last one is the reason of a failure.
+    QString last_phase;
+    DownloadProgress progress;
+    progress.phase = [&last_phase](const QString& text) { last_phase = text.trimmed(); };
+    OrderDownloader::Result result = downloader.Run(forced, progress);
+    if (result == OrderDownloader::Result::kFirstPageFailed) {
+        Err(kFirstPageRefusedText);
+        if (session.tokens->RefreshAccessToken(session.user)) result = downloader.Run(forced, progress);
+    }
     Out(QStringLiteral("stored\t%1").arg(downloader.StoredCount()));
+    QString why = result == OrderDownloader::Result::kFirstPageFailed ? kFirstPageRefusedText : last_phase;
+    if (!session.http->LastFailure().isEmpty())
+        why += QStringLiteral("（") + session.http->LastFailure() + QStringLiteral("）");
     switch (result) {
         case OrderDownloader::Result::kDone:
         case OrderDownloader::Result::kNothingWaiting:
             return kExitDone;
         case OrderDownloader::Result::kStoppedEarly:
-            Err(QStringLiteral("下载没有完成，已保存的订单都在"));
+            Err(QStringLiteral("下载没有完成，已保存的订单都在：") + why);
             return kExitPartial;
         default:
-            Err(QStringLiteral("下载订单失败"));
+            Err(QStringLiteral("下载订单失败：") + why);
             return kExitFailed;
     }
 }

@@ -56,12 +56,9 @@ bool CliSession::Open(const QString& password, QString* error) {
             *error = QStringLiteral("连接失败，请检查网络或者与服务器供应商联系。") + outcome.error;
             return false;
     }
-    if (!PrepareUserContext(run_dir, name, &user, error)) return false;
-    if (AccessTokenNeedsRenewal(user.access_token_time, clock.Now()) &&
-        tokens->RefreshAccessToken(user).isEmpty()) {
-        *error = QStringLiteral("授权已过期，请在程序里重新授权");
+    if (StartUserSession(run_dir, name, *tokens, *http, endpoints, clock, &user, error) !=
+        SessionStart::kStarted)
         return false;
-    }
     store = OpenUserStore(run_dir, name, error);
     return store != nullptr;
 }

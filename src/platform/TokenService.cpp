@@ -87,7 +87,7 @@ bool TokenService::SaveAuthorisationRecord(const QString& user_name, const Token
     return accounts.Save(run_dir_.AccountsIni(), FileAccess::kOwnerOnly);
 }
 
-QString TokenService::RefreshAccessToken(UserContext& user) {
+bool TokenService::RefreshAccessToken(UserContext& user) {
     ParamList params = {{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
                         {QStringLiteral("client_id"), user.app_key},
                         {QStringLiteral("client_secret"), user.app_secret},
@@ -99,7 +99,7 @@ QString TokenService::RefreshAccessToken(UserContext& user) {
     const QString answer = http_.XmlHttpPost(url);
     if (!answer.contains(QLatin1String("uid"))) {
         notifier_.Notify(kTokenFailureText, kTokenFailureTitle);
-        return {};
+        return false;
     }
     const JsonNode root = JsonNode::Parse(answer);
     if (root.IsObject()) {
@@ -107,7 +107,7 @@ QString TokenService::RefreshAccessToken(UserContext& user) {
         const std::optional<QString> access = TextMember(root, "access_token");
         if (!owner || *owner != user.user_name || !access) {
             notifier_.Notify(kTokenFailureText, kTokenFailureTitle);
-            return user.access_token;
+            return false;
         }
         user.access_token = *access;
         user.member_id = root.Member("memberId").Text();
@@ -118,8 +118,10 @@ QString TokenService::RefreshAccessToken(UserContext& user) {
         accounts.SetValue(user.user_name, QStringLiteral("Accesstoken时间"),
                           ChineseDateTimeText(user.access_token_time));
         accounts.Save(run_dir_.AccountsIni(), FileAccess::kOwnerOnly);
+        return true;
     }
-    return user.access_token;
+    notifier_.Notify(kTokenFailureText, kTokenFailureTitle);
+    return false;
 }
 
 QDateTime TokenService::StoredTokenTime(const QString& user_name) const {
@@ -130,7 +132,7 @@ QDateTime TokenService::StoredTokenTime(const QString& user_name) const {
 QString TokenService::EnsureFreshToken(UserContext& user, double limit_hours) {
     const double age_hours =
         static_cast<double>(StoredTokenTime(user.user_name).secsTo(clock_.Now())) / 3600.0;
-    if (age_hours > limit_hours) user.access_token = RefreshAccessToken(user);
+    if (age_hours > limit_hours) RefreshAccessToken(user);
     return user.access_token;
 }
 

@@ -53,8 +53,9 @@ class TokenService {
     // Writes the authorisation record of a user: 用户名, uid, aliId, Accesstoken and Accesstoken时间 = now.
     bool SaveAuthorisationRecord(const QString& user_name, const TokenGrant& grant) const;
 
-    // Renews the access token with the refresh token; the token to use from now on, empty on failure.
-    QString RefreshAccessToken(UserContext& user);
+    // Renews the access token with the refresh token; false when the platform gave none. A failed renewal
+    // keeps the token the user had: it may still be good, and a call without any token surely fails.
+    bool RefreshAccessToken(UserContext& user);
     // Renews the token when its stored time is more than limit_hours old; the token to use.
     QString EnsureFreshToken(UserContext& user, double limit_hours);
     // The access token time as stored for the user (long past when missing or unreadable).

@@ -1,9 +1,12 @@
 #include "platform/UserContext.h"
 
+#include "common/Clock.h"
 #include "common/DateTimeText.h"
 #include "config/AtomicFile.h"
 #include "config/IniFile.h"
 #include "config/RunDirectory.h"
+#include "platform/PublicIp.h"
+#include "platform/TokenService.h"
 
 namespace oa {
 
@@ -35,6 +38,18 @@ QStringList RememberedUserNames(const RunDirectory& run_dir) {
 bool AccessTokenNeedsRenewal(const QDateTime& token_time, const QDateTime& now) {
     constexpr qint64 kEightHours = 8 * 60 * 60;
     return !token_time.isValid() || token_time.secsTo(now) > kEightHours;
+}
+
+SessionStart StartUserSession(const RunDirectory& run_dir, const QString& user_name, TokenService& tokens,
+                              HttpClient& http, const Endpoints& endpoints, const Clock& clock,
+                              UserContext* user, QString* error) {
+    if (!PrepareUserContext(run_dir, user_name, user, error)) return SessionStart::kNoUserContext;
+    if (AccessTokenNeedsRenewal(user->access_token_time, clock.Now()) && !tokens.RefreshAccessToken(*user)) {
+        *error = QStringLiteral("授权已过期，请在程序里重新授权");
+        return SessionStart::kTokenRefused;
+    }
+    if (user->public_ip.isEmpty()) user->public_ip = FetchPublicIp(http, endpoints);
+    return SessionStart::kStarted;
 }
 
 }  // namespace oa

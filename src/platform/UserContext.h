@@ -7,7 +7,11 @@
 
 namespace oa {
 
+class Clock;
+class HttpClient;
 class RunDirectory;
+class TokenService;
+struct Endpoints;
 
 // The logged-in user. Filled during the login phase, read-only afterwards except where a token
 // renewal updates the access token, its time and the member id.
@@ -37,5 +41,14 @@ QStringList RememberedUserNames(const RunDirectory& run_dir);
 
 // A token older than eight hours is renewed before the main window opens.
 bool AccessTokenNeedsRenewal(const QDateTime& token_time, const QDateTime& now);
+
+// The session of a user who logged in, set up alike for the main window and the command line: the user
+// context (PrepareUserContext), a token renewed when older than eight hours, and the operator's public IP
+// that shipment reports name (read now when it is not known yet). On failure the reason; a refused renewal
+// has told its own message through the notifier as well.
+enum class SessionStart { kStarted, kNoUserContext, kTokenRefused };
+SessionStart StartUserSession(const RunDirectory& run_dir, const QString& user_name, TokenService& tokens,
+                              HttpClient& http, const Endpoints& endpoints, const Clock& clock,
+                              UserContext* user, QString* error);
 
 }  // namespace oa

@@ -25,6 +25,11 @@ struct DownloadProgress {
     std::function<void(const QString&)> append_phase = {};
 };
 
+// A first page the platform refused: the token is renewed (RefreshAccessToken), then the window asks the
+// seller to download again and the command line tries once more at once.
+inline const QString kFirstPageRefusedText =
+    QStringLiteral("下载订单失败，程序将自动获取新的授权，稍后重新下载。");
+
 // Orders come 20 to a page; a total needs this many pages, never more than kMaxOrderPages whatever total an
 // answer claims.
 inline constexpr int kOrderPageSize = 20;

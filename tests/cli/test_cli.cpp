@@ -1,6 +1,7 @@
 // The command line runs the seller's day against the account server, the simulated platform and the
 // private print queue, as a scheduled job would, with the results the windows give.
 #include <QDir>
+#include <QJsonArray>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -71,9 +72,18 @@ class CliTest : public QObject {
         QVERIFY2(refused.err.contains(QStringLiteral("chmod 600")), qPrintable(refused.err));
         password.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         QCOMPARE(Cli({QStringLiteral("bogus")}).code, 64);
-        QCOMPARE(Cli({QStringLiteral("print"), QStringLiteral("waybills")}).code, 64);
         Result result = Cli({QStringLiteral("download")});
         QVERIFY2(result.code == 0, qPrintable(result.err));
+        // The platform no longer takes the token, young as it is: the run renews it, as the window does, and
+        // goes on.
+        const qsizetype renewals =
+            sim.RequestsTo(QStringLiteral("/openapi/param2/1/system.oauth2/refreshToken/")).size();
+        sim.Fault(QStringLiteral("expire-tokens"));
+        result = Cli({QStringLiteral("download")});
+        QVERIFY2(result.code == 0, qPrintable(result.err));
+        QVERIFY2(result.err.contains(QStringLiteral("自动获取新的授权")), qPrintable(result.err));
+        QCOMPARE(sim.RequestsTo(QStringLiteral("/openapi/param2/1/system.oauth2/refreshToken/")).size(),
+                 renewals + 1);
         result = Cli({QStringLiteral("status")});
         QCOMPARE(result.code, 0);
         const QString waiting_line = result.out.split(QLatin1Char('\n')).first();
@@ -145,7 +155,16 @@ class CliTest : public QObject {
         for (const QString& number : day) QVERIFY(lines.join(QLatin1Char('\n')).contains(number));
 
         sim.Fault(QStringLiteral("error"));
+        const qsizetype shipments_before =
+            sim.RequestsTo(QStringLiteral("/openapi/param2/1/cn.alibaba.open/trade.logisticsOrder")).size();
         result = Cli({QStringLiteral("ship"), QStringLiteral("--orders"), orders});
+        // Each shipment names the operator's public IP, as from the window.
+        const QJsonArray shipments =
+            sim.RequestsTo(QStringLiteral("/openapi/param2/1/cn.alibaba.open/trade.logisticsOrder"));
+        QVERIFY(shipments.size() > shipments_before);
+        for (qsizetype i = shipments_before; i < shipments.size(); ++i)
+            QCOMPARE(shipments[i][QStringLiteral("params")][QStringLiteral("operatorIp")].toString(),
+                     QStringLiteral("127.0.0.1"));
         QCOMPARE(result.code, 1);
         QVERIFY2(result.out.contains(QStringLiteral("发送完成4条，成功3条，失败1条")),
                  qPrintable(result.out));

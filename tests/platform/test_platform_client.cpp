@@ -170,11 +170,17 @@ class PlatformClientTest : public QObject {
         Client client(sim);
         sim.Fault(QStringLiteral("expire-tokens"));
         QVERIFY(!AnswerSucceeded(client.OrderPage(1)));  // young by its stored time, dead on the platform
-        QVERIFY(!client.tokens.RefreshAccessToken(client.user).isEmpty());
+        QVERIFY(client.tokens.RefreshAccessToken(client.user));
         QVERIFY(AnswerSucceeded(client.OrderPage(1)));
         sim.Fault(QStringLiteral("revoke-tokens"));
-        QVERIFY(client.tokens.RefreshAccessToken(client.user).isEmpty());
+        const QString held = client.user.access_token;
+        QVERIFY(!client.tokens.RefreshAccessToken(client.user));
         QCOMPARE(client.notifier.messages, QStringList{QStringLiteral("失败:获取授权失败")});
+        // The token held before stays: later calls still carry it, and the platform decides.
+        QCOMPARE(client.user.access_token, held);
+        QVERIFY(!held.isEmpty());
+        client.SetTokenAge(11 * 3600);
+        QCOMPARE(client.tokens.EnsureFreshToken(client.user, 10), held);
     }
 
     void exchangeCodeChecksTheAccount() {

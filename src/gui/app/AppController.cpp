@@ -46,14 +46,14 @@ void AppController::ShowLogin() {
 void AppController::OpenMainWindow(const QString& user) {
     QString error;
     // The name as the account knows it, without blanks around it, names the folder and the token record.
-    if (!PrepareUserContext(session_.run_dir, user.trimmed(), &session_.user, &error)) {
-        session_.message_boxes.OwnerMessageBox(error, MessageButtons::kOk, QStringLiteral("提示"));
-        if (login_) login_->EnableLogin();
-        return;
-    }
-    // A token older than eight hours is renewed first; without a token the user stays in the login window.
-    if (AccessTokenNeedsRenewal(session_.user.access_token_time, session_.clock->Now()) &&
-        session_.Tokens().RefreshAccessToken(session_.user).isEmpty()) {
+    // A token older than eight hours is renewed first; without a token the user stays in the login window
+    // (the renewal has said why).
+    const SessionStart started =
+        StartUserSession(session_.run_dir, user.trimmed(), session_.Tokens(), session_.Http(),
+                         session_.endpoints, *session_.clock, &session_.user, &error);
+    if (started != SessionStart::kStarted) {
+        if (started == SessionStart::kNoUserContext)
+            session_.message_boxes.OwnerMessageBox(error, MessageButtons::kOk, QStringLiteral("提示"));
         if (login_) login_->EnableLogin();
         return;
     }

@@ -104,9 +104,8 @@ void OrderDownloadWindow::Start() {
     if (result == OrderDownloader::Result::kStoppedEarly && !session_.Http().LastFailure().isEmpty())
         phase_->setText(phase_->text() + QLatin1Char('\n') + session_.Http().LastFailure());
     if (result == OrderDownloader::Result::kFirstPageFailed) {
-        session_.message_boxes.OwnerMessageBox(
-            QStringLiteral("下载订单失败，程序将自动获取新的授权，稍后重新下载。"), MessageButtons::kOk,
-            QStringLiteral("提示！"));
+        session_.message_boxes.OwnerMessageBox(kFirstPageRefusedText, MessageButtons::kOk,
+                                               QStringLiteral("提示！"));
         session_.Tokens().RefreshAccessToken(session_.user);
         accept();
         return;
