@@ -11,7 +11,6 @@
 #include "printing/DeliveryList.h"
 #include "printing/DeliveryNoteJob.h"
 #include "printing/PickingList.h"
-#include "printing/PictureCache.h"
 #include "printing/RenderedJob.h"
 #include "printing/SenderProfiles.h"
 #include "printing/TableExport.h"
@@ -186,9 +185,7 @@ int PrintNotes(CliSession& session, OrderListModel& list, QList<int> rows, const
     choices.sender = DefaultSender(session);
     choices.resource_owner = session.user.resource_owner;
     const PictureFetch pictures = [&session](const QList<DeliveryOrder>& orders) {
-        PictureCache cache(session.run_dir.UserFolder(session.user.user_name) + QStringLiteral("图片缓存"));
-        return cache.Pictures(*session.http, DeliveryPictureAddresses(orders),
-                              DownloadSettings::Load(session.run_dir).picture_parallelism);
+        return UserPictures(session.run_dir, session.user.user_name, *session.http, orders);
     };
     ReportDocument report;
     DeliveryNoteJob job(*session.store, session.run_dir, session.clock);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 namespace oa {
 
 class RunDirectory;
@@ -10,6 +12,8 @@ struct DownloadSettings {
     int parallelism = 4;
     // 图片并发: product pictures fetched at once for the delivery notes, 1 to 16.
     int picture_parallelism = 4;
+    // 图片缓存上限MB: the product picture cache is held under this many megabytes.
+    qint64 picture_cache_mb = 500;
 
     static DownloadSettings Load(const RunDirectory& run_dir);
 };

@@ -23,6 +23,7 @@ const QString kWaybillArchive = QStringLiteral("快递单存档");
 const QString kDownloadSection = QStringLiteral("订单下载");
 const QString kParallel = QStringLiteral("并发");
 const QString kPictureParallel = QStringLiteral("图片并发");
+const QString kPictureCacheMb = QStringLiteral("图片缓存上限MB");
 const QString kShipSection = QStringLiteral("批量发货");
 const QString kAccountSection = QStringLiteral("账户");
 const QString kMask = QStringLiteral("掩码");
@@ -132,6 +133,9 @@ DownloadSettings DownloadSettings::Load(const RunDirectory& run_dir) {
     DownloadSettings settings;
     ReadParallelism(ini, kDownloadSection, kParallel, &settings.parallelism);
     ReadParallelism(ini, kDownloadSection, kPictureParallel, &settings.picture_parallelism);
+    bool ok = false;
+    const qint64 cache_mb = ini.Value(kDownloadSection, kPictureCacheMb).trimmed().toLongLong(&ok);
+    if (ok && cache_mb > 0) settings.picture_cache_mb = cache_mb;
     return settings;
 }
 

@@ -1,8 +1,10 @@
 #include "printing/DeliveryNoteJob.h"
 
 #include "common/Clock.h"
+#include "config/DownloadSettings.h"
 #include "config/RunDirectory.h"
 #include "orders/OrderEdits.h"
+#include "printing/PictureCache.h"
 #include "printing/RenderedJob.h"
 #include "printing/report/ReportDocument.h"
 #include "store/OrderStore.h"
@@ -65,6 +67,18 @@ DeliveryNoteRunResult DeliveryNoteJob::Run(ReportDocument& report, QList<Deliver
         if (hooks.progress) hooks.progress(i + 1, count);
     }
     return result;
+}
+
+QList<QByteArray> UserPictures(const RunDirectory& run_dir, const QString& user, HttpClient& http,
+                               const QList<DeliveryOrder>& orders,
+                               const std::function<void(int, int)>& progress, int* fetched) {
+    const DownloadSettings settings = DownloadSettings::Load(run_dir);
+    PictureCache cache(run_dir.UserFolder(user) + QStringLiteral("图片缓存"),
+                       settings.picture_cache_mb * 1024 * 1024);
+    const QList<QByteArray> pictures =
+        cache.Pictures(http, DeliveryPictureAddresses(orders), settings.picture_parallelism, progress);
+    if (fetched) *fetched = cache.LastRequests();
+    return pictures;
 }
 
 bool LoadPickingList(ReportDocument& report, OrderStore& store, const RunDirectory& run_dir,

@@ -11,6 +11,7 @@
 namespace oa {
 
 class Clock;
+class HttpClient;
 class OrderStore;
 class ReportDocument;
 class RunDirectory;
@@ -53,6 +54,13 @@ class DeliveryNoteJob {
     const RunDirectory& run_dir_;
     const Clock& clock_;
 };
+
+// The pictures of the orders' lines from the user's picture cache (用户/<name>/图片缓存/), the missing ones
+// fetched as the download settings say; fetched counts the addresses that had to be fetched.
+QList<QByteArray> UserPictures(const RunDirectory& run_dir, const QString& user, HttpClient& http,
+                               const QList<DeliveryOrder>& orders,
+                               const std::function<void(int done, int total)>& progress = {},
+                               int* fetched = nullptr);
 
 // The picking list over the orders: the list built, the template loaded; the caller prints or previews it.
 bool LoadPickingList(ReportDocument& report, OrderStore& store, const RunDirectory& run_dir,

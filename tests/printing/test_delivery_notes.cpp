@@ -241,6 +241,62 @@ class DeliveryNotesTest : public QObject {
         QCOMPARE(PdfImageCount(pdf), 1);
     }
 
+    // Only web addresses are fetched (a file:// address reads nothing); a cut-off picture is not kept, so the
+    // next print asks again; the folder stays under its bound, the pictures used longest ago going first.
+    void pictureCacheKeepsOnlyWholeWebPictures() {
+        int requests = 0;
+        StandIn server([&](const QUrl& target, QTcpSocket* socket) {
+            ++requests;
+            QImage image(120, 120, QImage::Format_RGB32);
+            image.fill(QColor::fromRgb(static_cast<QRgb>(qHash(target.path()))));
+            for (int y = 0; y < 120; ++y)
+                for (int x = 0; x < 120; ++x) image.setPixel(x, y, qRgb(x * 2, y * 2, (x * y) % 256));
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            if (target.path().contains(QStringLiteral("cut"))) bytes.truncate(bytes.size() / 2);
+            StandIn::Reply(socket, bytes, "image/png");
+        });
+        const QString secret = dir_.filePath(QStringLiteral("secret.png"));
+        QFile local(secret);
+        QVERIFY(local.open(QIODevice::WriteOnly));
+        local.write(Png(Qt::green));
+        local.close();
+        QNetworkAccessManager network;
+        SilentNotifier notifier;
+        HttpClient http(network, notifier, 5000);
+        const QString folder = dir_.filePath(QStringLiteral("bounded"));
+        const qint64 one = Png(Qt::red).size();
+        QStringList addresses = {QUrl::fromLocalFile(secret).toString(),
+                                 server.Base() + QStringLiteral("/cut.png")};
+        for (int i = 0; i < 6; ++i) addresses.append(server.Base() + QStringLiteral("/p%1.png").arg(i));
+        QList<QByteArray> pictures = PictureCache(folder).Pictures(http, addresses, 2);
+        QVERIFY(pictures[0].isEmpty() && pictures[1].isEmpty());
+        QCOMPARE(requests, 7);
+        QVERIFY(!QFileInfo::exists(PictureCache(folder).FileOf(addresses[0])));
+        QVERIFY(!QFileInfo::exists(PictureCache(folder).FileOf(addresses[1])));
+        requests = 0;
+        PictureCache(folder).Pictures(http, addresses, 2);
+        QCOMPARE(requests, 1);  // the cut-off one, again
+
+        // A bound of about three pictures: after six more, the folder holds no more than the bound.
+        const QFileInfoList kept = QDir(folder).entryInfoList(QDir::Files);
+        const qint64 picture = kept.first().size();
+        QVERIFY(picture > one);
+        const qint64 bound = picture * 3 + picture / 2;
+        PictureCache bounded(folder, bound);
+        QStringList more;
+        for (int i = 6; i < 12; ++i) more.append(server.Base() + QStringLiteral("/p%1.png").arg(i));
+        pictures = bounded.Pictures(http, more, 2);
+        for (const QByteArray& bytes : pictures) QVERIFY(!bytes.isEmpty());
+        qint64 total = 0;
+        for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files)) total += file.size();
+        QVERIFY2(total <= bound, qPrintable(QStringLiteral("%1 > %2").arg(total).arg(bound)));
+        QVERIFY(QFileInfo::exists(bounded.FileOf(more.last())));
+        QVERIFY(!QFileInfo::exists(bounded.FileOf(addresses[2])));
+    }
+
     // Two orders with the same product and attribute give one row with the summed quantity; an assignment
     // to a product the product table lacks is kept; the exports hold the window's rows and total.
     void pickingListSumsAssignsAndExports() {

@@ -13,7 +13,6 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "config/DownloadSettings.h"
 #include "gui/printing/PrintWindowSteps.h"
 #include "gui/printing/SenderProfileWindow.h"
 #include "gui/shell/AppSession.h"
@@ -22,7 +21,6 @@
 #include "orders/OrderColumns.h"
 #include "orders/OrderListModel.h"
 #include "printing/DeliveryNoteJob.h"
-#include "printing/PictureCache.h"
 #include "printing/SenderProfiles.h"
 #include "store/OrderStore.h"
 
@@ -130,17 +128,18 @@ bool DeliveryNotePrintWindow::Merge() const {
 QList<QByteArray> DeliveryNotePrintWindow::FetchPictures(const QList<DeliveryOrder>& orders) {
     // Several at once and from the cache where known; the progress dialog keeps the seller informed and the
     // windows painted while they come.
-    PictureCache cache(session_.run_dir.UserFolder(session_.user.user_name) + QStringLiteral("图片缓存"));
     QProgressDialog progress(QStringLiteral("正在读取宝贝图片..."), QString(), 0, 0, this);
     progress.setWindowTitle(QStringLiteral("打印发货单"));
     progress.setMinimumDuration(500);
-    const QList<QByteArray> pictures = cache.Pictures(
-        session_.Http(), DeliveryPictureAddresses(orders),
-        DownloadSettings::Load(session_.run_dir).picture_parallelism, [&progress](int done, int total) {
+    int fetched = 0;
+    const QList<QByteArray> pictures = UserPictures(
+        session_.run_dir, session_.user.user_name, session_.Http(), orders,
+        [&progress](int done, int total) {
             progress.setMaximum(total);
             progress.setValue(done);
-        });
-    picture_requests_ += cache.LastRequests();
+        },
+        &fetched);
+    picture_requests_ += fetched;
     return pictures;
 }
 
