@@ -245,10 +245,11 @@ int RunDownload(CliSession& session, bool forced) {
     QString why = result == OrderDownloader::Result::kFirstPageFailed ? kFirstPageRefusedText : last_phase;
     if (!session.http->LastFailure().isEmpty())
         why += QStringLiteral("（") + session.http->LastFailure() + QStringLiteral("）");
+    for (const QString& refused : downloader.Unstorable()) Err(QStringLiteral("订单无法保存：") + refused);
     switch (result) {
         case OrderDownloader::Result::kDone:
         case OrderDownloader::Result::kNothingWaiting:
-            return kExitDone;
+            return downloader.Unstorable().isEmpty() ? kExitDone : kExitPartial;
         case OrderDownloader::Result::kStoppedEarly:
             Err(QStringLiteral("下载没有完成，已保存的订单都在：") + why);
             return kExitPartial;

@@ -28,10 +28,13 @@ QString ColumnType(const QString& table, const ColumnDefinition& column) {
     const QString sized = IndexedLength(table, column.name);
     if (column.type.contains(QStringLiteral("PRIMARY KEY")))
         return QStringLiteral("BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY");
-    // A unique TEXT is kept unique through a hash of the whole text (MariaDB 10.4 and later).
-    if (column.type.startsWith(QStringLiteral("TEXT UNIQUE"))) return QStringLiteral("TEXT DEFAULT NULL");
+    // Text as long as SQLite keeps it: MEDIUMTEXT holds 16 MB, where TEXT stops at 64 KB (an address of
+    // 22,000 characters). A unique one is kept unique through a hash of the whole text (MariaDB 10.4 and
+    // later).
+    if (column.type.startsWith(QStringLiteral("TEXT UNIQUE")))
+        return QStringLiteral("MEDIUMTEXT DEFAULT NULL");
     if (column.type.startsWith(QStringLiteral("TEXT")))
-        return (sized.isEmpty() ? QStringLiteral("TEXT") : sized) + QStringLiteral(" DEFAULT ''");
+        return (sized.isEmpty() ? QStringLiteral("MEDIUMTEXT") : sized) + QStringLiteral(" DEFAULT ''");
     if (column.type.startsWith(QStringLiteral("INTEGER"))) return QStringLiteral("BIGINT DEFAULT 0");
     if (column.type.startsWith(QStringLiteral("REAL"))) return QStringLiteral("DOUBLE DEFAULT 0");
     if (column.type == QStringLiteral("BLOB")) return QStringLiteral("LONGBLOB");
@@ -74,18 +77,30 @@ bool CreateOrExtendTable(MariaDbConnection& connection, const TableDefinition& t
     if (!Run(connection, CreateTable(table, QStringLiteral("TABLE IF NOT EXISTS")), error)) return false;
     BufferedRows existing;
     if (!connection.Run(
-            QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
-                           "DATABASE() AND TABLE_NAME = ?"),
+            QStringLiteral(
+                "SELECT COLUMN_NAME, DATA_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                "DATABASE() AND TABLE_NAME = ?"),
             {table.name}, &existing))
         return Fail(connection, error);
     QStringList names;
-    for (const QVariantList& row : existing.rows) names.append(row.value(0).toString());
+    QStringList short_texts;  // made as TEXT by an older version: 64 KB at most
+    for (const QVariantList& row : existing.rows) {
+        names.append(row.value(0).toString());
+        if (row.value(1).toString().compare(QStringLiteral("text"), Qt::CaseInsensitive) == 0)
+            short_texts.append(row.value(0).toString());
+    }
     for (const ColumnDefinition& column : table.columns) {
-        if (names.contains(column.name, Qt::CaseInsensitive)) continue;
+        const QString type = ColumnType(table.name, column);
+        QString change;
+        if (!names.contains(column.name, Qt::CaseInsensitive))
+            change = QStringLiteral(" ADD COLUMN ");
+        else if (short_texts.contains(column.name, Qt::CaseInsensitive) &&
+                 type.startsWith(QStringLiteral("MEDIUMTEXT")))
+            change = QStringLiteral(" MODIFY COLUMN ");
+        if (change.isEmpty()) continue;
         if (!Run(connection,
-                 QStringLiteral("ALTER TABLE ") + QuoteIdentifier(table.name) +
-                     QStringLiteral(" ADD COLUMN ") + QuoteIdentifier(column.name) + QLatin1Char(' ') +
-                     ColumnType(table.name, column),
+                 QStringLiteral("ALTER TABLE ") + QuoteIdentifier(table.name) + change +
+                     QuoteIdentifier(column.name) + QLatin1Char(' ') + type,
                  error))
             return false;
     }

@@ -20,7 +20,7 @@ struct TableDefinition {
     bool HasColumn(const QString& column) const;
 };
 
-inline constexpr int kSchemaVersion = 4;
+inline constexpr int kSchemaVersion = 5;  // 5: MariaDB keeps text as MEDIUMTEXT
 
 const QList<TableDefinition>& StoreTables();
 // The order fields the keyword search looks in, in the order the search names them.

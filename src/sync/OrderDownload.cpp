@@ -139,11 +139,12 @@ bool OrderDownloader::StorePage(Page& page, int number, qint64 total, const Down
                                 FoldMode::kWaiting));
     }
     ApplyStyleNumbers(folded);
-    if (!StoreOrderPage(c_.store, folded, kStatusWaiting)) {
+    const qsizetype refused_before = unstorable_.size();
+    if (!StoreOrderPage(c_.store, folded, kStatusWaiting, true, &unstorable_)) {
         store_error_ = c_.store.LastError();
         return false;
     }
-    stored_ += static_cast<int>(folded.size());
+    stored_ += static_cast<int>(folded.size() - (unstorable_.size() - refused_before));
     return true;
 }
 
@@ -250,6 +251,11 @@ OrderDownloader::Result OrderDownloader::Run(bool forced, const DownloadProgress
     if (ending == PageOutcome::kCallFailed) {
         phase(QStringLiteral("下载中断，已下载的订单已保存，请稍后重新下载。"));
         return Result::kStoppedEarly;
+    }
+    if (!unstorable_.isEmpty()) {
+        phase(QStringLiteral("下载完成，%1条订单无法保存：").arg(unstorable_.size()) +
+              unstorable_.join(QStringLiteral("；")));
+        return Result::kDone;
     }
     phase(QStringLiteral("下载完成"));
     return Result::kDone;

@@ -76,6 +76,8 @@ class OrderDownloader {
     int RefusedCount() const { return refused_; }
     // The store's error when the result is kStoreFailed.
     QString StoreError() const { return store_error_; }
+    // Orders the store could not hold, each with the store's reason; the rest of their pages are stored.
+    const QStringList& Unstorable() const { return unstorable_; }
 
   private:
     void RefreshStored(const QString& status, const DownloadProgress& progress);
@@ -98,6 +100,7 @@ class OrderDownloader {
     int stored_ = 0;
     int refused_ = 0;
     QString store_error_;
+    QStringList unstorable_;
 };
 
 }  // namespace oa

@@ -42,9 +42,10 @@ const QString kUpsert = QStringLiteral(
 }  // namespace
 
 bool StoreOrderPage(OrderStore& store, const QList<FoldedOrder>& orders, const QString& fallback_status,
-                    bool write_receiver) {
+                    bool write_receiver, QStringList* refused) {
     OrderStore::Transaction transaction(store);
     if (!transaction.Active()) return false;
+    const qsizetype before = refused ? refused->size() : 0;
     for (const FoldedOrder& order : orders) {
         const bool fetched = order.detail.Fetched();
         const QVariantList values = {order.order_number,
@@ -86,8 +87,19 @@ bool StoreOrderPage(OrderStore& store, const QList<FoldedOrder>& orders, const Q
                                      fetched && order.detail.memo_known ? 1 : 0,
                                      fetched ? 1 : 0,
                                      fetched ? 1 : 0};
-        if (!store.Execute(kUpsert, values)) return false;
+        // An order the store cannot hold is refused alone, named: the rest of the page is stored. A failure
+        // the savepoint cannot undo (the connection gone) ends the page.
+        if (!store.Execute(QStringLiteral("SAVEPOINT one_order"))) return false;
+        if (!store.Execute(kUpsert, values)) {
+            const QString why = store.LastError();
+            if (!store.Execute(QStringLiteral("ROLLBACK TO SAVEPOINT one_order"))) return false;
+            if (!refused) return false;
+            refused->append(order.order_number + QStringLiteral("（") + why + QStringLiteral("）"));
+        }
+        if (!store.Execute(QStringLiteral("RELEASE SAVEPOINT one_order"))) return false;
     }
+    // Not one order taken: the store itself cannot write (a full disk, a refusing server), not the orders.
+    if (refused && !orders.isEmpty() && refused->size() - before == orders.size()) return false;
     return transaction.Commit();
 }
 

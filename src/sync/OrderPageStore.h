@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "sync/OrderFolding.h"
 
@@ -15,8 +16,10 @@ class OrderStore;
 // ("暂不发货", "部分已发货"). A detail that could not be fetched changes no status, message or memo; a new
 // order without one is stored with fallback_status, the status it was listed under.
 // The refund download leaves the receiver columns (收货人姓名 … 收货人邮编) alone: write_receiver false.
+// With refused given, an order the store cannot hold (too long for a column) is left out alone and named
+// there with the store's reason, and the rest of the page is stored.
 bool StoreOrderPage(OrderStore& store, const QList<FoldedOrder>& orders, const QString& fallback_status,
-                    bool write_receiver = true);
+                    bool write_receiver = true, QStringList* refused = nullptr);
 
 // An automatic short name for a product title; a title already in the table keeps the one stored for it.
 void AddAutomaticShortName(OrderStore& store, const QString& title, const QString& short_name);

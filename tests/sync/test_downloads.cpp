@@ -282,6 +282,46 @@ class DownloadsTest : public QObject {
         QCOMPARE(download.Count(), qint64(0));
     }
 
+    // An address of 22,000 characters is stored as on SQLite; an order the store refuses is left out alone,
+    // named with the store's reason, and the rest of its page is stored.
+    void aLongOrderIsStoredAndARefusedOneLeftOutAlone() {
+        QJsonArray orders = SeedOrders(3);
+        QJsonObject long_one = orders[1].toObject();
+        long_one[QStringLiteral("toArea")] = QString(22000, QChar(0x6587));
+        orders[1] = long_one;
+        PlatformSim sim(PlatformSim::Seed(orders));
+        Client client(sim);
+        Downloader download(client, stores_);
+        QCOMPARE(download.Run(), OrderDownloader::Result::kDone);
+        QCOMPARE(download.Count(), qint64(3));
+        RecordCursor row = download.store->Query(
+            QStringLiteral("SELECT 收货人信息 FROM 订单详表 WHERE 订单号='2301000000000002'"));
+        QVERIFY(row.Next());
+        QVERIFY(row.Text(QStringLiteral("收货人信息")).count(QChar(0x6587)) == 22000);
+        row.Close();
+
+        QVERIFY(download.store->Execute(QStringLiteral("DELETE FROM 订单详表")));
+        QVERIFY(download.store->Execute(
+            stores_.Shared()
+                ? QStringLiteral(
+                      "CREATE TRIGGER refuse_one BEFORE INSERT ON 订单详表 FOR EACH ROW IF NEW.订单号 = "
+                      "'2301000000000002' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'too long'; "
+                      "END IF")
+                : QStringLiteral("CREATE TRIGGER refuse_one BEFORE INSERT ON 订单详表 WHEN NEW.订单号 = "
+                                 "'2301000000000002' BEGIN SELECT RAISE(ABORT, 'too long'); END")));
+        OrderDownloader downloader(download.Context());
+        QStringList phases;
+        QCOMPARE(downloader.Run(false, {[&phases](const QString& text) { phases.append(text); }, {}, {}}),
+                 OrderDownloader::Result::kDone);
+        QCOMPARE(download.Count(), qint64(2));
+        QCOMPARE(downloader.Unstorable().size(), qsizetype(1));
+        QVERIFY(downloader.Unstorable().first().startsWith(QStringLiteral("2301000000000002")));
+        QVERIFY(downloader.Unstorable().first().contains(QLatin1String("too long")));
+        QVERIFY2(phases.last().startsWith(QStringLiteral("下载完成，1条订单无法保存")),
+                 qPrintable(phases.last()));
+        QVERIFY(download.store->Execute(QStringLiteral("DROP TRIGGER refuse_one")));
+    }
+
     void firstPageFailureIsReported() {
         PlatformSim sim(PlatformSim::Seed(SeedOrders(3)));
         Client client(sim);
