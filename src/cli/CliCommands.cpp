@@ -329,11 +329,14 @@ int RunExportOrders(CliSession& session, const OrderSelection& selection, const 
     QList<int> rows;
     if (!Select(session, selection, &list, &rows)) return kExitUsage;
     QString error;
+    QString notice;
     if (!ExportOrders(*list, rows, output,
-                      format == QLatin1String("xlsx") ? TableFormat::kXlsx : TableFormat::kCsv, &error)) {
+                      format == QLatin1String("xlsx") ? TableFormat::kXlsx : TableFormat::kCsv, &error,
+                      &notice)) {
         Err(QStringLiteral("导出失败：") + error);
         return kExitFailed;
     }
+    if (!notice.isEmpty()) Err(notice);
     Out(QStringLiteral("rows\t%1\t%2").arg(rows.size()).arg(output));
     return kExitDone;
 }
@@ -352,8 +355,10 @@ int RunExportPicking(CliSession& session, const OrderSelection& selection, const
         Err(session.store->LastError());
         return kExitFailed;
     }
-    const bool written = format == QLatin1String("xlsx") ? ExportPickingXlsx(picking, output, &error)
+    QString notice;
+    const bool written = format == QLatin1String("xlsx") ? ExportPickingXlsx(picking, output, &error, &notice)
                                                          : ExportPickingCsv(picking, output, &error);
+    if (!notice.isEmpty()) Err(notice);
     if (!written) {
         Err(QStringLiteral("导出失败：") + error);
         return kExitFailed;

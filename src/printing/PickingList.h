@@ -34,6 +34,7 @@ qint64 PickingTotal(const QList<PickingRow>& rows);
 // The six columns with their titles, the rows and a total line. CSV is UTF-8 with a byte-order mark, the
 // form spreadsheet programs read Chinese from. False with the reason when the file cannot be written.
 bool ExportPickingCsv(const QList<PickingRow>& rows, const QString& path, QString* error);
-bool ExportPickingXlsx(const QList<PickingRow>& rows, const QString& path, QString* error);
+bool ExportPickingXlsx(const QList<PickingRow>& rows, const QString& path, QString* error,
+                       QString* notice = nullptr);
 
 }  // namespace oa

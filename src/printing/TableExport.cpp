@@ -53,8 +53,23 @@ bool WriteCsv(const QStringList& titles, const QList<QVariantList>& rows, const 
     return true;
 }
 
+// Excel's cell holds 32,767 characters and no NUL: a NUL shows as U+FFFD, and a longer text is cut with a
+// visible mark (and counted), never dropped.
+constexpr qsizetype kXlsxCellCharacters = 32767;
+
+QByteArray XlsxText(QString text, int* cut) {
+    text.replace(QChar(0), QChar(0xFFFD));
+    const QList<uint> points = text.toUcs4();
+    if (points.size() <= kXlsxCellCharacters) return text.toUtf8();
+    static const QString kMark = QStringLiteral("…（已截断）");
+    ++*cut;
+    const qsizetype keep = kXlsxCellCharacters - kMark.size();
+    return (QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), keep) + kMark).toUtf8();
+}
+
 bool WriteXlsx(const QStringList& titles, const QList<QVariantList>& rows, const QString& path,
-               QString* error) {
+               QString* error, QString* notice) {
+    int cut = 0;
     // Written beside the target and moved over it when complete: a failed export leaves an older file whole.
     const QString part = path + QStringLiteral(".part");
     lxw_workbook* workbook = workbook_new(QFile::encodeName(part).constData());
@@ -66,7 +81,8 @@ bool WriteXlsx(const QStringList& titles, const QList<QVariantList>& rows, const
     lxw_format* bold = workbook_add_format(workbook);
     format_set_bold(bold);
     for (int c = 0; c < titles.size(); ++c)
-        worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), titles[c].toUtf8().constData(), bold);
+        worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), XlsxText(titles[c], &cut).constData(),
+                               bold);
     lxw_row_t r = 1;
     for (const QVariantList& row : rows) {
         for (int c = 0; c < row.size(); ++c) {
@@ -74,7 +90,8 @@ bool WriteXlsx(const QStringList& titles, const QList<QVariantList>& rows, const
             if (IsNumber(row[c]))
                 worksheet_write_number(sheet, r, column, row[c].toDouble(), nullptr);
             else if (!row[c].toString().isEmpty())
-                worksheet_write_string(sheet, r, column, row[c].toString().toUtf8().constData(), nullptr);
+                worksheet_write_string(sheet, r, column, XlsxText(row[c].toString(), &cut).constData(),
+                                       nullptr);
         }
         ++r;
     }
@@ -93,6 +110,8 @@ bool WriteXlsx(const QStringList& titles, const QList<QVariantList>& rows, const
         if (error) *error = QStringLiteral("无法写入 ") + path;
         return false;
     }
+    if (cut > 0 && notice)
+        *notice = QStringLiteral("%1个单元格超过Excel的32767个字符，已截断（标有“已截断”）").arg(cut);
     return true;
 }
 
@@ -112,13 +131,13 @@ QList<QVariantList> PickingTable(const QList<PickingRow>& rows) {
 }  // namespace
 
 bool ExportTable(const QStringList& titles, const QList<QVariantList>& rows, const QString& path,
-                 TableFormat format, QString* error) {
-    return format == TableFormat::kXlsx ? WriteXlsx(titles, rows, path, error)
+                 TableFormat format, QString* error, QString* notice) {
+    return format == TableFormat::kXlsx ? WriteXlsx(titles, rows, path, error, notice)
                                         : WriteCsv(titles, rows, path, error);
 }
 
 bool ExportOrders(const OrderListModel& list, const QList<int>& rows, const QString& path, TableFormat format,
-                  QString* error) {
+                  QString* error, QString* notice) {
     QStringList titles;
     for (int c = 0; c < kOrderColumnCount; ++c) titles.append(OrderColumnAt(c).header);
     QList<QVariantList> table;
@@ -127,15 +146,15 @@ bool ExportOrders(const OrderListModel& list, const QList<int>& rows, const QStr
         for (int c = 0; c < kOrderColumnCount; ++c) cells.append(list.Cell(row, static_cast<OrderColumn>(c)));
         table.append(cells);
     }
-    return ExportTable(titles, table, path, format, error);
+    return ExportTable(titles, table, path, format, error, notice);
 }
 
 bool ExportPickingCsv(const QList<PickingRow>& rows, const QString& path, QString* error) {
     return ExportTable(kPickingTitles, PickingTable(rows), path, TableFormat::kCsv, error);
 }
 
-bool ExportPickingXlsx(const QList<PickingRow>& rows, const QString& path, QString* error) {
-    return ExportTable(kPickingTitles, PickingTable(rows), path, TableFormat::kXlsx, error);
+bool ExportPickingXlsx(const QList<PickingRow>& rows, const QString& path, QString* error, QString* notice) {
+    return ExportTable(kPickingTitles, PickingTable(rows), path, TableFormat::kXlsx, error, notice);
 }
 
 }  // namespace oa

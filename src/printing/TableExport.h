@@ -13,12 +13,13 @@ enum class TableFormat { kCsv, kXlsx };
 
 // A table with its titles as a file for spreadsheet programs: CSV in UTF-8 with a byte-order mark (the form
 // they read Chinese from), or an Excel workbook with numbers as numbers. Written whole or not at all; false
-// with the reason.
+// with the reason. notice tells, after a workbook was written, of cells Excel could not hold whole (cut with
+// a mark; a NUL is written as U+FFFD).
 bool ExportTable(const QStringList& titles, const QList<QVariantList>& rows, const QString& path,
-                 TableFormat format, QString* error);
+                 TableFormat format, QString* error, QString* notice = nullptr);
 
 // The rows of an order list with every column's title, in list order.
 bool ExportOrders(const OrderListModel& list, const QList<int>& rows, const QString& path, TableFormat format,
-                  QString* error);
+                  QString* error, QString* notice = nullptr);
 
 }  // namespace oa

@@ -80,6 +80,10 @@ QByteArray RecordCursor::Bytes(const QString& column) const {
 QVariant StoredValue(const QVariant& value) {
     if (value.typeId() == QMetaType::QDateTime) return DateTimeText(value.toDateTime());
     if (value.typeId() == QMetaType::QDate) return DateText(value.toDate());
+    // A NUL inside a text breaks both keyword indexes (SQLite's FTS5 then reports the file malformed at
+    // the next delete; Mroonga indexes up to it): it is kept as U+FFFD, in the rows and in every search.
+    if (value.typeId() == QMetaType::QString && value.toString().contains(QChar(0)))
+        return QString(value.toString()).replace(QChar(0), QChar(0xFFFD));
     return value;
 }
 

@@ -336,6 +336,10 @@ class OrderViewsTest : public QObject {
             << QStringLiteral("it's \"x\"") << 30 << QStringList{QStringLiteral("quote")};
         QTest::newRow("nothing") << QStringLiteral("nowhere") << 60 << QStringList();
         // Two characters, one of them outside the BMP: counted as two characters, found through the index.
+        // A NUL inside a buyer's text: the text after it is found, and so is a keyword holding the NUL.
+        QTest::newRow("after a NUL") << QStringLiteral("后文字") << 30 << QStringList{QStringLiteral("nul")};
+        QTest::newRow("holding a NUL") << QString(QStringLiteral("前") + QChar(0) + QStringLiteral("后"))
+                                       << 30 << QStringList{QStringLiteral("nul")};
         QTest::newRow("beyond the BMP") << (QString::fromUcs4(U"\U00020000") + QStringLiteral("好")) << 30
                                         << QStringList{QStringLiteral("quote")};
     }
@@ -344,9 +348,10 @@ class OrderViewsTest : public QObject {
         QFETCH(int, days);
         QFETCH(QStringList, found);
         auto store = Store(QStringLiteral("search.db"));
-        store->Execute(QStringLiteral("DELETE FROM 订单详表"));
-        QVERIFY(AddOrder(*store, QStringLiteral("memo20"), QStringLiteral("waitsellersend"),
-                         kNow.addDays(-20), {{QStringLiteral("卖家备注"), QStringLiteral("a Special one")}}));
+        QVERIFY2(store->Execute(QStringLiteral("DELETE FROM 订单详表")), qPrintable(store->LastError()));
+        QVERIFY2(AddOrder(*store, QStringLiteral("memo20"), QStringLiteral("waitsellersend"),
+                          kNow.addDays(-20), {{QStringLiteral("卖家备注"), QStringLiteral("a Special one")}}),
+                 qPrintable(store->LastError()));
         QVERIFY(AddOrder(*store, QStringLiteral("w1"), QStringLiteral("waitsellersend"), kNow.addSecs(-60),
                          {{QStringLiteral("运单号"), QStringLiteral("YT1288661")}}));
         QVERIFY(AddOrder(*store, QStringLiteral("pct"), QStringLiteral("waitsellersend"), kNow.addDays(-2),
@@ -360,6 +365,10 @@ class OrderViewsTest : public QObject {
             {{QStringLiteral("卖家自定义3"), QStringLiteral("it's \"x\" ok")},
              {QStringLiteral("卖家备注"), QString(QString::fromUcs4(U"\U00020000") + QStringLiteral("好货"))},
              {QStringLiteral("收货人信息"), QStringLiteral("李四, 1, 2, 广东(1)")}}));
+        QVERIFY(AddOrder(*store, QStringLiteral("nul"), QStringLiteral("waitsellersend"), kNow.addDays(-2),
+                         {{QStringLiteral("买家留言"),
+                           QString(QStringLiteral("前") + QChar(0) + QStringLiteral("后文字"))},
+                          {QStringLiteral("收货人信息"), QStringLiteral("王五, 1, 2, 广东(1)")}}));
         // An edit after storing is found too: the index follows the table.
         QVERIFY(store->Execute(QStringLiteral("UPDATE 订单详表 SET 卖家备注=? WHERE 订单号='w1'"),
                                {QStringLiteral("x")}));

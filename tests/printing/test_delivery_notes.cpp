@@ -15,6 +15,7 @@
 #include "printing/DeliveryList.h"
 #include "printing/PickingList.h"
 #include "printing/PictureCache.h"
+#include "printing/TableExport.h"
 #include "printing/report/ReportDocument.h"
 #include "refdata/Suppliers.h"
 #include "store/OrderStore.h"
@@ -295,6 +296,29 @@ class DeliveryNotesTest : public QObject {
         QVERIFY2(total <= bound, qPrintable(QStringLiteral("%1 > %2").arg(total).arg(bound)));
         QVERIFY(QFileInfo::exists(bounded.FileOf(more.last())));
         QVERIFY(!QFileInfo::exists(bounded.FileOf(addresses[2])));
+    }
+
+    // A workbook cell keeps a text with a NUL (as U+FFFD) and cuts one past Excel's 32,767 characters with a
+    // visible mark, saying so; every row is there.
+    void workbookCellsKeepHostileText() {
+        const QString xlsx = dir_.filePath(QStringLiteral("hostile.xlsx"));
+        QString error;
+        QString notice;
+        QVERIFY2(ExportTable({QStringLiteral("a"), QStringLiteral("b")},
+                             {{QString(QStringLiteral("前") + QChar(0) + QStringLiteral("后")),
+                               QString(40000, QLatin1Char('x'))},
+                              {QStringLiteral("next"), 1}},
+                             xlsx, TableFormat::kXlsx, &error, &notice),
+                 qPrintable(error));
+        QVERIFY2(notice.startsWith(QStringLiteral("1个单元格")), qPrintable(notice));
+        QProcess reader;
+        reader.start(QStringLiteral("xlsx2csv"), {xlsx});
+        QVERIFY(reader.waitForFinished(30000));
+        const QString read = QString::fromUtf8(reader.readAllStandardOutput());
+        QVERIFY2(read.contains(QString(QStringLiteral("前") + QChar(0xFFFD) + QStringLiteral("后"))),
+                 qPrintable(read.left(80)));
+        QVERIFY(read.contains(QStringLiteral("…（已截断）")));
+        QVERIFY(read.contains(QStringLiteral("next,1")));
     }
 
     // Two orders with the same product and attribute give one row with the summed quantity; an assignment

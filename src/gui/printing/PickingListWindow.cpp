@@ -169,15 +169,19 @@ void PickingListWindow::Export(bool excel) {
     // The file shows what is stored now, assignments made in this window included.
     QList<PickingRow> rows;
     QString error;
-    const bool written = ReadPickingList(store_, &rows) && (excel ? ExportPickingXlsx(rows, path, &error)
-                                                                  : ExportPickingCsv(rows, path, &error));
+    QString notice;
+    const bool written =
+        ReadPickingList(store_, &rows) &&
+        (excel ? ExportPickingXlsx(rows, path, &error, &notice) : ExportPickingCsv(rows, path, &error));
     if (!written) {
         session_.message_boxes.Notify(
             QStringLiteral("导出失败：") + (error.isEmpty() ? store_.LastError() : error),
             QStringLiteral("提示"));
         return;
     }
-    session_.message_boxes.Notify(QStringLiteral("导出成功：") + path, QStringLiteral("提示"));
+    session_.message_boxes.Notify(QStringLiteral("导出成功：") + path +
+                                      (notice.isEmpty() ? QString() : QStringLiteral("\r\n") + notice),
+                                  QStringLiteral("提示"));
 }
 
 }  // namespace oa
