@@ -146,8 +146,12 @@ class RefDataTest : public QObject {
         QCOMPARE(short_name(QStringLiteral("新款连衣裙0")), QStringLiteral("K0"));
         QCOMPARE(short_name(QStringLiteral("新款连衣裙1")), QString());
         QCOMPARE(short_name(QStringLiteral("新款连衣裙5")), QStringLiteral("自己起的"));
+        // Reading all products again fills names that are empty and never erases one the seller set.
+        QVERIFY(store->Execute(QStringLiteral("UPDATE [宝贝档口对应表] SET 宝贝简称='' WHERE 宝贝名称=?"),
+                               {QStringLiteral("新款连衣裙0")}));
         QCOMPARE(download.Run(true, {}), OfferDownload::Result::kDone);
-        QCOMPARE(short_name(QStringLiteral("新款连衣裙5")), QString());
+        QCOMPARE(short_name(QStringLiteral("新款连衣裙5")), QStringLiteral("自己起的"));
+        QCOMPARE(short_name(QStringLiteral("新款连衣裙0")), QStringLiteral("K0"));
 
         while (products.size() > 100) products.removeLast();
         seed[QStringLiteral("products")] = products;
