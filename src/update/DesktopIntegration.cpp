@@ -1,6 +1,7 @@
 #include "update/DesktopIntegration.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -53,6 +54,14 @@ bool CreateDesktopShortcut(const QString& desktop_folder, const QString& program
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                     QFileDevice::ReadGroup | QFileDevice::ReadOther);
     return true;
+}
+
+QString LaunchedProgramFolder(const QString& argv0, const QString& fallback) {
+    QString program = argv0;
+    if (!program.contains(QLatin1Char('/'))) program = QStandardPaths::findExecutable(program);
+    if (program.isEmpty()) return fallback;
+    // absolutePath() keeps links; canonicalPath() would follow `current` to one version.
+    return QDir::cleanPath(QFileInfo(program).absolutePath());
 }
 
 QString DesktopFolder() {

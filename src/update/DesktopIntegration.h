@@ -12,6 +12,11 @@ QString DesktopEntryText(const QString& program, const QString& icon);
 // Writes the launcher into the desktop folder, replacing the one there; false with the reason.
 bool CreateDesktopShortcut(const QString& desktop_folder, const QString& program, const QString& icon,
                            QString* why);
+// The folder of the program as it was started (argv[0], or found on PATH), links left as they are: in an
+// installation that updates in place that is ROOT/current/bin, so the update and the launcher keep following
+// `current`. The resolved folder (fallback) when neither tells.
+QString LaunchedProgramFolder(const QString& argv0, const QString& fallback);
+
 // The user's desktop folder (XDG_DESKTOP_DIR).
 QString DesktopFolder();
 

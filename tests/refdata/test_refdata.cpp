@@ -209,6 +209,24 @@ class RefDataTest : public QObject {
         QVERIFY(!GlobalSettings::Load(run_dir).goods_line_per_product);
     }
 
+    // Started through ROOT/current/bin, the program knows itself there, not in the version the link names:
+    // the update installs beside it and the launcher keeps starting whatever `current` names.
+    void theProgramFolderFollowsCurrent() {
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("versions/1005/bin"))));
+        QFile program(dir.filePath(QStringLiteral("versions/1005/bin/orderassistant")));
+        QVERIFY(program.open(QIODevice::WriteOnly));
+        program.close();
+        QVERIFY(QFile::link(QStringLiteral("versions/1005"), dir.filePath(QStringLiteral("current"))));
+        const QString started = dir.filePath(QStringLiteral("current/bin/orderassistant"));
+        QCOMPARE(LaunchedProgramFolder(started, QStringLiteral("/fallback")),
+                 QDir::cleanPath(dir.filePath(QStringLiteral("current/bin"))));
+        QVERIFY(DesktopEntryText(LaunchedProgramFolder(started, {}) + QStringLiteral("/orderassistant"), {})
+                    .contains(QStringLiteral("/current/bin/orderassistant")));
+        QCOMPARE(LaunchedProgramFolder(QStringLiteral("no-such-program-here"), QStringLiteral("/fallback")),
+                 QStringLiteral("/fallback"));
+    }
+
     void updateVersions() {
         struct Case {
             QString remote;

@@ -8,6 +8,7 @@
 #include "gui/app/AppController.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/Translations.h"
+#include "update/DesktopIntegration.h"
 #include "update/Version.h"
 
 int main(int argc, char* argv[]) {
@@ -35,6 +36,9 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     session.endpoints = oa::Endpoints::Load(session.run_dir);
+    // The update and the launcher follow the program's folder as started, through ROOT/current.
+    session.program_dir =
+        oa::LaunchedProgramFolder(QString::fromLocal8Bit(argv[0]), QApplication::applicationDirPath());
     session.open_url = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     session.start_program = [](const QString& program, const QStringList& arguments) {
         return QProcess::startDetached(program, arguments);
