@@ -23,14 +23,8 @@ bool DeliveryNoteJob::Load(ReportDocument& report, const QList<DeliveryOrder>& o
     }
     const QString path =
         choices.pictures ? run_dir_.DeliveryNotePictureTemplate() : run_dir_.DeliveryNotePlainTemplate();
-    if (!report.LoadFromFile(path)) {
-        *error = report.LastError();
-        return false;
-    }
-    report.SetConnection(store_);
-    for (const auto& [name, value] : choices.sender) report.ParameterByName(name).AsString = value;
+    if (!LoadRunTemplate(report, path, store_, choices.sender, choices.printer, error)) return false;
     report.ParameterByName(QStringLiteral("发件人诚信通")).AsString = choices.resource_owner;
-    report.Printer().printer_name = choices.printer;
     report.Group(QStringLiteral("Group1")).SetByFields(DeliveryGrouping(choices.merge));
     return true;
 }
@@ -40,20 +34,17 @@ DeliveryNoteRunResult DeliveryNoteJob::Run(ReportDocument& report, QList<Deliver
                                            const PictureFetch& pictures, const PrintRunHooks& hooks) {
     DeliveryNoteRunResult result;
     result.flag = PrintedDeliveryNoteText(clock_.Now());
-    if (choices.printer.isEmpty()) {
-        result.error = QStringLiteral("请先选择打印机");
-        return result;
-    }
-    QList<PrintClaim> claims;
+    QList<qint64> ids;
     QStringList order_numbers;
-    for (qsizetype i = 0; i < orders.size(); ++i) {
-        claims.append({orders[i].order.id, seen.value(i)});
-        order_numbers.append(orders[i].order.order_number);
-        result.positions.append(static_cast<int>(i));
+    for (const DeliveryOrder& order : orders) {
+        ids.append(order.order.id);
+        order_numbers.append(order.order.order_number);
     }
     PrintRunClaim claim(store_, false, result.flag);
-    if (!claim.Claim(claims, order_numbers, hooks, &result.left_out, &result.error)) return result;
-    DropPositions(result.left_out, orders, result.positions);
+    if (!claim.Begin(choices.printer, ids, order_numbers, seen, hooks, &result.positions, &result.left_out,
+                     &result.error))
+        return result;
+    DropPositions(result.left_out, orders);
     if (orders.isEmpty()) return result;
     if (!Load(report, orders, choices, pictures, &result.error)) return result;
     if (!SubmitReport(report, choices.printer, &result.error)) return result;

@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "config/RunDirectory.h"
+#include "printing/report/ReportDocument.h"
 #include "store/OrderStore.h"
 
 namespace oa {
@@ -40,6 +41,36 @@ bool PrintRunClaim::Claim(const QList<PrintClaim>& orders, const QStringList& or
     }
     *left_out = taken;
     DropPositions(taken, claims_);
+    return true;
+}
+
+bool PrintRunClaim::Begin(const QString& printer, const QList<qint64>& ids, const QStringList& order_numbers,
+                          const QStringList& seen, const PrintRunHooks& hooks, QList<int>* positions,
+                          QList<int>* left_out, QString* error) {
+    if (printer.isEmpty()) {
+        *error = QStringLiteral("请先选择打印机");
+        return false;
+    }
+    QList<PrintClaim> claims;
+    positions->clear();
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        claims.append({ids[i], seen.value(i)});
+        positions->append(static_cast<int>(i));
+    }
+    if (!Claim(claims, order_numbers, hooks, left_out, error)) return false;
+    DropPositions(*left_out, *positions);
+    return true;
+}
+
+bool LoadRunTemplate(ReportDocument& report, const QString& path, OrderStore& store,
+                     const ReportParameters& sender, const QString& printer, QString* error) {
+    if (!report.LoadFromFile(path)) {
+        *error = report.LastError();
+        return false;
+    }
+    report.SetConnection(store);
+    for (const auto& [name, value] : sender) report.ParameterByName(name).AsString = value;
+    report.Printer().printer_name = printer;
     return true;
 }
 

@@ -12,6 +12,7 @@
 namespace oa {
 
 class OrderStore;
+class ReportDocument;
 class RunDirectory;
 
 // What a print run asks of whoever started it. Unset hooks take the answer a job without anyone to ask
@@ -40,6 +41,11 @@ class PrintRunClaim {
     // store's reason when nothing could be claimed.
     bool Claim(const QList<PrintClaim>& orders, const QStringList& order_numbers, const PrintRunHooks& hooks,
                QList<int>* left_out, QString* error);
+    // The start every print run shares: a printer is chosen, and the orders (ids, numbers, the states seen)
+    // are claimed. positions gets the positions that print, left_out those left out.
+    bool Begin(const QString& printer, const QList<qint64>& ids, const QStringList& order_numbers,
+               const QStringList& seen, const PrintRunHooks& hooks, QList<int>* positions,
+               QList<int>* left_out, QString* error);
     // The job went out: the claims stay.
     void Keep() { claims_.clear(); }
     const QString& Flag() const { return flag_; }
@@ -56,6 +62,11 @@ template <typename... Lists>
 void DropPositions(const QList<int>& positions, Lists&... lists) {
     for (qsizetype k = positions.size() - 1; k >= 0; --k) (lists.removeAt(positions[k]), ...);
 }
+
+// Loads a template for a print run over the store: the sender's parameters and the printer set. False with
+// the reason.
+bool LoadRunTemplate(ReportDocument& report, const QString& path, OrderStore& store,
+                     const ReportParameters& sender, const QString& printer, QString* error);
 
 // The archive file of a waybill job: 用户/<name>/打印存档/<date-time> <template> <n>张.pdf.
 QString WaybillArchivePath(const RunDirectory& run_dir, const QString& user, const QDateTime& now,

@@ -42,14 +42,8 @@ bool WaybillJob::Load(ReportDocument& report, const QList<WaybillOrder>& orders,
         *error = store_.LastError();
         return false;
     }
-    if (!report.LoadFromFile(path)) {
-        *error = report.LastError();
-        return false;
-    }
-    report.SetConnection(store_);
-    for (const auto& [name, value] : choices.sender) report.ParameterByName(name).AsString = value;
+    if (!LoadRunTemplate(report, path, store_, choices.sender, choices.printer, error)) return false;
     report.ParameterByName(QStringLiteral("收件员")).AsString = choices.courier;
-    report.Printer().printer_name = choices.printer;
     report.Printer().print_offset_x = LeadingNumber(choices.offset_x) / 10;
     report.Printer().print_offset_y = LeadingNumber(choices.offset_y) / 10;
     return true;
@@ -60,20 +54,17 @@ WaybillRunResult WaybillJob::Run(ReportDocument& report, QList<WaybillOrder> ord
     WaybillRunResult result;
     const QDateTime now = clock_.Now();
     result.flag = PrintedWaybillText(now);
-    if (choices.printer.isEmpty()) {
-        result.error = QStringLiteral("请先选择打印机");
-        return result;
-    }
-    QList<PrintClaim> claims;
+    QList<qint64> ids;
     QStringList order_numbers;
-    for (qsizetype i = 0; i < orders.size(); ++i) {
-        claims.append({orders[i].id, seen.value(i)});
-        order_numbers.append(orders[i].order_number);
-        result.positions.append(static_cast<int>(i));
+    for (const WaybillOrder& order : orders) {
+        ids.append(order.id);
+        order_numbers.append(order.order_number);
     }
     PrintRunClaim claim(store_, true, result.flag);
-    if (!claim.Claim(claims, order_numbers, hooks, &result.left_out, &result.error)) return result;
-    DropPositions(result.left_out, orders, result.positions);
+    if (!claim.Begin(choices.printer, ids, order_numbers, seen, hooks, &result.positions, &result.left_out,
+                     &result.error))
+        return result;
+    DropPositions(result.left_out, orders);
     if (orders.isEmpty()) return result;
 
     // The template is loaded and the pages laid out before the job goes out: a missing or broken template,
