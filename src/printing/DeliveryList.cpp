@@ -102,8 +102,12 @@ bool BuildDeliveryList(OrderStore& store, const QList<DeliveryOrder>& orders,
         }
     }
     OrderStore::Transaction transaction(store);
-    return transaction.Active() && store.Execute(QStringLiteral("DELETE FROM [打印列表]")) &&
-           store.ExecuteEach(kInsert, rows) && transaction.Commit();
+    return transaction.Active() && ClearDeliveryList(store) && store.ExecuteEach(kInsert, rows) &&
+           transaction.Commit();
+}
+
+bool ClearDeliveryList(OrderStore& store) {
+    return store.Execute(QStringLiteral("DELETE FROM [打印列表]"));
 }
 
 QString DeliveryGrouping(bool merge) {

@@ -45,6 +45,9 @@ QStringList DeliveryPictureAddresses(const QList<DeliveryOrder>& orders);
 bool BuildDeliveryList(OrderStore& store, const QList<DeliveryOrder>& orders,
                        const ShortNameOf& short_name_of, const QList<QByteArray>& pictures = {});
 
+// Empties [打印列表] (a closed delivery-note window leaves no list behind).
+bool ClearDeliveryList(OrderStore& store);
+
 // The grouping of the notes: one per order, or in merge mode one per buyer and recipient.
 QString DeliveryGrouping(bool merge);
 

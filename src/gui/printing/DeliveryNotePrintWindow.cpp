@@ -118,7 +118,7 @@ DeliveryNotePrintWindow::DeliveryNotePrintWindow(AppSession& session, OrderStore
 }
 
 DeliveryNotePrintWindow::~DeliveryNotePrintWindow() {
-    store_.Execute(QStringLiteral("DELETE FROM [打印列表]"));
+    ClearDeliveryList(store_);
 }
 
 bool DeliveryNotePrintWindow::Merge() const {
