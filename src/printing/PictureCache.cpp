@@ -70,7 +70,8 @@ QList<QByteArray> PictureCache::Pictures(HttpClient& http, const QStringList& ad
         if (!IsWebAddress(address)) continue;
         QFile file(FileOf(address));
         QByteArray bytes;
-        if (file.open(QIODevice::ReadWrite)) bytes = file.readAll();
+        // Opened for writing only when there (to mark it used): a missing picture leaves no empty file.
+        if (file.exists() && file.open(QIODevice::ReadWrite)) bytes = file.readAll();
         if (IsPicture(bytes)) {
             known.insert(address, bytes);
             file.setFileTime(now, QFileDevice::FileModificationTime);  // used now: the last to go

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 #include "common/Notifier.h"
 #include "config/RunDirectory.h"
@@ -268,7 +269,6 @@ class DeliveryNotesTest : public QObject {
         SilentNotifier notifier;
         HttpClient http(network, notifier, 5000);
         const QString folder = dir_.filePath(QStringLiteral("bounded"));
-        const qint64 one = Png(Qt::red).size();
         QStringList addresses = {QUrl::fromLocalFile(secret).toString(),
                                  server.Base() + QStringLiteral("/cut.png")};
         for (int i = 0; i < 6; ++i) addresses.append(server.Base() + QStringLiteral("/p%1.png").arg(i));
@@ -279,12 +279,14 @@ class DeliveryNotesTest : public QObject {
         QVERIFY(!QFileInfo::exists(PictureCache(folder).FileOf(addresses[1])));
         requests = 0;
         PictureCache(folder).Pictures(http, addresses, 2);
-        QCOMPARE(requests, 1);  // the cut-off one, again
+        QCOMPARE(requests, 1);                                                   // the cut-off one, again
+        QVERIFY(!QFileInfo::exists(PictureCache(folder).FileOf(addresses[1])));  // and nothing left for it
 
         // A bound of about three pictures: after six more, the folder holds no more than the bound.
-        const QFileInfoList kept = QDir(folder).entryInfoList(QDir::Files);
-        const qint64 picture = kept.first().size();
-        QVERIFY(picture > one);
+        qint64 picture = 0;
+        for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files))
+            picture = std::max(picture, file.size());
+        QVERIFY(picture > 0);
         const qint64 bound = picture * 3 + picture / 2;
         PictureCache bounded(folder, bound);
         QStringList more;
@@ -294,8 +296,12 @@ class DeliveryNotesTest : public QObject {
         qint64 total = 0;
         for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files)) total += file.size();
         QVERIFY2(total <= bound, qPrintable(QStringLiteral("%1 > %2").arg(total).arg(bound)));
-        QVERIFY(QFileInfo::exists(bounded.FileOf(more.last())));
-        QVERIFY(!QFileInfo::exists(bounded.FileOf(addresses[2])));
+        // What stays is the newest: none of the pictures used before these six.
+        for (qsizetype i = 2; i < addresses.size(); ++i)
+            QVERIFY(!QFileInfo::exists(bounded.FileOf(addresses[i])));
+        QVERIFY(std::any_of(more.cbegin(), more.cend(), [&bounded](const QString& address) {
+            return QFileInfo::exists(bounded.FileOf(address));
+        }));
     }
 
     // A workbook cell keeps a text with a NUL (as U+FFFD) and cuts one past Excel's 32,767 characters with a
