@@ -108,14 +108,11 @@ bool LeaveOutPrinted(OrderListModel& list, QList<int>& rows, bool waybill, bool 
     return skipped;
 }
 
-// Orders another station printed since the lists were read are left out (no hook answers) and named.
+// Orders another station printed since the lists were read are left out (no hook answers, PrintRunHooks{})
+// and named.
 bool NameLeftOut(const QList<int>& left_out, const QStringList& order_numbers) {
     for (int i : left_out) Err(QStringLiteral("另一台电脑刚刚打印过，已跳过：") + order_numbers.value(i));
     return !left_out.isEmpty();
-}
-
-PrintRunHooks CliHooks() {
-    return {};
 }
 
 int PrintWaybills(CliSession& session, OrderListModel& list, QList<int> rows, PrintRequest request) {
@@ -152,7 +149,7 @@ int PrintWaybills(CliSession& session, OrderListModel& list, QList<int> rows, Pr
     choices.sender = DefaultSender(session);
     ReportDocument report;
     WaybillJob job(*session.store, session.run_dir, session.user.user_name, session.clock);
-    const WaybillRunResult run = job.Run(report, orders, seen, choices, CliHooks());
+    const WaybillRunResult run = job.Run(report, orders, seen, choices, PrintRunHooks{});
     skipped = NameLeftOut(run.left_out, order_numbers) || skipped;
     if (!run.printed) {
         if (run.error.isEmpty()) return kExitPartial;
@@ -189,7 +186,7 @@ int PrintNotes(CliSession& session, OrderListModel& list, QList<int> rows, const
     };
     ReportDocument report;
     DeliveryNoteJob job(*session.store, session.run_dir, session.clock);
-    const DeliveryNoteRunResult run = job.Run(report, orders, seen, choices, pictures, CliHooks());
+    const DeliveryNoteRunResult run = job.Run(report, orders, seen, choices, pictures, PrintRunHooks{});
     skipped = NameLeftOut(run.left_out, order_numbers) || skipped;
     if (!run.printed) {
         if (run.error.isEmpty()) return kExitPartial;

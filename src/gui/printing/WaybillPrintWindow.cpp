@@ -199,8 +199,8 @@ void WaybillPrintWindow::UpdateCaptions() {
 }
 
 void WaybillPrintWindow::RecomputeNumbers() {
-    const int count = static_cast<int>(WaybillGroups(orders_, Merge()).size());
-    numbers_ = WaybillNumbers(start_number_->text(), Step(), count);
+    // The numbers the run will give, by the run's own rule.
+    numbers_ = WaybillJob::Numbers(orders_, Choices());
     number_preview_->setPlainText(NumberPreviewText(numbers_));
 }
 
