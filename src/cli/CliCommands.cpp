@@ -108,10 +108,15 @@ bool LeaveOutPrinted(OrderListModel& list, QList<int>& rows, bool waybill, bool 
     return skipped;
 }
 
-// Orders another station printed since the lists were read are left out (no hook answers, PrintRunHooks{})
-// and named.
-bool NameLeftOut(const QList<int>& left_out, const QStringList& order_numbers) {
-    for (int i : left_out) Err(QStringLiteral("另一台电脑刚刚打印过，已跳过：") + order_numbers.value(i));
+// Orders another station printed since the lists were read, or is printing now, are left out (no hook
+// answers, PrintRunHooks{}) and named, with the station that holds them.
+bool NameLeftOut(const QList<int>& left_out, const QStringList& order_numbers,
+                 const QString& held_elsewhere) {
+    if (!held_elsewhere.isEmpty()) Err(held_elsewhere + QStringLiteral("，已跳过"));
+    for (int i : left_out) {
+        if (!held_elsewhere.contains(order_numbers.value(i)))
+            Err(QStringLiteral("另一台电脑刚刚打印过，已跳过：") + order_numbers.value(i));
+    }
     return !left_out.isEmpty();
 }
 
@@ -150,7 +155,7 @@ int PrintWaybills(CliSession& session, OrderListModel& list, QList<int> rows, Pr
     ReportDocument report;
     WaybillJob job(*session.store, session.run_dir, session.user.user_name, session.clock);
     const WaybillRunResult run = job.Run(report, orders, seen, choices, PrintRunHooks{});
-    skipped = NameLeftOut(run.left_out, order_numbers) || skipped;
+    skipped = NameLeftOut(run.left_out, order_numbers, run.held_elsewhere) || skipped;
     if (!run.printed) {
         if (run.error.isEmpty()) return kExitPartial;
         Err(QStringLiteral("打印失败，订单都没有改动：") + run.error);
@@ -160,6 +165,7 @@ int PrintWaybills(CliSession& session, OrderListModel& list, QList<int> rows, Pr
         Out(order.order_number + QLatin1Char('\t') + order.carrier + QLatin1Char('\t') +
             order.waybill_number);
     for (const QString& unsaved : run.unsaved) Err(QStringLiteral("没有记下：") + unsaved);
+    if (!run.save_error.isEmpty()) Err(run.save_error);
     if (!run.archive_error.isEmpty()) Err(QStringLiteral("存档没有写成：") + run.archive_error);
     return !run.unsaved.isEmpty() || skipped ? kExitPartial : kExitDone;
 }
@@ -185,9 +191,9 @@ int PrintNotes(CliSession& session, OrderListModel& list, QList<int> rows, const
         return UserPictures(session.run_dir, session.user.user_name, *session.http, orders);
     };
     ReportDocument report;
-    DeliveryNoteJob job(*session.store, session.run_dir, session.clock);
+    DeliveryNoteJob job(*session.store, session.run_dir, session.user.user_name, session.clock);
     const DeliveryNoteRunResult run = job.Run(report, orders, seen, choices, pictures, PrintRunHooks{});
-    skipped = NameLeftOut(run.left_out, order_numbers) || skipped;
+    skipped = NameLeftOut(run.left_out, order_numbers, run.held_elsewhere) || skipped;
     if (!run.printed) {
         if (run.error.isEmpty()) return kExitPartial;
         Err(QStringLiteral("打印失败，订单都没有改动：") + run.error);
@@ -195,6 +201,7 @@ int PrintNotes(CliSession& session, OrderListModel& list, QList<int> rows, const
     }
     for (int i : run.positions) Out(order_numbers[i] + QLatin1Char('\t') + run.flag);
     for (const QString& unsaved : run.unsaved) Err(QStringLiteral("发货单状态保存失败！") + unsaved);
+    if (!run.save_error.isEmpty()) Err(run.save_error);
     return !run.unsaved.isEmpty() || skipped ? kExitPartial : kExitDone;
 }
 
@@ -306,7 +313,8 @@ int RunShip(CliSession& session, const OrderSelection& selection) {
                             session.clock, ShipmentSettings::Load(session.run_dir).parallelism});
     shipment.Run(orders, [](const ShipmentProgress& progress) { Err(progress.Text()); });
     Out(shipment.Progress().Text());
-    if (!shipment.AlreadyShipped().isEmpty()) Err(shipment.AlreadyShippedText());
+    const QString left_out = shipment.LeftOutText();
+    if (!left_out.isEmpty()) Err(left_out);
     if (!shipment.FailureText().isEmpty()) {
         shipment.WriteLog();
         Err(shipment.FailureText().trimmed());
@@ -314,8 +322,7 @@ int RunShip(CliSession& session, const OrderSelection& selection) {
     }
     if (!shipment.UnsavedOrders().isEmpty())
         Err(QStringLiteral("平台已经发货但本地没有记下：") + shipment.UnsavedOrders().join(QLatin1Char(',')));
-    return shipment.Progress().failures == 0 && shipment.UnsavedOrders().isEmpty() &&
-                   shipment.AlreadyShipped().isEmpty()
+    return shipment.Progress().failures == 0 && shipment.UnsavedOrders().isEmpty() && left_out.isEmpty()
                ? kExitDone
                : kExitPartial;
 }

@@ -10,7 +10,9 @@
 #include "cli/CliCommands.h"
 #include "cli/CliSession.h"
 #include "cli/CliStore.h"
+#include "cli/CliUpdate.h"
 #include "printing/report/ReportDocument.h"
+#include "update/DesktopIntegration.h"
 
 namespace {
 
@@ -35,6 +37,8 @@ const char* const kUsage =
     "a\n"
     "                                           profile of 服务器.ini (checked first)\n"
     "  store copy to-shared|to-local PROFILE    copy the orders between the local file and that database\n"
+    "  update                                   install the newer signed version the update folder offers "
+    "(no --user)\n"
     "ORDERS: --orders N1,N2,... or --tab waiting|refunding|shipped|held|succeeded|closed|partly (default "
     "waiting)\n"
     "The password is the one the program remembers for the user unless --password-file gives one.\n"
@@ -98,8 +102,6 @@ int main(int argc, char* argv[]) {
         std::printf("pages\t%d\n", report.PageCount());
         return oa::kExitDone;
     }
-    if (!parser.isSet(user)) return Usage(QStringLiteral("--user is needed"));
-
     QString error;
     QStringList run_arguments = {QGuiApplication::applicationFilePath()};
     if (parser.isSet(root)) run_arguments << QStringLiteral("--root") << parser.value(root);
@@ -110,6 +112,10 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return oa::kExitFailed;
     }
+    if (words[0] == QLatin1String("update"))
+        return oa::RunUpdate(run_dir, oa::LaunchedProgramFolder(QString::fromLocal8Bit(argv[0]),
+                                                                QGuiApplication::applicationDirPath()));
+    if (!parser.isSet(user)) return Usage(QStringLiteral("--user is needed"));
     if (words[0] == QLatin1String("store"))
         return oa::RunStore(run_dir, parser.value(user).trimmed(), words.mid(1));
     QString password;

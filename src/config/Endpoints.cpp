@@ -9,10 +9,7 @@ Endpoints Endpoints::Defaults() {
     endpoints.work_bench = QStringLiteral("https://work.1688.com/#app=salemanagement&menu=&channel=");
     endpoints.ip_echo = QStringLiteral("http://127.0.0.1:8610/ip");
     endpoints.fallback_ip = QStringLiteral("127.0.0.1");
-    endpoints.update_folder = QStringLiteral("http://127.0.0.1:8610/update/");
-    // A public key is no secret: packages signed by the vendor's private key alone are installed.
-    endpoints.update_public_key =
-        QStringLiteral("3147369849db974ea1ebd4bd1b9db820831edac0850d9efe4c04cd5879dcc2f7");
+    endpoints.update_folder = QStringLiteral("https://update.ordivo.example/");
     endpoints.web_site = QStringLiteral("https://www.ordivo.example/");
     endpoints.support_account = QStringLiteral("ordivo售后");
     return endpoints;

@@ -16,7 +16,6 @@ struct Endpoints {
     QString ip_echo;      // a page that shows the caller's public IP
     QString fallback_ip;  // used when the IP page cannot be read
     QString update_folder;                       // the vendor's update folder, ending in "/update/"
-    QString update_public_key;                   // the vendor's Ed25519 key that signs update packages, hex
     QString web_site;                            // the vendor's web site, ending in "/"
     QString support_account;                     // the vendor's support account on the platform's messenger
     int timeout_ms = 30000;                      // no network call waits longer than this without progress

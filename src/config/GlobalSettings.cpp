@@ -1,5 +1,6 @@
 #include "config/GlobalSettings.h"
 
+#include <QSysInfo>
 #include <algorithm>
 
 #include "config/IniFile.h"
@@ -26,6 +27,11 @@ const QString kPictureParallel = QStringLiteral("图片并发");
 const QString kPictureCacheMb = QStringLiteral("图片缓存上限MB");
 const QString kShipSection = QStringLiteral("批量发货");
 const QString kAccountSection = QStringLiteral("账户");
+const QString kStationSection = QStringLiteral("站点");
+const QString kStationName = QStringLiteral("名称");
+const QString kLeaseSeconds = QStringLiteral("认领租期秒");
+const QString kStoreWaitSeconds = QStringLiteral("数据库等待秒");
+const QString kWindowPosition = QStringLiteral("窗口位置");
 const QString kMask = QStringLiteral("掩码");
 const QString kKeyPhrase = QStringLiteral("密钥");
 const QString kWeakPasswords = QStringLiteral("弱密码");
@@ -37,7 +43,6 @@ const QString kWorkBench = QStringLiteral("工作台");
 const QString kIpEcho = QStringLiteral("IP查询");
 const QString kFallbackIp = QStringLiteral("备用IP");
 const QString kUpdate = QStringLiteral("升级地址");
-const QString kUpdateKey = QStringLiteral("升级公钥");
 const QString kWebSite = QStringLiteral("官方网站");
 const QString kSupport = QStringLiteral("售后旺旺");
 const QString kTimeout = QStringLiteral("超时毫秒");
@@ -145,6 +150,34 @@ ShipmentSettings ShipmentSettings::Load(const RunDirectory& run_dir) {
     return settings;
 }
 
+StationSettings StationSettings::Load(const RunDirectory& run_dir) {
+    const IniDocument ini = Read(run_dir);
+    StationSettings settings;
+    settings.name = ini.Value(kStationSection, kStationName).trimmed();
+    if (settings.name.isEmpty()) settings.name = QSysInfo::machineHostName();
+    if (settings.name.isEmpty()) settings.name = QStringLiteral("本机");
+    bool ok = false;
+    const int lease = ini.Value(kStationSection, kLeaseSeconds).trimmed().toInt(&ok);
+    if (ok && lease >= 1) settings.lease_seconds = lease;
+    const int wait = ini.Value(kStationSection, kStoreWaitSeconds).trimmed().toInt(&ok);
+    if (ok && wait >= 0) settings.store_wait_seconds = wait;
+    const QStringList position = ini.Value(kStationSection, kWindowPosition).split(QLatin1Char(','));
+    bool x_ok = false;
+    bool y_ok = false;
+    const int x = position.value(0).trimmed().toInt(&x_ok);
+    const int y = position.value(1).trimmed().toInt(&y_ok);
+    if (position.size() == 2 && x_ok && y_ok) settings.window_position = QPoint(x, y);
+    return settings;
+}
+
+bool StationSettings::Save(const RunDirectory& run_dir) const {
+    IniDocument ini = Read(run_dir);
+    ini.SetValue(kStationSection, kStationName, name);
+    ini.SetValue(kStationSection, kLeaseSeconds, QString::number(lease_seconds));
+    ini.SetValue(kStationSection, kStoreWaitSeconds, QString::number(store_wait_seconds));
+    return ini.Save(run_dir.GlobalSettingsIni());
+}
+
 AccountSettings AccountSettings::Load(const RunDirectory& run_dir) {
     const IniDocument ini = Read(run_dir);
     AccountSettings settings;
@@ -187,7 +220,6 @@ Endpoints Endpoints::Load(const RunDirectory& run_dir) {
     read(kIpEcho, &endpoints.ip_echo);
     read(kFallbackIp, &endpoints.fallback_ip);
     read(kUpdate, &endpoints.update_folder);
-    read(kUpdateKey, &endpoints.update_public_key);
     read(kWebSite, &endpoints.web_site);
     read(kSupport, &endpoints.support_account);
     bool ok = false;
@@ -211,7 +243,6 @@ bool Endpoints::Save(const RunDirectory& run_dir) const {
     ini.SetValue(kServiceSection, kIpEcho, ip_echo);
     ini.SetValue(kServiceSection, kFallbackIp, fallback_ip);
     ini.SetValue(kServiceSection, kUpdate, update_folder);
-    ini.SetValue(kServiceSection, kUpdateKey, update_public_key);
     ini.SetValue(kServiceSection, kWebSite, web_site);
     ini.SetValue(kServiceSection, kSupport, support_account);
     ini.SetValue(kServiceSection, kTimeout, QString::number(timeout_ms));

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "config/DownloadSettings.h"
 #include "config/Endpoints.h"
@@ -55,6 +57,21 @@ struct ShipmentSettings {
     int parallelism = 4;
 
     static ShipmentSettings Load(const RunDirectory& run_dir);
+};
+
+// 站点: this computer as a packing station on a shared store. Its name is shown in the title and the status
+// bar and recorded with every claim; the default is the computer's host name. A claim lasts lease_seconds
+// unless renewed (a station gone frees its orders after that); a write-back waits store_wait_seconds for a
+// lost database before it reports.
+struct StationSettings {
+    QString name;
+    int lease_seconds = 120;
+    int store_wait_seconds = 60;
+    std::optional<QPoint>
+        window_position;  // 窗口位置 "x,y": where the windows open, for stations side by side
+
+    static StationSettings Load(const RunDirectory& run_dir);
+    bool Save(const RunDirectory& run_dir) const;
 };
 
 // The account service's fixed values (账户), with built-in defaults. Installations sharing one account server

@@ -11,8 +11,9 @@
 
 namespace oa {
 
-DeliveryNoteJob::DeliveryNoteJob(OrderStore& store, const RunDirectory& run_dir, const Clock& clock)
-    : store_(store), run_dir_(run_dir), clock_(clock) {}
+DeliveryNoteJob::DeliveryNoteJob(OrderStore& store, const RunDirectory& run_dir, const QString& user,
+                                 const Clock& clock)
+    : store_(store), run_dir_(run_dir), user_(user), clock_(clock) {}
 
 bool DeliveryNoteJob::Load(ReportDocument& report, const QList<DeliveryOrder>& orders,
                            const DeliveryNoteChoices& choices, const PictureFetch& pictures, QString* error) {
@@ -40,23 +41,25 @@ DeliveryNoteRunResult DeliveryNoteJob::Run(ReportDocument& report, QList<Deliver
         ids.append(order.order.id);
         order_numbers.append(order.order.order_number);
     }
-    PrintRunClaim claim(store_, false, result.flag);
-    if (!claim.Begin(choices.printer, ids, order_numbers, seen, hooks, &result.positions, &result.left_out,
-                     &result.error))
-        return result;
+    const Station station = LoadStation(run_dir_, user_);
+    PrintRunClaim claim(store_, station, false, result.flag);
+    const bool begun = claim.Begin(choices.printer, ids, order_numbers, seen, hooks, &result.positions,
+                                   &result.left_out, &result.error);
+    result.held_elsewhere = claim.HeldElsewhere();
+    if (!begun) return result;
     DropPositions(result.left_out, orders);
     if (orders.isEmpty()) return result;
     if (!Load(report, orders, choices, pictures, &result.error)) return result;
+    claim.Renew();
     if (!SubmitReport(report, choices.printer, &result.error)) return result;
-    claim.Keep();
     result.printed = true;
-    const int count = static_cast<int>(orders.size());
-    for (int i = 0; i < count; ++i) {
-        if (!SetDeliveryNoteFlag(store_, orders[i].order.order_number, result.flag))
-            result.unsaved.append(orders[i].order.order_number + QStringLiteral("（") + store_.LastError() +
-                                  QStringLiteral("）"));
-        if (hooks.progress) hooks.progress(i + 1, count);
+    // Marked printed in one step, waiting for a lost database as the station's settings allow.
+    QList<qint64> printed_ids;
+    for (const DeliveryOrder& order : orders) printed_ids.append(order.order.id);
+    if (!claim.MarkPrinted(printed_ids, &result.save_error)) {
+        for (const DeliveryOrder& order : orders) result.unsaved.append(order.order.order_number);
     }
+    if (hooks.progress) hooks.progress(static_cast<int>(orders.size()), static_cast<int>(orders.size()));
     return result;
 }
 

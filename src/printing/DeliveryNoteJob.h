@@ -31,17 +31,19 @@ using PictureFetch = std::function<QList<QByteArray>(const QList<DeliveryOrder>&
 struct DeliveryNoteRunResult {
     bool printed = false;
     QString error;
-    QList<int> left_out;   // positions another station printed meanwhile, left out
-    QList<int> positions;  // positions printed, in the orders given
+    QList<int> left_out;     // positions another station printed meanwhile, or holds, left out
+    QString held_elsewhere;  // those another station holds, named with the station
+    QList<int> positions;    // positions printed, in the orders given
     QString flag;
     QStringList unsaved;
+    QString save_error;  // why they are unsaved, in the database's words
 };
 
 // One delivery-note run: claim, list (with pictures when chosen), template, render, hand to the print
 // system, and only once it took the job, each order's print date. Window, preview and command line share it.
 class DeliveryNoteJob {
   public:
-    DeliveryNoteJob(OrderStore& store, const RunDirectory& run_dir, const Clock& clock);
+    DeliveryNoteJob(OrderStore& store, const RunDirectory& run_dir, const QString& user, const Clock& clock);
 
     bool Load(ReportDocument& report, const QList<DeliveryOrder>& orders, const DeliveryNoteChoices& choices,
               const PictureFetch& pictures, QString* error);
@@ -52,6 +54,7 @@ class DeliveryNoteJob {
   private:
     OrderStore& store_;
     const RunDirectory& run_dir_;
+    QString user_;
     const Clock& clock_;
 };
 

@@ -1,6 +1,7 @@
 #include "printing/PrintRun.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 #include "config/RunDirectory.h"
 #include "printing/report/ReportDocument.h"
@@ -8,58 +9,88 @@
 
 namespace oa {
 
-PrintRunClaim::PrintRunClaim(OrderStore& store, bool waybill, QString flag)
-    : store_(store), waybill_(waybill), flag_(std::move(flag)) {}
+namespace {
 
-PrintRunClaim::~PrintRunClaim() {
-    if (!claims_.isEmpty()) ReleaseClaim(store_, waybill_, claims_, flag_);
+QString StateColumn(bool waybill) {
+    return waybill ? QStringLiteral("快递单打印状态") : QStringLiteral("发货单打印状态");
 }
 
-bool PrintRunClaim::Claim(const QList<PrintClaim>& orders, const QStringList& order_numbers,
-                          const PrintRunHooks& hooks, QList<int>* left_out, QString* error) {
-    left_out->clear();
-    bool ok = false;
-    const QList<int> taken = ClaimPrinted(store_, waybill_, orders, flag_, &ok);
-    if (!ok) {
-        *error = QStringLiteral("打印状态保存失败：") + store_.LastError();
-        return false;
-    }
-    claims_ = orders;
-    if (taken.isEmpty()) return true;
-    QStringList numbers;
-    for (int i : taken) numbers.append(order_numbers.value(i));
-    if (hooks.print_again && hooks.print_again(numbers)) {
-        // Printed again on purpose: they carry this run's mark as well, and give back the other's.
-        QList<PrintClaim> again;
-        for (int i : taken) again.append({orders[i].id, QString()});
-        if (!ClaimAgain(store_, waybill_, again, flag_, &again)) {
-            *error = QStringLiteral("打印状态保存失败：") + store_.LastError();
-            return false;
-        }
-        for (qsizetype k = 0; k < taken.size(); ++k) claims_[taken[k]].seen = again[k].seen;
-        return true;
-    }
-    *left_out = taken;
-    DropPositions(taken, claims_);
-    return true;
-}
+}  // namespace
+
+PrintRunClaim::PrintRunClaim(OrderStore& store, const Station& station, bool waybill, QString flag)
+    : store_(store),
+      waybill_(waybill),
+      flag_(std::move(flag)),
+      wait_(station.wait),
+      claims_(store, station, waybill ? ClaimPurpose::kWaybill : ClaimPurpose::kDeliveryNote) {}
 
 bool PrintRunClaim::Begin(const QString& printer, const QList<qint64>& ids, const QStringList& order_numbers,
                           const QStringList& seen, const PrintRunHooks& hooks, QList<int>* positions,
                           QList<int>* left_out, QString* error) {
+    positions->clear();
+    left_out->clear();
+    held_elsewhere_.clear();
     if (printer.isEmpty()) {
         *error = QStringLiteral("请先选择打印机");
         return false;
     }
-    QList<PrintClaim> claims;
-    positions->clear();
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        claims.append({ids[i], seen.value(i)});
-        positions->append(static_cast<int>(i));
+    ClaimOutcome outcome;
+    if (!claims_.Take(ids, false, &outcome, error)) return false;
+    QList<int> taken = outcome.taken;
+    if (!outcome.elsewhere.isEmpty()) {
+        const QString text = StationClaims::HeldElsewhereText(outcome.elsewhere, order_numbers);
+        QList<qint64> others;
+        for (const ClaimHolder& holder : outcome.elsewhere) others.append(ids[holder.position]);
+        ClaimOutcome over;
+        if (hooks.take_over && hooks.take_over(text)) {
+            if (!claims_.Take(others, true, &over, error)) return false;
+            for (int k : over.taken) taken.append(outcome.elsewhere[k].position);
+        } else {
+            held_elsewhere_ = text;
+            for (const ClaimHolder& holder : outcome.elsewhere) left_out->append(holder.position);
+        }
     }
-    if (!Claim(claims, order_numbers, hooks, left_out, error)) return false;
-    DropPositions(*left_out, *positions);
+    // Printed by another station since the reprint check: asked about, as a reprint is.
+    QList<int> changed;
+    const QString column = StateColumn(waybill_);
+    for (int i : taken) {
+        RecordCursor row =
+            store_.Query(QStringLiteral("SELECT %1 FROM 订单详表 WHERE ID=?").arg(column), {ids[i]});
+        if (!row.Ok()) {
+            *error = StoreFailureText(store_);
+            return false;
+        }
+        if (row.Next() && row.Text(column) != seen.value(i)) changed.append(i);
+    }
+    if (!changed.isEmpty()) {
+        QStringList numbers;
+        for (int i : changed) numbers.append(order_numbers.value(i));
+        if (!hooks.print_again || !hooks.print_again(numbers)) {
+            for (int i : changed) {
+                claims_.Finish(ids[i]);
+                taken.removeOne(i);
+                left_out->append(i);
+            }
+        }
+    }
+    std::sort(taken.begin(), taken.end());
+    std::sort(left_out->begin(), left_out->end());
+    *positions = taken;
     return true;
+}
+
+bool PrintRunClaim::MarkPrinted(const QList<qint64>& ids, QString* why) {
+    const QString sql = QStringLiteral("UPDATE 订单详表 SET %1=? WHERE ID=?").arg(StateColumn(waybill_));
+    return RetryStoreWork(
+        store_, wait_,
+        [&] {
+            OrderStore::Transaction transaction(store_);
+            if (!transaction.Active()) return false;
+            for (const qint64 id : ids)
+                if (!store_.Execute(sql, {flag_, id})) return false;
+            return transaction.Commit();
+        },
+        why);
 }
 
 bool LoadRunTemplate(ReportDocument& report, const QString& path, OrderStore& store,

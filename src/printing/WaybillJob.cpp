@@ -8,12 +8,14 @@
 #include "config/RunDirectory.h"
 #include "config/ShortNameFile.h"
 #include "orders/OrderEdits.h"
+#include "orders/WaybillNumberLedger.h"
 #include "orders/WaybillNumbers.h"
 #include "printing/RenderedJob.h"
 #include "printing/WaybillPrintSettings.h"
 #include "printing/WaybillTemplates.h"
 #include "printing/report/ReportDocument.h"
 #include "store/OrderStore.h"
+#include "store/StoreRetry.h"
 
 namespace oa {
 
@@ -60,39 +62,75 @@ WaybillRunResult WaybillJob::Run(ReportDocument& report, QList<WaybillOrder> ord
         ids.append(order.id);
         order_numbers.append(order.order_number);
     }
-    PrintRunClaim claim(store_, true, result.flag);
-    if (!claim.Begin(choices.printer, ids, order_numbers, seen, hooks, &result.positions, &result.left_out,
-                     &result.error))
-        return result;
+    const Station station = LoadStation(run_dir_, user_);
+    PrintRunClaim claim(store_, station, true, result.flag);
+    const bool begun = claim.Begin(choices.printer, ids, order_numbers, seen, hooks, &result.positions,
+                                   &result.left_out, &result.error);
+    result.held_elsewhere = claim.HeldElsewhere();
+    if (!begun) return result;
     DropPositions(result.left_out, orders);
     if (orders.isEmpty()) return result;
 
+    // Each number goes to one parcel only, across every station sharing the store.
+    const QStringList numbers = Numbers(orders, choices);
+    const QList<QList<int>> groups = WaybillGroups(orders, choices.merge);
+    WaybillNumberLedger ledger(store_, station.wait);
+    if (!numbers.isEmpty()) {
+        QList<QList<qint64>> owners;
+        for (const QList<int>& group : groups) {
+            QList<qint64> owner;
+            for (int i : group) owner.append(orders[i].id);
+            owners.append(owner);
+        }
+        if (!ledger.Reserve(choices.template_name, numbers, owners, &result.error)) return result;
+    }
+
     // The template is loaded and the pages laid out before the job goes out: a missing or broken template,
-    // or no rows, gives the claims back and leaves every order as it was.
-    if (!Load(report, orders, choices, &result.error)) return result;
+    // or no rows, gives the claims and the numbers back and leaves every order as it was.
     RenderedJob job;
-    if (!job.Render(report, &result.error)) return result;
+    if (!Load(report, orders, choices, &result.error) ||
+        (claim.Renew(), !job.Render(report, &result.error))) {
+        ledger.GiveBack();
+        return result;
+    }
+    claim.Renew();
     result.pages = report.PageCount();
     const QueuedJob queued = job.Submit(choices.printer, QFileInfo(report.FilePath()).completeBaseName());
     if (!queued.taken) {
         result.error = queued.error;
+        ledger.GiveBack();
         return result;
     }
-    claim.Keep();
     result.printed = true;
 
-    // The job is out: each order carries the run's flag, the template's carrier and its waybill's number.
+    // The job is out: first every order is marked printed in one step, then each gets the template's
+    // carrier and its waybill's number. A lost database is waited for (the station's wait), once.
+    QList<qint64> printed_ids;
+    for (const WaybillOrder& order : orders) printed_ids.append(order.id);
+    QString why;
+    StoreWait wait = station.wait;
+    if (!claim.MarkPrinted(printed_ids, &why)) {
+        result.save_error = why;
+        wait.seconds = 0;
+    }
     const QString carrier = WaybillTemplates(run_dir_).CarrierOf(choices.template_name);
-    const QStringList numbers = Numbers(orders, choices);
-    const QList<QList<int>> groups = WaybillGroups(orders, choices.merge);
     int done = 0;
     for (qsizetype k = 0; k < groups.size(); ++k) {
         for (int i : groups[k]) {
             if (!numbers.isEmpty()) orders[i].waybill_number = numbers.value(k);
             orders[i].carrier = carrier;
-            if (!SaveWaybillPrint(store_, orders[i].id, result.flag, carrier, orders[i].waybill_number))
-                result.unsaved.append(orders[i].order_number + QStringLiteral("（") + store_.LastError() +
-                                      QStringLiteral("）"));
+            if (!RetryStoreWork(
+                    store_, wait,
+                    [&] {
+                        return SaveWaybillPrint(store_, orders[i].id, result.flag, carrier,
+                                                orders[i].waybill_number);
+                    },
+                    &why)) {
+                result.unsaved.append(orders[i].order_number);
+                result.save_error = why;
+                wait.seconds = 0;  // waited once already: the rest report at once
+            }
+            claim.Renew();
             if (hooks.progress) hooks.progress(++done, static_cast<int>(orders.size()));
         }
     }

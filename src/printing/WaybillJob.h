@@ -36,7 +36,9 @@ struct WaybillRunResult {
     QList<int> positions;
     QList<WaybillOrder> orders;
     QString flag;
-    QStringList unsaved;  // order numbers whose print could not be written down
+    QString held_elsewhere;  // orders left out as another station holds them, named with the station
+    QStringList unsaved;     // order numbers whose print could not be written down
+    QString save_error;      // why, in the database's words
     QString archive_error;
     int pages = 0;
 };

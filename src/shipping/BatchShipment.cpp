@@ -1,5 +1,6 @@
 #include "shipping/BatchShipment.h"
 
+#include <QSet>
 #include <algorithm>
 
 #include "common/Clock.h"
@@ -10,11 +11,14 @@
 #include "config/RunDirectory.h"
 #include "orders/OrderEdits.h"
 #include "orders/OrderStatus.h"
+#include "orders/StationClaims.h"
 #include "platform/Json.h"
 #include "platform/OpenApi.h"
 #include "platform/TokenService.h"
 #include "platform/UserContext.h"
 #include "store/OrderStore.h"
+#include "store/StoreRetry.h"
+#include "sync/OrderDetail.h"
 
 namespace oa {
 namespace {
@@ -25,17 +29,18 @@ constexpr double kTokenLimitHours = 10;
 }  // namespace
 
 ShipmentAnswer ReadShipmentAnswer(const QString& answer) {
-    if (answer.isEmpty()) return {false, QStringLiteral("网络不通，平台没有回答")};
+    if (answer.isEmpty()) return {false, QStringLiteral("网络不通，平台没有回答"), false};
     const JsonNode root = JsonNode::Parse(answer);
-    if (!root.IsObject()) return {false, QStringLiteral("平台的回答无法读取")};
-    if (AnswerSucceeded(answer)) return {true, {}};
+    // Not the platform's own answer (a proxy's error page): it may have taken the call all the same.
+    if (!root.IsObject()) return {false, QStringLiteral("平台的回答无法读取"), false};
+    if (AnswerSucceeded(answer)) return {true, {}, true};
     const JsonNode result = root.Member("result");
     for (const JsonNode& node : {result.Member("message"), result.Member("errorMessage"),
                                  root.Member("error_message"), root.Member("message")}) {
         if (node.IsValid() && !node.Text().isEmpty() && node.Text() != QLatin1String("0"))
-            return {false, node.Text()};
+            return {false, node.Text(), true};
     }
-    return {false, QStringLiteral("平台拒绝发货")};
+    return {false, QStringLiteral("平台拒绝发货"), true};
 }
 
 ParamList ShipmentParams(const ShipmentOrder& order, const QString& carrier_id, const UserContext& user,
@@ -67,59 +72,159 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
     // What the store holds as shipped is not sent again: the platform would refuse it, and its refusals
     // would bury the log of the orders that matter.
     already_shipped_.clear();
-    QList<ShipmentOrder> orders;
+    unconfirmed_.clear();
+    held_elsewhere_.clear();
+    unsaved_.clear();
+    progress_ = {};
+    QList<ShipmentOrder> candidates;
+    QList<qint64> ids;
     for (const ShipmentOrder& order : all_orders) {
-        RecordCursor row = c_.store.Query(QStringLiteral("SELECT 订单状态 FROM 订单详表 WHERE 订单号=?"),
+        RecordCursor row = c_.store.Query(QStringLiteral("SELECT ID, 订单状态 FROM 订单详表 WHERE 订单号=?"),
                                           {order.order_number});
+        const bool found = row.Next();
         const OrderListId list =
-            row.Next() ? ListForStatus(row.Text(QStringLiteral("订单状态"))) : OrderListId::kWaiting;
+            found ? ListForStatus(row.Text(QStringLiteral("订单状态"))) : OrderListId::kWaiting;
+        const qint64 id = found ? row.Integer(QStringLiteral("ID")) : 0;
         row.Close();
         if (list == OrderListId::kShipped || list == OrderListId::kSucceeded) {
             already_shipped_.append(order.order_number);
-        } else {
-            orders.append(order);
+        } else if (id > 0) {
+            candidates.append(order);
+            ids.append(id);
         }
     }
-    progress_ = {};
+    failures_.clear();
+    if (candidates.isEmpty()) return;
+
+    // Claimed for this run: two stations shipping the same orders send one call per order.
+    const Station station = LoadStation(c_.run_dir, c_.user.user_name);
+    StationClaims claims(c_.store, station, ClaimPurpose::kShipment);
+    ClaimOutcome outcome;
+    QString why;
+    if (!claims.Take(ids, false, &outcome, &why)) {
+        progress_.total = static_cast<int>(candidates.size());
+        progress_.done = progress_.failures = progress_.total;
+        failures_ = QStringList(candidates.size());
+        for (qsizetype i = 0; i < candidates.size(); ++i)
+            failures_[i] = QStringLiteral("订单号：") + candidates[i].order_number +
+                           QStringLiteral("  原因：") + why + QStringLiteral("\r\n");
+        return;
+    }
+    if (!outcome.elsewhere.isEmpty()) {
+        QStringList numbers;
+        for (const ShipmentOrder& order : candidates) numbers.append(order.order_number);
+        held_elsewhere_ = StationClaims::HeldElsewhereText(outcome.elsewhere, numbers);
+    }
+    c_.tokens.EnsureFreshToken(c_.user, kTokenLimitHours);
+    const QDateTime shipped_day = c_.clock.Now().date().startOfDay();
+
+    // A call of an earlier run went out with no answer: the platform says whether it took it.
+    QSet<int> send;
+    for (int i : outcome.taken) send.insert(i);
+    if (!outcome.in_doubt.isEmpty()) {
+        QStringList numbers;
+        for (int i : outcome.in_doubt) numbers.append(candidates[i].order_number);
+        const QList<OrderDetail> details =
+            FetchOrderDetails(c_.api, c_.tokens, c_.user, numbers, std::max(1, c_.parallelism));
+        for (qsizetype k = 0; k < outcome.in_doubt.size(); ++k) {
+            const int i = outcome.in_doubt[k];
+            const OrderDetail detail = details.value(k);
+            if (!detail.Fetched()) {
+                unconfirmed_.append(candidates[i].order_number);
+                send.remove(i);
+                continue;
+            }
+            const OrderListId list = ListForStatus(detail.status);
+            if (list == OrderListId::kShipped || list == OrderListId::kSucceeded) {
+                send.remove(i);
+                already_shipped_.append(candidates[i].order_number);
+                if (RetryStoreWork(c_.store, station.wait, [&] {
+                        return SaveShipped(c_.store, candidates[i].order_number, shipped_day);
+                    }))
+                    claims.Finish(ids[i]);
+                else
+                    unsaved_.append(candidates[i].order_number);
+            }
+        }
+    }
+    QList<ShipmentOrder> orders;
+    QList<qint64> order_ids;
+    for (int i = 0; i < candidates.size(); ++i) {
+        if (!send.contains(i)) continue;
+        orders.append(candidates[i]);
+        order_ids.append(ids[i]);
+    }
     progress_.total = static_cast<int>(orders.size());
     failures_ = QStringList(orders.size());
-    unsaved_.clear();
     if (orders.isEmpty()) return;
-    c_.tokens.EnsureFreshToken(c_.user, kTokenLimitHours);
+
     const CarrierFile carriers = CarrierFile::Load(c_.run_dir);
-    const QDateTime shipped_day = c_.clock.Now().date().startOfDay();
-    // Each call is made when a place in the pool frees, and carries that moment as its send time.
+    auto fail = [&](qsizetype i, const QString& reason) {
+        ++progress_.failures;
+        failures_[i] = QStringLiteral("订单号：") + orders[i].order_number + QStringLiteral("  快递单号：") +
+                       orders[i].waybill_number + QStringLiteral("  原因：") + reason +
+                       QStringLiteral("\r\n");
+    };
+    // Each call is made when a place in the pool frees, and carries that moment as its send time. An order
+    // whose "sending" mark cannot be written is not sent: a crash could not tell whether it went.
     qsizetype next = 0;
+    QList<qsizetype> call_order;  // position in orders of each call made
     const auto next_calls = [&](qsizetype count) {
         QList<OpenApiClient::Call> calls;
-        for (; count > 0 && next < orders.size(); --count, ++next) {
+        for (; count > 0 && next < orders.size(); ++next) {
             const ShipmentOrder& order = orders[next];
+            if (!claims.MarkSending(order_ids[next])) {
+                ++progress_.done;
+                fail(next, StoreFailureText(c_.store) + QStringLiteral("（没有发送）"));
+                if (progress) progress(progress_);
+                continue;
+            }
             calls.append({kApi, ShipmentParams(order, carriers.Value(order.carrier, QStringLiteral("id")),
                                                c_.user, c_.clock.Now())});
+            call_order.append(next);
+            --count;
         }
         return calls;
     };
     const int parallelism = std::max(1, c_.parallelism);
     c_.api.CallOpenApiPool(c_.user.app_key, c_.user.app_secret, next_calls(parallelism), parallelism,
-                           [&](qsizetype i, const QString& text) {
+                           [&](qsizetype call, const QString& text) {
+                               const qsizetype i = call_order.value(call);
                                const ShipmentAnswer answer = ReadShipmentAnswer(text);
                                const ShipmentOrder& order = orders[i];
                                ++progress_.done;
                                if (answer.accepted) {
                                    ++progress_.successes;
                                    // Stored at once: a run cut short keeps every shipment the platform took.
-                                   if (!SaveShipped(c_.store, order.order_number, shipped_day))
+                                   // Not stored, the order stays journalled as sending, and the next run
+                                   // finds it shipped on the platform.
+                                   if (RetryStoreWork(c_.store, station.wait, [&] {
+                                           return SaveShipped(c_.store, order.order_number, shipped_day);
+                                       }))
+                                       claims.Finish(order_ids[i]);
+                                   else
                                        unsaved_.append(order.order_number);
                                } else {
-                                   ++progress_.failures;
-                                   failures_[i] = QStringLiteral("订单号：") + order.order_number +
-                                                  QStringLiteral("  快递单号：") + order.waybill_number +
-                                                  QStringLiteral("  原因：") + answer.reason +
-                                                  QStringLiteral("\r\n");
+                                   fail(i, answer.reason);
+                                   // Refused: the platform did not take it, so its journal entry ends.
+                                   // Unanswered: it stays, and the next run looks the order up before sending
+                                   // it again.
+                                   if (answer.answered) claims.Finish(order_ids[i]);
                                }
                                if (progress) progress(progress_);
                                return next_calls(1);
                            });
+}
+
+QString BatchShipment::LeftOutText() const {
+    QStringList parts;
+    if (!already_shipped_.isEmpty()) parts.append(AlreadyShippedText());
+    if (!held_elsewhere_.isEmpty()) parts.append(held_elsewhere_ + QStringLiteral("，没有发送"));
+    if (!unconfirmed_.isEmpty())
+        parts.append(QStringLiteral("%1条订单上次发货没有收到平台回答，现在也查不到是否已发货，没有再发：")
+                         .arg(unconfirmed_.size()) +
+                     unconfirmed_.join(QStringLiteral("、")));
+    return parts.join(QStringLiteral("\r\n"));
 }
 
 QString BatchShipment::AlreadyShippedText() const {

@@ -31,6 +31,7 @@ struct ShipmentOrder {
 struct ShipmentAnswer {
     bool accepted = false;
     QString reason;
+    bool answered = true;  // false: no answer came (network, time-out); the platform may have taken it
 };
 ShipmentAnswer ReadShipmentAnswer(const QString& answer);
 
@@ -50,7 +51,10 @@ struct ShipmentProgress {
 
 // One batch shipment: each order reported to the platform (at most `parallelism` calls at once, 1 being one
 // after another), each accepted order stored as shipped the moment its answer comes, each refused one kept
-// with the platform's reason for the log.
+// with the platform's reason for the log. Exactly once across stations and crashes: the run claims its
+// orders (an order another station is shipping is skipped and named), journals each call as "sending"
+// before it goes out, and an order found "sending" from an earlier run (killed, timed out) is looked up on
+// the platform first and sent again only if the platform does not show it sent.
 class BatchShipment {
   public:
     struct Context {
@@ -79,6 +83,12 @@ class BatchShipment {
     const QStringList& AlreadyShipped() const { return already_shipped_; }
     // "N条订单已经发货，没有再发：…"; empty when there were none.
     QString AlreadyShippedText() const;
+    // Orders another station is shipping now, named with the station; empty when none.
+    const QString& HeldElsewhere() const { return held_elsewhere_; }
+    // Orders whose earlier call had no answer and whose state the platform could not tell now: not sent.
+    const QStringList& Unconfirmed() const { return unconfirmed_; }
+    // Everything left out, in one text for the window and the command line; empty when nothing was.
+    QString LeftOutText() const;
 
   private:
     Context c_;
@@ -86,6 +96,8 @@ class BatchShipment {
     QStringList failures_;  // indexed by order position; empty for successes
     QStringList already_shipped_;
     QStringList unsaved_;
+    QStringList unconfirmed_;
+    QString held_elsewhere_;
 };
 
 }  // namespace oa

@@ -1,5 +1,6 @@
 #include "store/MariaDbConnection.h"
 
+#include <errmsg.h>
 #include <mysql.h>
 
 #include <QSqlField>
@@ -40,17 +41,31 @@ bool MariaDbConnection::SetOnConnect(const std::function<bool(MariaDbConnection&
     return on_connect_(*this, &last_error_);
 }
 
+bool MariaDbConnection::LastFailureTransient() const {
+    return last_errno_ == 1205 || last_errno_ == 1213 || last_errno_ == CR_SERVER_LOST ||
+           last_errno_ == CR_SERVER_GONE_ERROR || last_errno_ == CR_CONNECTION_ERROR ||
+           last_errno_ == CR_CONN_HOST_ERROR ||
+           last_error_.contains(QLatin1String("try restarting transaction"));
+}
+
 template <typename Attempt>
 bool MariaDbConnection::Retrying(Attempt attempt) {
+    last_errno_ = 0;
     if (lost_transaction_) {
         last_error_ = QStringLiteral("与数据库的连接在事务中断开，这次的修改没有保存");
+        last_errno_ = CR_SERVER_LOST;
         return false;
     }
-    if (!mysql_ && !Open()) return false;
+    if (!mysql_ && !Open()) {
+        last_errno_ = CR_CONN_HOST_ERROR;
+        return false;
+    }
     unsigned status = 0;
     mariadb_get_infov(mysql_, MARIADB_CONNECTION_SERVER_STATUS, &status);
     if (attempt()) return true;
+    last_errno_ = mysql_errno(mysql_);
     if (mysql_ping(mysql_) == 0) return false;  // the statement failed, not the connection
+    last_errno_ = CR_SERVER_GONE_ERROR;
     if ((status & SERVER_STATUS_IN_TRANS) != 0) {
         // Gone with a transaction open: the server dropped its work, so nothing more of it may run until the
         // caller ends it (EndTransaction), and then on a new connection.
@@ -62,9 +77,12 @@ bool MariaDbConnection::Retrying(Attempt attempt) {
     const QString failure = last_error_;
     if (!Open()) {
         last_error_ = failure + QStringLiteral("；重新连接失败：") + last_error_;
+        last_errno_ = CR_CONN_HOST_ERROR;
         return false;
     }
-    return attempt();
+    if (attempt()) return true;
+    last_errno_ = mysql_errno(mysql_);
+    return false;
 }
 
 bool MariaDbConnection::Command(const QString& sql) {
@@ -75,6 +93,7 @@ bool MariaDbConnection::EndTransaction(bool commit) {
     if (lost_transaction_) {
         lost_transaction_ = false;
         last_error_ = QStringLiteral("与数据库的连接在事务中断开，这次的修改没有保存");
+        last_errno_ = CR_SERVER_LOST;
         return !commit;  // the server rolled it back already
     }
     return Command(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));

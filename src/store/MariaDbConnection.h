@@ -34,6 +34,10 @@ class MariaDbConnection {
     MariaDbConnection& operator=(const MariaDbConnection&) = delete;
 
     QString LastError() const { return last_error_; }
+    // True when the last failure may pass if the work is tried again whole: the connection was lost (or
+    // could not be made again), or the server chose this transaction as a deadlock's victim (1213) or its
+    // lock wait timed out (1205).
+    bool LastFailureTransient() const;
     qint64 LastInsertId() const { return last_insert_id_; }
     // Rows the last statement matched: the connection counts found rows, as SQLite does.
     qint64 RowsAffected() const { return rows_affected_; }
@@ -68,6 +72,7 @@ class MariaDbConnection {
     std::function<bool(MariaDbConnection&, QString*)> on_connect_;
     st_mysql* mysql_ = nullptr;
     bool lost_transaction_ = false;
+    unsigned last_errno_ = 0;
     QString last_error_;
     qint64 last_insert_id_ = -1;
     qint64 rows_affected_ = 0;

@@ -20,6 +20,11 @@ QString IndexedLength(const QString& table, const QString& column) {
         (column == QStringLiteral("订单号") || column == QStringLiteral("付款时间") ||
          column == QStringLiteral("订单状态")))
         return QStringLiteral("VARCHAR(64)");
+    if (table == QStringLiteral("运单号分配") && column == QStringLiteral("运单号"))
+        return QStringLiteral("VARCHAR(64)");
+    if ((table == QStringLiteral("订单认领") && column == QStringLiteral("站点")) ||
+        (table == QStringLiteral("运单号分配") && column == QStringLiteral("模板")))
+        return QStringLiteral("VARCHAR(190)");
     return {};
 }
 
@@ -158,7 +163,7 @@ bool Upgrade(MariaDbConnection& connection, QString* error) {
         QStringLiteral(
             "CREATE UNIQUE INDEX IF NOT EXISTS 宝贝档口对应表_宝贝名称 ON 宝贝档口对应表 (宝贝名称)"),
         QStringLiteral("CREATE OR REPLACE VIEW 拿货单查询 AS ") + PickingListSelect()};
-    for (const QString& statement : statements + KeywordIndexStatements())
+    for (const QString& statement : statements + ClaimIndexStatements() + KeywordIndexStatements())
         if (!Run(connection, statement, error)) return false;
     return (Run(connection, QStringLiteral("DELETE FROM %1").arg(kVersionTable), error) &&
             connection.Run(QStringLiteral("INSERT INTO %1 (版本) VALUES (?)").arg(kVersionTable),

@@ -160,6 +160,21 @@ OrderStore::~OrderStore() {
     }
 }
 
+bool OrderStore::LastFailureTransient() const {
+    if (maria_) return maria_->LastFailureTransient();
+    return last_error_.contains(QLatin1String("database is locked"));
+}
+
+qint64 OrderStore::ServerSeconds() {
+    if (!maria_) return QDateTime::currentSecsSinceEpoch();
+    BufferedRows rows;
+    if (!maria_->Run(QStringLiteral("SELECT UNIX_TIMESTAMP()"), {}, &rows) || rows.rows.isEmpty()) {
+        last_error_ = maria_->LastError();
+        return -1;
+    }
+    return rows.rows.front().value(0).toLongLong();
+}
+
 bool OrderStore::Prepare(QSqlQuery& query, const QString& sql, const QVariantList& values) {
     if (!query.prepare(sql)) {
         last_error_ = query.lastError().text();
@@ -336,8 +351,13 @@ bool OrderStore::Append(const QString& table, const ColumnValues& columns) {
     return Execute(sql, values);
 }
 
-bool OrderStore::Begin() {
+bool OrderStore::Begin(Isolation isolation) {
     if (maria_) {
+        if (!in_transaction_ && isolation == Isolation::kReadCommitted &&
+            !maria_->Command(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"))) {
+            last_error_ = maria_->LastError();
+            return false;
+        }
         if (in_transaction_ || !maria_->Command(QStringLiteral("START TRANSACTION"))) {
             last_error_ =
                 in_transaction_ ? QStringLiteral("a transaction is already open") : maria_->LastError();
@@ -396,7 +416,8 @@ bool OrderStore::ReadOnlyQuery(const QString& sql, int deadline_ms, int max_rows
     return true;
 }
 
-OrderStore::Transaction::Transaction(OrderStore& store) : store_(store), active_(store.Begin()) {}
+OrderStore::Transaction::Transaction(OrderStore& store, Isolation isolation)
+    : store_(store), active_(store.Begin(isolation)) {}
 
 OrderStore::Transaction::~Transaction() {
     if (active_) store_.Finish(false);

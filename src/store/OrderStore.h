@@ -70,6 +70,12 @@ class OrderStore {
     bool Shared() const { return maria_ != nullptr; }
     int Version();
     QString LastError() const { return last_error_; }
+    // True when the last failure may pass if the work is tried again whole (see RetryStoreWork): the shared
+    // store's connection lost, a deadlock or a lock wait time-out; the file busy past its timeout.
+    bool LastFailureTransient() const;
+    // The store's clock in seconds since the epoch: the server's for a shared store, so the leases of
+    // stations whose clocks differ still compare; -1 when it cannot be read.
+    qint64 ServerSeconds();
     QSqlDatabase Database() const { return database_; }
 
     bool Execute(const QString& sql, const QVariantList& values = {});
@@ -93,10 +99,13 @@ class OrderStore {
     // Rows the last Execute matched (changed or not), on both engines.
     qint64 RowsAffected() const { return rows_affected_; }
 
-    // All or nothing: rolled back unless Commit() ran before it goes out of scope.
+    // All or nothing: rolled back unless Commit() ran before it goes out of scope. Read committed: on the
+    // shared store, a statement sees what other stations committed a moment ago and takes no gap locks, so
+    // short claims on overlapping rows queue instead of deadlocking (SQLite serialises writers anyway).
+    enum class Isolation { kDefault, kReadCommitted };
     class Transaction {
       public:
-        explicit Transaction(OrderStore& store);
+        explicit Transaction(OrderStore& store, Isolation isolation = Isolation::kDefault);
         ~Transaction();
         Transaction(const Transaction&) = delete;
         Transaction& operator=(const Transaction&) = delete;
@@ -112,7 +121,7 @@ class OrderStore {
     OrderStore(QString path, QString connection_name);
     bool Prepare(QSqlQuery& query, const QString& sql, const QVariantList& values);
     QString Dialect(const QString& sql) const;
-    bool Begin();
+    bool Begin(Isolation isolation = Isolation::kDefault);
     bool Finish(bool commit);
 
     QString path_;

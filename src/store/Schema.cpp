@@ -64,10 +64,38 @@ QList<TableDefinition> BuildTables() {
                       u"买家电话", u"买家手机",
                       // The waybill number the print run gives this waybill, for the template's barcode.
                       u"运单号"})});
+
+    // A station's claim on an order for one purpose (1 waybill, 2 delivery note, 3 shipment) until a lease
+    // ends (the store's clock, seconds), with the claiming process; 发送中 marks a shipment call that went
+    // out with no answer yet.
+    tables.append({QStringLiteral("订单认领"),
+                   {{QStringLiteral("订单ID"), kInteger},
+                    {QStringLiteral("用途"), kInteger},
+                    {QStringLiteral("站点"), kText},
+                    {QStringLiteral("用户"), kText},
+                    {QStringLiteral("进程"), kInteger},
+                    {QStringLiteral("到期"), kInteger},
+                    {QStringLiteral("发送中"), kInteger}}});
+    // Every form waybill number given out, once: stations sharing the store never give one out twice, and
+    // the next number of a template follows its last one.
+    tables.append({QStringLiteral("运单号分配"),
+                   {{QStringLiteral("ID"), kKey},
+                    {QStringLiteral("运单号"), kText},
+                    {QStringLiteral("模板"), kText},
+                    {QStringLiteral("订单ID"), kInteger}}});
     return tables;
 }
 
 }  // namespace
+
+const QStringList& ClaimIndexStatements() {
+    static const QStringList statements = {
+        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS 订单认领_订单 ON 订单认领 (订单ID, 用途)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 订单认领_站点 ON 订单认领 (站点)"),
+        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS 运单号分配_运单号 ON 运单号分配 (运单号)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 运单号分配_模板 ON 运单号分配 (模板)")};
+    return statements;
+}
 
 // One row per combination of the picking-list fields over the current print run, quantities summed.
 const QString& PickingListSelect() {
@@ -287,6 +315,7 @@ bool UpgradeSchema(QSqlDatabase& database, QString* error) {
              QStringLiteral(
                  "CREATE UNIQUE INDEX IF NOT EXISTS 宝贝档口对应表_宝贝名称 ON 宝贝档口对应表(宝贝名称)"),
              error);
+    for (const QString& statement : ClaimIndexStatements()) ok = ok && Run(database, statement, error);
     for (const QString& statement : KeywordIndexStatements()) ok = ok && Run(database, statement, error);
     ok = ok && Run(database, QStringLiteral("DROP VIEW IF EXISTS 拿货单查询"), error);
     ok = ok && Run(database, QStringLiteral("CREATE VIEW 拿货单查询 AS ") + PickingListSelect(), error);

@@ -20,12 +20,15 @@ struct TableDefinition {
     bool HasColumn(const QString& column) const;
 };
 
-inline constexpr int kSchemaVersion = 5;  // 5: MariaDB keeps text as MEDIUMTEXT
+// 5: MariaDB keeps text as MEDIUMTEXT; 6: station claims with leases and the stores' waybill numbers.
+inline constexpr int kSchemaVersion = 6;
 
 const QList<TableDefinition>& StoreTables();
 // The order fields the keyword search looks in, in the order the search names them.
 const QStringList& KeywordSearchFields();
 const TableDefinition* FindTable(const QString& name);
+// The unique indexes of the claims and the waybill numbers, in the form both engines take.
+const QStringList& ClaimIndexStatements();
 // The SELECT of the picking-list view [拿货单查询].
 const QString& PickingListSelect();
 

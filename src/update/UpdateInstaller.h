@@ -5,11 +5,25 @@
 
 namespace oa {
 
-// True when the signature is the Ed25519 signature of the data by the key (64 hex digits).
-bool VerifyUpdateSignature(const QByteArray& data, const QByteArray& signature,
-                           const QString& public_key_hex);
+// What the vendor signs for one package: which software, which build, and the package's SHA-256. Signing
+// this rather than the bare package bytes binds the bytes to their build, so an old package offered under a
+// newer build number is refused.
+struct UpdateManifest {
+    QString name;
+    QString build;
+    QByteArray sha256;  // 32 bytes
 
-// The package file names of a build in the update folder: "<name>-<build>.tar.gz" and its ".sig".
+    QByteArray Text() const;  // "name=…\nbuild=…\nsha256=<hex>\n"
+    static UpdateManifest Parse(const QByteArray& text);
+};
+
+// The manifest inside a signed manifest (libsodium's combined form: signature then text), when the key
+// (64 hex digits) signed it; nullopt-like empty manifest otherwise.
+bool OpenSignedManifest(const QByteArray& signed_manifest, const QString& public_key_hex,
+                        UpdateManifest* manifest);
+
+// The package file names of a build in the update folder: "<name>-<build>.tar.gz" and its ".sig", which
+// holds the signed manifest.
 QString UpdatePackageName(const QString& name, const QString& build);
 
 // An installation that updates in place: <root>/versions/<build>/ holds each installed program tree
@@ -19,14 +33,20 @@ QString UpdatePackageName(const QString& name, const QString& build);
 // elsewhere and is never touched.
 class UpdateInstaller {
   public:
-    explicit UpdateInstaller(QString root) : root_(std::move(root)) {}
+    explicit UpdateInstaller(const QString& root);
 
     // Why this folder cannot be updated in place; empty when it can.
     QString Unsuitable() const;
-    // Verifies the package against the key, unpacks it and makes it current. False with the reason, and
-    // nothing changed, on a missing, wrong or tampered signature, a truncated or broken package, or a full
-    // disk.
-    bool Install(const QByteArray& package, const QByteArray& signature, const QString& public_key_hex,
+    // The key that verifies packages: the installed program's own (share/orderassistant/update-key.pub of
+    // the running version), else the one built in. Never a user setting: whoever could write one could
+    // install any program.
+    QString InstalledKey() const;
+    // The build <root>/current points at (the name of its versions/ folder), even when that folder is gone.
+    QString RunningBuild() const;
+    // Verifies the package against the signed manifest and the installed key, checks the build is the one
+    // offered and newer than the running one, unpacks it (links must stay inside the package; modes become
+    // 0755/0644) and makes it current. False with the reason, and nothing changed, otherwise.
+    bool Install(const QByteArray& package, const QByteArray& signed_manifest, const QString& name,
                  const QString& build, QString* why);
     QString Program() const;  // <root>/current/bin/orderassistant
 

@@ -1,6 +1,7 @@
 // orderassistant-updater: installs the version the update folder offers, signed by the vendor, into an
 // installation that updates in place, then starts the program again.
-//   orderassistant-updater --folder URL --name NAME --root DIR --public-key HEX [--restart]
+//   orderassistant-updater --folder URL --name NAME --root DIR [--restart]
+// The package is verified with the installation's own key (UpdateInstaller::InstalledKey).
 // Exit status 0 when installed, 1 when refused or failed (the reason on standard error), 2 on bad usage.
 // With --restart the program is started again either way; after a failure it gets --update-failed REASON.
 #include <QCommandLineParser>
@@ -37,12 +38,10 @@ int main(int argc, char* argv[]) {
                                   QStringLiteral("NAME"));
     const QCommandLineOption root(QStringLiteral("root"), QStringLiteral("the installation"),
                                   QStringLiteral("DIR"));
-    const QCommandLineOption key(QStringLiteral("public-key"), QStringLiteral("the vendor's key, hex"),
-                                 QStringLiteral("HEX"));
     const QCommandLineOption restart(QStringLiteral("restart"), QStringLiteral("start the program again"));
-    parser.addOptions({folder, name, root, key, restart});
+    parser.addOptions({folder, name, root, restart});
     parser.process(application);
-    if (!parser.isSet(folder) || !parser.isSet(name) || !parser.isSet(root) || !parser.isSet(key)) {
+    if (!parser.isSet(folder) || !parser.isSet(name) || !parser.isSet(root)) {
         std::fprintf(stderr, "%s", qPrintable(parser.helpText()));
         return 2;
     }
@@ -64,7 +63,7 @@ int main(int argc, char* argv[]) {
         if (package.isEmpty())
             why = QStringLiteral("升级包下载失败：") + http.LastFailure();
         else
-            installed = installer.Install(package, signature, parser.value(key), build, &why);
+            installed = installer.Install(package, signature, parser.value(name), build, &why);
     }
     if (installed)
         std::printf("installed %s\n", qPrintable(build));

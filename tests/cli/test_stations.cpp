@@ -3,6 +3,7 @@
 // prints run at the same time, a station is killed mid-write, and a shop moves its file over; each ends
 // with the shared store checked.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
@@ -93,6 +94,8 @@ class StationsTest : public QObject {
                                          {QStringLiteral("交易网站"), sim_->Base()},
                                          {QStringLiteral("IP查询"), sim_->Base() + QStringLiteral("/ip")}})
             WriteIni(run_dir.GlobalSettingsIni(), QStringLiteral("服务地址"), key, value);
+        WriteIni(run_dir.GlobalSettingsIni(), QStringLiteral("站点"), QStringLiteral("名称"),
+                 QStringLiteral("站点%1").arg(stations_.size()));
         QFile password(QDir(root).filePath(QStringLiteral("password")));
         if (!password.open(QIODevice::WriteOnly)) return {};
         password.write("demo123\n");
@@ -143,6 +146,30 @@ class StationsTest : public QObject {
 
     // The orders one station alone stores: what every other run must end with.
     QStringList reference_;
+
+    static QStringList PrintCommand(const QStringList& orders, const QStringList& more = {}) {
+        return QStringList{QStringLiteral("print"),      QStringLiteral("waybills"),
+                           QStringLiteral("--printer"),  QStringLiteral("OA-PDF"),
+                           QStringLiteral("--template"), QStringLiteral("圆通速递"),
+                           QStringLiteral("--orders"),   orders.join(QLatin1Char(','))} +
+               more;
+    }
+    static int Count(OrderStore& store, const QString& sql) { return Column(store, sql).value(0).toInt(); }
+    // Waiting orders not printed yet, oldest payment first.
+    static QStringList Unprinted(OrderStore& store, int count) {
+        return Column(store, QStringLiteral("SELECT 订单号 FROM 订单详表 WHERE 订单状态='waitsellersend' AND "
+                                            "快递单打印状态='未打印' ORDER BY 付款时间 LIMIT %1")
+                                 .arg(count));
+    }
+    // The order numbers of the shipment calls the platform received, one per call.
+    QStringList ShipmentCalls() {
+        QStringList orders;
+        for (const QJsonValue& request :
+             sim_->RequestsTo(QStringLiteral("/openapi/param2/1/cn.alibaba.open/trade.logisticsOrder"))) {
+            orders.append(request[QStringLiteral("params")][QStringLiteral("orderId")].toString());
+        }
+        return orders;
+    }
 
   private slots:
     void initTestCase() {
@@ -250,7 +277,12 @@ class StationsTest : public QObject {
         expected.sort();
         // Every order printed, none twice; the overlap went to one station, the other said so.
         QCOMPARE(printed, expected);
-        QCOMPARE(QString(ra.err + rb.err).count(QStringLiteral("已跳过")), 3);
+        QStringList skipped;
+        for (const QString& line : QString(ra.err + rb.err).split(QLatin1Char('\n')))
+            if (line.contains(QStringLiteral("已跳过"))) skipped.append(line);
+        for (const QString& number : waiting.mid(3, 3))
+            QVERIFY2(skipped.join(QLatin1Char('\n')).contains(number),
+                     qPrintable(skipped.join(QLatin1Char('\n'))));
         for (const QString& number : waiting) {
             RecordCursor row =
                 store->Query(QStringLiteral("SELECT 快递单打印状态 FROM 订单详表 WHERE 订单号=?"), {number});
@@ -306,6 +338,169 @@ class StationsTest : public QObject {
             2);
         QVERIFY(Cli(back, {QStringLiteral("store"), QStringLiteral("show")})
                     .out.startsWith(QStringLiteral("local")));
+    }
+
+    // A station killed while its print claim stands: its orders are not "printed", another station is told
+    // who holds them while the lease runs, and prints them once it has passed.
+    void aKilledStationsClaimLapses() {
+        const QString killed = NewStation(QStringLiteral("oa_orders_alone"));
+        const QString other = NewStation(QStringLiteral("oa_orders_alone"));
+        QVERIFY(!killed.isEmpty() && !other.isEmpty());
+        for (const QString& root : {killed, other})
+            WriteIni(RunDirectory(root).GlobalSettingsIni(), QStringLiteral("站点"),
+                     QStringLiteral("认领租期秒"), QStringLiteral("8"));
+        auto store = Shared(QStringLiteral("oa_orders_alone"));
+        const QStringList orders = Unprinted(*store, 120);
+        QCOMPARE(orders.size(), 120);
+        auto cli = Start(killed, PrintCommand(orders));
+        QTRY_VERIFY_WITH_TIMEOUT(Count(*store, QStringLiteral("SELECT COUNT(*) FROM 订单认领")) > 0, 60000);
+        ::kill(static_cast<pid_t>(cli->processId()), SIGKILL);
+        cli->waitForFinished(10000);
+        const QString in =
+            QStringLiteral(" WHERE 订单号 IN ('") + orders.join(QStringLiteral("','")) + QStringLiteral("')");
+        QCOMPARE(Count(*store, QStringLiteral("SELECT COUNT(*) FROM 订单详表") + in +
+                                   QStringLiteral(" AND 快递单打印状态 <> '未打印'")),
+                 0);
+        const Result early = Cli(other, PrintCommand(orders.mid(0, 3)));
+        QCOMPARE(early.code, 1);
+        QVERIFY2(
+            early.err.contains(QStringLiteral("正在由 站点")) && early.err.contains(QStringLiteral("已跳过")),
+            qPrintable(early.err));
+        QTest::qWait(8500);
+        const Result late = Cli(other, PrintCommand(orders));
+        QVERIFY2(late.code == 0, qPrintable(late.err));
+        QCOMPARE(late.out.count(QLatin1Char('\n')), orders.size());
+        QCOMPARE(Count(*store, QStringLiteral("SELECT COUNT(*) FROM 订单详表") + in +
+                                   QStringLiteral(" AND 快递单打印状态 LIKE '已打印%'")),
+                 orders.size());
+        QCOMPARE(Count(*store, QStringLiteral("SELECT COUNT(*) FROM 订单认领")), 0);
+    }
+
+    // Two stations typing the same start number at once never put one number on two parcels: one prints,
+    // the other is refused with the order that has the number. Orders asked for in opposite orders by two
+    // stations end printed once, both runs finishing.
+    void numbersAndOppositeClaimsStayUnique() {
+        const QString first = NewStation(QStringLiteral("oa_orders_alone"));
+        const QString second = NewStation(QStringLiteral("oa_orders_alone"));
+        QVERIFY(!first.isEmpty() && !second.isEmpty());
+        auto store = Shared(QStringLiteral("oa_orders_alone"));
+        const QStringList orders = Unprinted(*store, 40);
+        QCOMPARE(orders.size(), 40);
+        const QStringList start = {QStringLiteral("--start"), QStringLiteral("YT7000000001")};
+        auto a = Start(first, PrintCommand(orders.mid(0, 20), start));
+        auto b = Start(second, PrintCommand(orders.mid(20, 20), start));
+        const Result ra = Finish(*a);
+        const Result rb = Finish(*b);
+        QVERIFY2((ra.code == 0) != (rb.code == 0), qPrintable(ra.err + rb.err));
+        QVERIFY2(QString(ra.err + rb.err).contains(QStringLiteral("已经用于订单")),
+                 qPrintable(ra.err + rb.err));
+        QCOMPARE(Count(*store,
+                       QStringLiteral("SELECT COUNT(*) FROM (SELECT 运单号 FROM 订单详表 WHERE 运单号 <> '' "
+                                      "GROUP BY 运单号 HAVING COUNT(*) > 1) d")),
+                 0);
+        // The orders not printed yet, one station forwards and the other backwards.
+        const QStringList rest = ra.code == 0 ? orders.mid(20, 20) : orders.mid(0, 20);
+        QStringList backwards = rest;
+        std::reverse(backwards.begin(), backwards.end());
+        auto c = Start(first, PrintCommand(rest));
+        auto d = Start(second, PrintCommand(backwards));
+        const Result rc = Finish(*c);
+        const Result rd = Finish(*d);
+        QVERIFY2(rc.code == 0 || rc.code == 1, qPrintable(rc.err));
+        QVERIFY2(rd.code == 0 || rd.code == 1, qPrintable(rd.err));
+        QVERIFY2(!QString(rc.err + rd.err).contains(QStringLiteral("Deadlock")), qPrintable(rc.err + rd.err));
+        QCOMPARE(rc.out.count(QLatin1Char('\n')) + rd.out.count(QLatin1Char('\n')), 20);
+    }
+
+    // The database killed and started again while a large print is being written down: every order keeps
+    // its number, as the write-back waits for the database.
+    void theWriteBackWaitsForTheDatabase() {
+        const QString station = NewStation(QStringLiteral("oa_orders_alone"));
+        QVERIFY(!station.isEmpty());
+        auto store = Shared(QStringLiteral("oa_orders_alone"));
+        const QStringList orders = Unprinted(*store, 200);
+        QCOMPARE(orders.size(), 200);
+        auto cli =
+            Start(station, PrintCommand(orders, {QStringLiteral("--start"), QStringLiteral("ZT8000000001")}));
+        // Killed as soon as the first numbers are written down, while the rest are.
+        QElapsedTimer waited;
+        waited.start();
+        int written = 0;
+        while ((written = Count(
+                    *store, QStringLiteral("SELECT COUNT(*) FROM 订单详表 WHERE 运单号 LIKE 'ZT8%'"))) == 0 &&
+               waited.elapsed() < 120000)
+            QTest::qWait(2);
+        server_->Kill();
+        qInfo("numbers written when the database went: %d of %lld", written,
+              static_cast<long long>(orders.size()));
+        QTest::qWait(3000);
+        server_->Start();
+        const Result result = Finish(*cli);
+        QVERIFY2(result.code == 0, qPrintable(result.err));
+        store = Shared(QStringLiteral("oa_orders_alone"));
+        QCOMPARE(Count(*store, QStringLiteral("SELECT COUNT(*) FROM 订单详表 WHERE 运单号 LIKE 'ZT8%' AND "
+                                              "快递单打印状态 LIKE '已打印%'")),
+                 orders.size());
+    }
+
+    // Three stations shipping the same 300 orders at once: one call per order, each order shipped once.
+    void threeStationsShipEachOrderOnce() {
+        QStringList roots;
+        for (int i = 0; i < 3; ++i) roots.append(NewStation(QStringLiteral("oa_orders_ship")));
+        for (const QString& root : roots) QVERIFY(!root.isEmpty());
+        QCOMPARE(Cli(roots[0], {QStringLiteral("download")}).code, 0);
+        server_->Sql(
+            QStringLiteral("UPDATE oa_orders_ship.订单详表 SET 物流公司='圆通速递', 运单号=CONCAT('YT', "
+                           "订单号) ORDER BY 付款时间 LIMIT 300"));
+        sim_->ClearRequests();
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (const QString& root : roots) runs.push_back(Start(root, {QStringLiteral("ship")}));
+        for (auto& run : runs) {
+            const Result result = Finish(*run);
+            QVERIFY2(result.code == 0 || result.code == 1, qPrintable(result.err));
+        }
+        const QStringList calls = ShipmentCalls();
+        QCOMPARE(calls.size(), 300);
+        QCOMPARE(QSet<QString>(calls.begin(), calls.end()).size(), 300);
+        auto store = Shared(QStringLiteral("oa_orders_ship"));
+        QCOMPARE(
+            Count(*store, QStringLiteral("SELECT COUNT(*) FROM 订单详表 WHERE 订单状态='waitbuyerreceive'")),
+            300);
+        QCOMPARE(Count(*store, QStringLiteral("SELECT COUNT(*) FROM 订单认领")), 0);
+    }
+
+    // A station killed while its shipment calls are out: the next run looks the orders in flight up and
+    // sends none the platform already took.
+    void aKilledShipmentIsLookedUpNotSentAgain() {
+        const QString station = NewStation(QStringLiteral("oa_orders_ship"));
+        QVERIFY(!station.isEmpty());
+        server_->Sql(
+            QStringLiteral("UPDATE oa_orders_ship.订单详表 SET 物流公司='圆通速递', 运单号=CONCAT('YT', "
+                           "订单号) WHERE 订单状态='waitsellersend'"));
+        auto store = Shared(QStringLiteral("oa_orders_ship"));
+        const int waiting =
+            Count(*store, QStringLiteral("SELECT COUNT(*) FROM 订单详表 WHERE 订单状态='waitsellersend'"));
+        QCOMPARE(waiting, kOrders - 300);
+        sim_->ClearRequests();
+        auto cli = Start(station, {QStringLiteral("ship")});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Count(*store, QStringLiteral("SELECT COUNT(*) FROM 订单认领 WHERE 发送中=1")) > 0 &&
+                Count(*store,
+                      QStringLiteral("SELECT COUNT(*) FROM 订单详表 WHERE 订单状态='waitsellersend'")) <
+                    waiting - 5,
+            60000);
+        ::kill(static_cast<pid_t>(cli->processId()), SIGKILL);
+        cli->waitForFinished(10000);
+        QVERIFY(Count(*store, QStringLiteral("SELECT COUNT(*) FROM 订单认领 WHERE 发送中=1")) > 0);
+        const Result again = Cli(station, {QStringLiteral("ship")});
+        QVERIFY2(again.code == 0 || again.code == 1, qPrintable(again.err));
+        const QStringList calls = ShipmentCalls();
+        QCOMPARE(QSet<QString>(calls.begin(), calls.end()).size(), calls.size());
+        QCOMPARE(calls.size(), waiting);
+        QCOMPARE(
+            Count(*store, QStringLiteral("SELECT COUNT(*) FROM 订单详表 WHERE 订单状态='waitsellersend'")),
+            0);
+        QCOMPARE(Count(*store, QStringLiteral("SELECT COUNT(*) FROM 订单认领")), 0);
     }
 };
 

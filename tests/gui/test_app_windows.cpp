@@ -541,8 +541,10 @@ class AppWindowsTest : public QObject {
         f.session.desktop_folder = f.dir.filePath(QStringLiteral("Desktop"));
         f.session.program_dir = f.dir.filePath(QStringLiteral("not-an-install/current/bin"));
         QStringList started;
-        f.session.start_program = [&started](const QString& program, const QStringList&) {
+        QStringList arguments;
+        f.session.start_program = [&started, &arguments](const QString& program, const QStringList& given) {
             started.append(program);
+            arguments = given;
             return true;
         };
         MainWindow main(f.session);
@@ -566,6 +568,17 @@ class AppWindowsTest : public QObject {
         // Agreed to, but this is no installation that updates in place: said, and nothing started.
         QVERIFY(f.messages.last().text.contains(QStringLiteral("不能在线升级")));
         QVERIFY(started.isEmpty());
+        // An installation laid out for updates, the program started through its `current` link: the
+        // updater gets that root, and no key (it trusts only the installation's own).
+        const QString root = f.dir.filePath(QStringLiteral("install"));
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/versions/1005/bin")));
+        QVERIFY(QFile::link(QStringLiteral("versions/1005"), root + QStringLiteral("/current")));
+        f.session.program_dir =
+            LaunchedProgramFolder(root + QStringLiteral("/current/bin/orderassistant"), QString());
+        trigger(QStringLiteral("在线升级"));
+        QCOMPARE(started, QStringList{root + QStringLiteral("/current/bin/orderassistant-updater")});
+        QCOMPARE(arguments.value(arguments.indexOf(QStringLiteral("--root")) + 1), root);
+        QVERIFY(!arguments.join(QLatin1Char(' ')).contains(QStringLiteral("key")));
 
         trigger(QStringLiteral("创建桌面快捷方式"));
         trigger(QStringLiteral("创建桌面快捷方式"));

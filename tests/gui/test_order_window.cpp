@@ -537,6 +537,41 @@ class OrderWindowTest : public QObject {
         QCOMPARE(f.Captions(main)[0], QStringLiteral("待发货(3)"));
     }
 
+    // Another station's change shows while the cursor rests in the keyword box: by F5 there, and by the
+    // shared store's timer.
+    void listsRefreshWhileTheKeywordBoxHasTheFocus() {
+        Fixture f;
+        MainWindow main(f.session);
+        main.show();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        auto* keyword = main.findChild<QLineEdit*>(QStringLiteral("编辑框_查询"));
+        keyword->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), keyword);
+        auto other = OrderStore::Open(f.session.run_dir.UserDatabase(QStringLiteral("seller")), nullptr);
+        const auto state_of_w0 = [&main]() {
+            const QAbstractItemModel* model = List(main, 1)->model();
+            for (int row = 0; row < model->rowCount(); ++row) {
+                if (model->index(row, Col(OrderColumn::kOrderNumber)).data().toString() ==
+                    QLatin1String("w0"))
+                    return model->index(row, Col(OrderColumn::kWaybillPrintState)).data().toString();
+            }
+            return QString();
+        };
+        QCOMPARE(state_of_w0(), QStringLiteral("未打印"));
+        QVERIFY(other->Execute(
+            QStringLiteral("UPDATE 订单详表 SET 快递单打印状态='已打印 站点B' WHERE 订单号='w0'")));
+        QTest::keyClick(keyword, Qt::Key_F5);
+        QCOMPARE(state_of_w0(), QStringLiteral("已打印 站点B"));
+        QVERIFY(other->Execute(
+            QStringLiteral("UPDATE 订单详表 SET 快递单打印状态='已打印 站点C' WHERE 订单号='w0'")));
+        auto* timer = main.findChild<QTimer*>(QStringLiteral("刷新时钟"));
+        timer->setInterval(50);
+        timer->start();
+        QTRY_COMPARE(state_of_w0(), QStringLiteral("已打印 站点C"));
+        QCOMPARE(QApplication::focusWidget(), keyword);
+    }
+
     // The filter box says what the lists show after a forced download; the detail panel follows the page.
     void filterBoxAndDetailFollowTheLists() {
         Fixture f;

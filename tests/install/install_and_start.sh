@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and starts the installed program as a seller would: it must find
-# its shipped files, seed its run directory in the user's data folder and keep running.
-#   install_and_start.sh BUILD_DIR
+# its shipped files, seed its run directory in the user's data folder and keep running. Then installs it
+# again as an installation that updates in place (ROOT/versions/<build> + ROOT/current), started through
+# `current`, and updates it from a signed package with the installed command line.
+#   install_and_start.sh BUILD_DIR PLATFORM_SIM UPDATE_SIGNER
 set -euo pipefail
 build=$1
+platform_sim=$2
+signer=$3
 scratch=$(mktemp -d)
 pid=""
+sim=""
 cleanup() {
     [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
+    [ -n "$sim" ] && kill -9 "$sim" 2>/dev/null || true
     rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -42,4 +48,53 @@ done
 [ -e "$run_dir/配置文件/软件升级.ini" ] || { echo "no login window: $(cat "$scratch/run.log")"; exit 1; }
 sleep 1
 kill -0 "$pid" 2>/dev/null || { echo "the installed program ended:"; cat "$scratch/run.log"; exit 1; }
+kill -9 "$pid"
+pid=""
 echo "installed and started: $installed, run directory $run_dir"
+
+# The same program as an installation that updates in place, run through its `current` link.
+root="$scratch/ROOT"
+running_build=$(sed -n 's/.*(\([0-9]*\))$/\1/p' <<<"$installed")
+newer_build=$((running_build + 1))
+cmake --install "$build" --prefix "$root/versions/$running_build" >>"$scratch/install.log"
+ln -s "versions/$running_build" "$root/current"
+[ "$(cat "$root/current/share/orderassistant/update-key.pub")" != "" ] || { echo "no installed update key"; exit 1; }
+# The vendor's secret key is not here: this test signs with its own, placed where the vendor's would be.
+"$signer" keygen "$scratch/test.pub" "$scratch/test.key"
+cp "$scratch/test.pub" "$root/versions/$running_build/share/orderassistant/update-key.pub"
+folder="$scratch/update-folder"
+mkdir -p "$folder"
+name=vudarivevez
+tar -czf "$folder/$name-$newer_build.tar.gz" -C "$root/versions/$running_build" .
+"$signer" sign "$scratch/test.key" "$folder/$name-$newer_build.tar.gz" "$name" "$newer_build"
+printf '1.00.00(%s)\r\n' "$newer_build" >"$folder/$name.txt"
+# A free port: tried until the simulator listens on one.
+port=""
+for _ in $(seq 10); do
+    try=$((20000 + RANDOM % 30000))
+    "$platform_sim" --port "$try" --update-dir "$folder" >"$scratch/sim.log" 2>&1 &
+    sim=$!
+    for _ in $(seq 50); do
+        grep -q listening "$scratch/sim.log" && break
+        kill -0 "$sim" 2>/dev/null || break
+        sleep 0.1
+    done
+    if grep -q listening "$scratch/sim.log"; then port=$try; break; fi
+    kill "$sim" 2>/dev/null || true
+done
+[ -n "$port" ] || { echo "the simulator did not start: $(cat "$scratch/sim.log")"; exit 1; }
+run="$scratch/run"
+mkdir -p "$run/配置文件"
+# INI files are GB18030, as the program reads them.
+printf '[服务地址]\r\n升级地址=http://127.0.0.1:%s/update/\r\n' "$port" | iconv -f UTF-8 -t GB18030 \
+    >"$run/配置文件/默认设置.ini"
+if ! "$root/current/bin/orderassistant-cli" --root "$run" update >"$scratch/update.log" 2>&1; then
+    echo "the installed program did not update itself:"; cat "$scratch/update.log"; exit 1
+fi
+[ "$(readlink "$root/current")" = "versions/$newer_build" ] || {
+    echo "current is $(readlink "$root/current"), not versions/$newer_build"; cat "$scratch/update.log"; exit 1; }
+[ "$("$root/current/bin/orderassistant" --version)" = "$installed" ] || { echo "the updated program does not start"; exit 1; }
+# The same offer again: the running build is now the newest, so nothing is installed twice.
+"$root/current/bin/orderassistant-cli" --root "$run" update >"$scratch/again.log" 2>&1 || true
+grep -q "不需要更新\|不比正在运行" "$scratch/again.log" || { echo "offered twice:"; cat "$scratch/again.log"; exit 1; }
+echo "updated in place through current: $running_build -> $newer_build"

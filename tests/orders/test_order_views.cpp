@@ -11,6 +11,8 @@
 #include "orders/OrderLists.h"
 #include "orders/PrintClaim.h"
 #include "orders/ReceiverInfo.h"
+#include "orders/StationClaims.h"
+#include "printing/PrintRun.h"
 #include "store/OrderStore.h"
 #include "store/Schema.h"
 #include "support/OrderFixtures.h"
@@ -253,48 +255,94 @@ class OrderViewsTest : public QObject {
         QCOMPARE(selected.merge_keys.front(), QStringLiteral("buyer0☆  |@+@| ") + list.Cell(0, 4));
     }
 
-    // Two stations on one store print overlapping selections: each asks the reprint question on the states
-    // the store holds, and of the two claims on one order exactly one takes it.
-    void twoStationsClaimAnOrderOnce() {
+    // Two stations on one store print overlapping selections: an order another station holds is left out
+    // and the holder named; an order printed since the reprint check is asked about; a run that ends without
+    // its job taken leaves its orders as they were. A claim whose station is gone lapses with its lease, or
+    // at once when that station starts again.
+    void stationsClaimAnOrderOnce() {
         auto first = Store(QStringLiteral("stations.db"));
         auto second = Store(QStringLiteral("stations.db"));
         first->Execute(QStringLiteral("DELETE FROM 订单详表"));
         for (const QString& number : {QStringLiteral("s1"), QStringLiteral("s2"), QStringLiteral("s3")})
             QVERIFY(AddOrder(*first, number, QStringLiteral("waitsellersend"), kNow.addSecs(-60)));
-        OrderLists first_lists, second_lists;
-        first_lists.Fill(*first, PaidSinceSql(), PaidSinceValues(kNow, 3));
-        second_lists.Fill(*second, PaidSinceSql(), PaidSinceValues(kNow, 3));
-        OrderListModel& first_list = first_lists.List(OrderListId::kWaiting);
-        OrderListModel& second_list = second_lists.List(OrderListId::kWaiting);
-        QCOMPARE(first_list.rowCount(), 3);
-        auto claims = [](OrderListModel& list, const QList<int>& rows) {
-            QList<PrintClaim> result;
-            for (int row : rows)
-                result.append({list.RowId(row), list.Cell(row, Col(OrderColumn::kWaybillPrintState))});
-            return result;
+        OrderLists lists;
+        lists.Fill(*first, PaidSinceSql(), PaidSinceValues(kNow, 3));
+        OrderListModel& list = lists.List(OrderListId::kWaiting);
+        QCOMPARE(list.rowCount(), 3);
+        QList<qint64> ids;
+        QStringList numbers, seen;
+        for (int row = 0; row < 3; ++row) {
+            ids.append(list.RowId(row));
+            numbers.append(list.Cell(row, Col(OrderColumn::kOrderNumber)));
+            seen.append(list.Cell(row, Col(OrderColumn::kWaybillPrintState)));
+        }
+        const Station a{QStringLiteral("站点A"), QStringLiteral("packer1"), 120, StoreWait{0}};
+        const Station b{QStringLiteral("站点B"), QStringLiteral("packer2"), 120, StoreWait{0}};
+        QList<int> positions, left_out;
+        QString error;
+        {
+            PrintRunClaim claim_a(*first, a, true, QStringLiteral("已打印 A"));
+            QVERIFY(claim_a.Begin(QStringLiteral("OA-PDF"), ids.mid(0, 2), numbers.mid(0, 2), seen.mid(0, 2),
+                                  {}, &positions, &left_out, &error));
+            QCOMPARE(positions, (QList<int>{0, 1}));
+            {
+                // B asks for rows 1 and 2 while A holds 1: it prints 2 and names A for 1.
+                PrintRunClaim claim_b(*second, b, true, QStringLiteral("已打印 B"));
+                QVERIFY(claim_b.Begin(QStringLiteral("OA-PDF"), ids.mid(1, 2), numbers.mid(1, 2),
+                                      seen.mid(1, 2), {}, &positions, &left_out, &error));
+                QCOMPARE(positions, QList<int>{1});
+                QCOMPARE(left_out, QList<int>{0});
+                QVERIFY(claim_b.HeldElsewhere().contains(QStringLiteral("站点A（packer1）")));
+                QVERIFY(claim_b.HeldElsewhere().contains(numbers[1]));
+                // B's job does not go out: nothing of row 2 changes, its claim is given back.
+            }
+            QVERIFY(claim_a.MarkPrinted(ids.mid(0, 2), &error));
+        }
+        RecordCursor claims = first->Query(QStringLiteral("SELECT COUNT(*) FROM 订单认领"));
+        QVERIFY(claims.Next());
+        QCOMPARE(claims.ValueAt(0).toInt(), 0);
+        claims.Close();
+        // B still has the states it read: row 1 was printed since, which it is asked about.
+        QStringList asked;
+        PrintRunHooks hooks;
+        hooks.print_again = [&asked](const QStringList& printed) {
+            asked = printed;
+            return false;
         };
-        // The first station takes rows 0 and 1; the second, reading its stale list, asks for 1 and 2.
-        bool ok = false;
-        QVERIFY(ClaimPrinted(*first, true, claims(first_list, {0, 1}), QStringLiteral("已打印 A"), &ok)
-                    .isEmpty());
-        QVERIFY(ok);
-        const QList<PrintClaim> late = claims(second_list, {1, 2});
-        QCOMPARE(ClaimPrinted(*second, true, late, QStringLiteral("已打印 B"), &ok), QList<int>{0});
-        QVERIFY(ok);
-        // Refreshed before its question, the second station sees the first one's print.
-        for (int row = 0; row < 3; ++row) second_list.SetChecked(row, true);
-        QVERIFY(RefreshPrintStates(*second, second_list));
-        QCOMPARE(second_list.Cell(1, Col(OrderColumn::kWaybillPrintState)), QStringLiteral("已打印 A"));
-        // A job that did not go out gives its orders back, and only those it marked.
-        ReleaseClaim(*second, true, late, QStringLiteral("已打印 B"));
-        RecordCursor states = first->Query(QStringLiteral("SELECT 订单号, 快递单打印状态 FROM 订单详表"));
-        QMap<QString, QString> seen, expected;
-        while (states.Next())
-            seen.insert(states.Text(QStringLiteral("订单号")), states.Text(QStringLiteral("快递单打印状态")));
-        for (int row = 0; row < 3; ++row)
-            expected.insert(first_list.Cell(row, Col(OrderColumn::kOrderNumber)),
-                            row < 2 ? QStringLiteral("已打印 A") : QStringLiteral("未打印"));
-        QCOMPARE(seen, expected);
+        {
+            PrintRunClaim claim_b(*second, b, true, QStringLiteral("已打印 B"));
+            QVERIFY(claim_b.Begin(QStringLiteral("OA-PDF"), ids.mid(1, 2), numbers.mid(1, 2), seen.mid(1, 2),
+                                  hooks, &positions, &left_out, &error));
+            QCOMPARE(asked, QStringList{numbers[1]});
+            QCOMPARE(positions, QList<int>{1});
+            QCOMPARE(left_out, QList<int>{0});
+        }
+        QMap<QString, QString> states;
+        RecordCursor rows = first->Query(QStringLiteral("SELECT 订单号, 快递单打印状态 FROM 订单详表"));
+        while (rows.Next())
+            states.insert(rows.Text(QStringLiteral("订单号")), rows.Text(QStringLiteral("快递单打印状态")));
+        rows.Close();
+        QCOMPARE(states.value(numbers[0]), QStringLiteral("已打印 A"));
+        QCOMPARE(states.value(numbers[2]), QStringLiteral("未打印"));
+
+        // A station gone: one claim lapsed, one live from a process that no longer runs.
+        const qint64 now = first->ServerSeconds();
+        for (const auto& [id, until] : {std::pair{ids[0], now - 1}, std::pair{ids[1], now + 600}})
+            QVERIFY(
+                first->Execute(QStringLiteral("INSERT INTO 订单认领 (订单ID, 用途, 站点, 用户, 进程, 到期, "
+                                              "发送中) VALUES (?, 1, '站点C', 'x', 999999999, ?, 0)"),
+                               {id, until}));
+        StationClaims claims_b(*second, b, ClaimPurpose::kWaybill);
+        ClaimOutcome outcome;
+        QVERIFY(claims_b.Take(ids.mid(0, 2), false, &outcome, &error));
+        QCOMPARE(outcome.taken, QList<int>{0});
+        QCOMPARE(outcome.elsewhere.size(), 1);
+        QCOMPARE(outcome.elsewhere[0].station, QStringLiteral("站点C"));
+        // 站点C starts again: its claims from the dead process are freed at once.
+        QVERIFY(StationClaims::ReleaseStale(*first, QStringLiteral("站点C")));
+        QVERIFY(claims_b.Take(ids.mid(1, 1), false, &outcome, &error));
+        QCOMPARE(outcome.taken, QList<int>{0});
+        QVERIFY(claims_b.Release());
     }
 
     void shippingNeedsACarrier() {

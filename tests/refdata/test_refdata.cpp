@@ -1,5 +1,8 @@
 // Short names and the product download, the global settings, the update check, the signed updater and the
 // desktop launcher.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -245,9 +248,11 @@ class RefDataTest : public QObject {
         QCOMPARE(BuildNumber(QStringLiteral(" 1.00.00(1006)\n")), QStringLiteral("1006"));
     }
 
-    // The updater end to end against the simulator's update folder: a package signed by the vendor's key is
-    // installed and runs; a tampered one, one signed by another key, a truncated one and one without a
-    // signature are refused with their reason, and the old version still runs.
+    // The updater end to end against the simulator's update folder. A package is installed only when the
+    // installation's own key signed a manifest naming this very package (checksum), the build offered and a
+    // build newer than the running one; a package holding links out of itself or set-id files is refused;
+    // each refusal says why and leaves the old version running. A key written into the user's settings counts
+    // for nothing.
     void signedUpdater() {
         QTemporaryDir dir;
         const QString signer = qEnvironmentVariable("OA_UPDATE_SIGNER");
@@ -264,69 +269,107 @@ class RefDataTest : public QObject {
         const QFile::Permissions secret = QFile::permissions(dir.filePath(QStringLiteral("vendor.key")));
         QVERIFY(secret & QFile::ReadOwner);
         QVERIFY(!(secret & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther)));
-        QFile pub(dir.filePath(QStringLiteral("vendor.pub")));
-        QVERIFY(pub.open(QIODevice::ReadOnly));
-        const QString key = QString::fromLatin1(pub.readAll());
-        QVERIFY(MakeProgramTree(dir.filePath(QStringLiteral("tree")), QStringLiteral("1.00.00(1006)")));
-        int code = 0;
-        Run(QStringLiteral("tar"),
-            {QStringLiteral("-czf"), folder + QStringLiteral("/good.tar.gz"), QStringLiteral("-C"),
-             dir.filePath(QStringLiteral("tree")), QStringLiteral(".")},
-            &code);
-        QCOMPARE(code, 0);
-        QFile good(folder + QStringLiteral("/good.tar.gz"));
-        QVERIFY(good.open(QIODevice::ReadOnly));
-        const QByteArray package = good.readAll();
 
-        // Each case: the version text names a build whose package is in the folder.
-        int build = 1006;
-        auto offer = [&](const QByteArray& bytes, const QString& sign_with, bool with_signature) {
-            ++build;
+        // Packages: a good program tree (with a world-writable file), and trees holding hostile entries.
+        auto pack = [&](const QString& tree, std::function<void(const QString&)> extra) {
+            const QString path = dir.filePath(tree);
+            MakeProgramTree(path, QStringLiteral("1.00.00(1006)"));
+            if (extra) extra(path);
+            const QString archive = dir.filePath(tree + QStringLiteral(".tar.gz"));
+            int code = 0;
+            Run(QStringLiteral("tar"),
+                {QStringLiteral("-czf"), archive, QStringLiteral("-C"), path, QStringLiteral(".")}, &code);
+            QFile file(archive);
+            file.open(QIODevice::ReadOnly);
+            return file.readAll();
+        };
+        const QByteArray package = pack(QStringLiteral("tree"), [](const QString& path) {
+            QFile open_file(path + QStringLiteral("/share/notes.txt"));
+            open_file.open(QIODevice::WriteOnly);
+            open_file.setPermissions(QFileDevice::Permissions(0x6666));
+        });
+        const QByteArray absolute_link = pack(QStringLiteral("abs"), [](const QString& path) {
+            QFile::link(QStringLiteral("/bin/sh"), path + QStringLiteral("/bin/helper"));
+        });
+        const QByteArray leaving_link = pack(QStringLiteral("leave"), [](const QString& path) {
+            QFile::link(QStringLiteral("../../../../etc/passwd"), path + QStringLiteral("/share/passwd"));
+        });
+        const QByteArray set_id = pack(QStringLiteral("setid"), [](const QString& path) {
+            ::chmod(QFile::encodeName(path + QStringLiteral("/bin/orderassistant")).constData(), 04755);
+        });
+        QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("tree/share/notes.txt"))).permissions() &
+                     QFileDevice::WriteOther,
+                 QFileDevice::WriteOther);
+
+        // Each offer: the version text names `build`, whose package is in the folder, signed (with `key`) as
+        // the package of `signed_build`.
+        auto offer = [&](const QByteArray& bytes, int build, const QString& key, int signed_build) {
             const QString name = folder + QStringLiteral("/shop-%1.tar.gz").arg(build);
+            QFile::remove(name + QStringLiteral(".sig"));
             QFile file(name);
             file.open(QIODevice::WriteOnly);
             file.write(bytes);
             file.close();
-            if (with_signature) Run(signer, {QStringLiteral("sign"), dir.filePath(sign_with), name});
+            if (!key.isEmpty())
+                Run(signer, {QStringLiteral("sign"), dir.filePath(key), name, QStringLiteral("shop"),
+                             QString::number(signed_build)});
             QFile version(folder + QStringLiteral("/shop.txt"));
             version.open(QIODevice::WriteOnly);
             version.write(QStringLiteral("1.00.00(%1)\r\n").arg(build).toUtf8());
         };
-        // The signature is made over the good bytes, then the package is changed.
-        auto tamper = [&]() {
-            offer(package, QStringLiteral("vendor.key"), true);
-            QFile file(folder + QStringLiteral("/shop-%1.tar.gz").arg(build));
-            file.open(QIODevice::ReadWrite);
-            file.seek(package.size() / 2);
-            file.write("X");
-        };
 
         const QString root = dir.filePath(QStringLiteral("install"));
         QVERIFY(MakeProgramTree(root + QStringLiteral("/versions/1005"), QStringLiteral("1.00.00(1005)")));
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/versions/1005/share/orderassistant")));
+        QVERIFY(QFile::copy(dir.filePath(QStringLiteral("vendor.pub")),
+                            root + QStringLiteral("/versions/1005/share/orderassistant/update-key.pub")));
         QVERIFY(QFile::link(QStringLiteral("versions/1005"), root + QStringLiteral("/current")));
         const QString program = root + QStringLiteral("/current/bin/orderassistant");
         PlatformSim sim(PlatformSim::Seed(), {QStringLiteral("--update-dir"), folder});
+        // The root as a relative path, as a seller may type it.
         auto update = [&](int* exit_code) {
-            return Run(updater,
-                       {QStringLiteral("--folder"), sim.Base() + QStringLiteral("/update/"),
-                        QStringLiteral("--name"), QStringLiteral("shop"), QStringLiteral("--root"), root,
-                        QStringLiteral("--public-key"), key},
-                       exit_code);
+            QProcess process;
+            process.setWorkingDirectory(dir.path());
+            process.start(updater, {QStringLiteral("--folder"), sim.Base() + QStringLiteral("/update/"),
+                                    QStringLiteral("--name"), QStringLiteral("shop"),
+                                    QStringLiteral("--root"), QStringLiteral("install")});
+            process.waitForFinished(60000);
+            *exit_code = process.exitCode();
+            return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError())
+                .trimmed();
         };
         struct Refusal {
             std::function<void()> prepare;
             QString reason;
         };
-        const QList<Refusal> refusals = {
-            {tamper, QStringLiteral("签名不对")},
-            {[&] { offer(package, QStringLiteral("other.key"), true); }, QStringLiteral("签名不对")},
+        const QString vendor = QStringLiteral("vendor.key");
+        QList<Refusal> refusals = {
+            // The signature is made over the good bytes, then the package is changed.
             {[&] {
-                 offer(package, QStringLiteral("vendor.key"), true);
-                 QFile::resize(folder + QStringLiteral("/shop-%1.tar.gz").arg(build), package.size() - 100);
+                 offer(package, 1007, vendor, 1007);
+                 QFile file(folder + QStringLiteral("/shop-1007.tar.gz"));
+                 file.open(QIODevice::ReadWrite);
+                 file.seek(package.size() / 2);
+                 file.write("X");
              },
              QStringLiteral("签名不对")},
-            {[&] { offer(package, QString(), false); }, QStringLiteral("没有签名")},
+            {[&] { offer(package, 1008, QStringLiteral("other.key"), 1008); }, QStringLiteral("签名不对")},
+            {[&] {
+                 offer(package, 1009, vendor, 1009);
+                 QFile::resize(folder + QStringLiteral("/shop-1009.tar.gz"), package.size() - 100);
+             },
+             QStringLiteral("签名不对")},
+            {[&] { offer(package, 1010, QString(), 0); }, QStringLiteral("没有签名")},
+            // An old signed package offered as a newer build; a build no newer than the running one.
+            {[&] { offer(package, 1011, vendor, 1003); }, QStringLiteral("不是提供的")},
+            {[&] { offer(package, 1004, vendor, 1004); }, QStringLiteral("不比正在运行")},
+            {[&] { offer(absolute_link, 1012, vendor, 1012); }, QStringLiteral("链接指向包外")},
+            {[&] { offer(leaving_link, 1013, vendor, 1013); }, QStringLiteral("链接指向包外")},
         };
+        // Only root's tar keeps a set-id bit; anyone else's drops it while unpacking.
+        if (::geteuid() == 0)
+            refusals.append({[&] { offer(set_id, 1014, vendor, 1014); }, QStringLiteral("set-id")});
+        int code = 0;
         for (const Refusal& refusal : refusals) {
             refusal.prepare();
             const QString said = update(&code);
@@ -334,15 +377,32 @@ class RefDataTest : public QObject {
             QVERIFY2(said.contains(refusal.reason), qPrintable(said));
             QCOMPARE(Run(program, {}), QStringLiteral("1.00.00(1005)"));
         }
-        offer(package, QStringLiteral("vendor.key"), true);
+        // Only the installation's key counts: the updater takes no key from its caller or the settings.
+        offer(package, 1015, QStringLiteral("other.key"), 1015);
+        QVERIFY(update(&code).contains(QStringLiteral("签名不对")));
+
+        offer(package, 1016, vendor, 1016);
         const QString said = update(&code);
         QVERIFY2(code == 0, qPrintable(said));
         QCOMPARE(Run(program, {}), QStringLiteral("1.00.00(1006)"));
         QCOMPARE(QFileInfo(root + QStringLiteral("/current")).symLinkTarget(),
-                 QFileInfo(root + QStringLiteral("/versions/%1").arg(build)).absoluteFilePath());
+                 QFileInfo(root + QStringLiteral("/versions/1016")).absoluteFilePath());
         QVERIFY(QFileInfo(root + QStringLiteral("/versions/1005/bin/orderassistant")).exists());
+        // Modes are the package's, normalised: nothing world-writable.
+        struct stat info {};
+        QCOMPARE(
+            ::stat(QFile::encodeName(root + QStringLiteral("/versions/1016/share/notes.txt")).constData(),
+                   &info),
+            0);
+        QCOMPARE(info.st_mode & 07777, 0644u);
         // A folder that is no such installation is refused before anything is fetched.
         QVERIFY(!UpdateInstaller(dir.filePath(QStringLiteral("tree"))).Unsuitable().isEmpty());
+
+        // The running version's folder removed under it: its build is still known from the link.
+        QVERIFY(QDir(root + QStringLiteral("/versions/1016")).removeRecursively());
+        QVERIFY(QFile::remove(root + QStringLiteral("/current")));
+        QVERIFY(QFile::link(QStringLiteral("versions/1016"), root + QStringLiteral("/current")));
+        QCOMPARE(UpdateInstaller(root).RunningBuild(), QStringLiteral("1016"));
     }
 
     void desktopShortcutReplacesTheOldOne() {

@@ -2,6 +2,9 @@
 
 // A private MariaDB account server for one test program, started with the project's own script: schema,
 // the application's least-privilege user and the demo data. Tests change rows through the root socket.
+#include <signal.h>
+
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTcpServer>
@@ -19,11 +22,24 @@ class AccountServerFixture {
         port_ = probe.serverPort();
         probe.close();
         app_password_ = QStringLiteral("app-%1").arg(QRandomGenerator::global()->generate(), 0, 16);
+        Start();
+    }
+    // Starts the server on its data folder (the first time: schema, users, demo data).
+    void Start() {
         QProcess start;
         start.start(Script(), {QStringLiteral("start"), dir_.path(), QString::number(port_), app_password_,
                                QStringLiteral("--demo")});
         if (!start.waitForFinished(60000) || start.exitCode() != 0)
             qFatal("the account server did not start: %s", start.readAllStandardError().constData());
+    }
+    // The server killed outright, as a crash or a pulled plug ends it.
+    void Kill() {
+        QFile pid(dir_.filePath(QStringLiteral("pid")));
+        if (!pid.open(QIODevice::ReadOnly)) return;
+        const qint64 process = pid.readAll().trimmed().toLongLong();
+        if (process > 0) ::kill(static_cast<pid_t>(process), SIGKILL);
+        for (int i = 0; i < 100 && ::kill(static_cast<pid_t>(process), 0) == 0; ++i) QTest::qWait(50);
+        QFile::remove(dir_.filePath(QStringLiteral("sock")));
     }
     ~AccountServerFixture() {
         QProcess stop;

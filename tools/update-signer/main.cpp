@@ -1,6 +1,8 @@
 // update-signer: the vendor's side of signed updates.
 //   update-signer keygen PUBLIC_KEY_FILE SECRET_KEY_FILE   writes a new Ed25519 key pair (the public key as
-//   hex) update-signer sign SECRET_KEY_FILE PACKAGE             writes PACKAGE.sig, the detached signature
+//                                                          hex)
+//   update-signer sign SECRET_KEY_FILE PACKAGE NAME BUILD  writes PACKAGE.sig: the signed manifest
+//                                                          "name=NAME\nbuild=BUILD\nsha256=<hex>\n"
 #include <fcntl.h>
 #include <sodium.h>
 #include <unistd.h>
@@ -49,14 +51,23 @@ int main(int argc, char* argv[]) {
                    ? 0
                    : 1;
     }
-    if (argc == 4 && std::strcmp(argv[1], "sign") == 0) {
+    if (argc == 6 && std::strcmp(argv[1], "sign") == 0) {
         const std::vector<unsigned char> secret_key = ReadAll(argv[2]);
         const std::vector<unsigned char> package = ReadAll(argv[3]);
         if (secret_key.size() != crypto_sign_SECRETKEYBYTES) return 1;
-        unsigned char signature[crypto_sign_BYTES];
-        crypto_sign_detached(signature, nullptr, package.data(), package.size(), secret_key.data());
-        return WriteAll(std::string(argv[3]) + ".sig", signature, sizeof signature) ? 0 : 1;
+        unsigned char digest[crypto_hash_sha256_BYTES];
+        crypto_hash_sha256(digest, package.data(), package.size());
+        char hex[crypto_hash_sha256_BYTES * 2 + 1];
+        sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+        const std::string manifest =
+            std::string("name=") + argv[4] + "\nbuild=" + argv[5] + "\nsha256=" + hex + "\n";
+        std::vector<unsigned char> signed_manifest(crypto_sign_BYTES + manifest.size());
+        unsigned long long length = 0;
+        crypto_sign(signed_manifest.data(), &length, reinterpret_cast<const unsigned char*>(manifest.data()),
+                    manifest.size(), secret_key.data());
+        return WriteAll(std::string(argv[3]) + ".sig", signed_manifest.data(), length) ? 0 : 1;
     }
-    std::fprintf(stderr, "usage: update-signer keygen PUBLIC SECRET | update-signer sign SECRET PACKAGE\n");
+    std::fprintf(
+        stderr, "usage: update-signer keygen PUBLIC SECRET | update-signer sign SECRET PACKAGE NAME BUILD\n");
     return 2;
 }

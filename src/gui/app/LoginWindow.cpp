@@ -13,6 +13,7 @@
 
 #include "account/AccountServer.h"
 #include "account/AccountService.h"
+#include "config/GlobalSettings.h"
 #include "config/ServerProfiles.h"
 #include "gui/account/AuthFlowWindow.h"
 #include "gui/shell/AppSession.h"
@@ -53,6 +54,7 @@ LoginWindow::LoginWindow(AppSession& session, QWidget* parent)
     WriteUpdateInfo(session_.run_dir.UpdateIni(), session_.endpoints.update_folder);
     ConnectAccountServer();
     ListRememberedUsers();
+    if (const auto position = StationSettings::Load(session_.run_dir).window_position) move(*position);
 }
 
 void LoginWindow::BuildControls() {

@@ -30,6 +30,7 @@
 #include "gui/sync/DownloadWindows.h"
 #include "orders/OrderColumns.h"
 #include "orders/OrderLists.h"
+#include "orders/StationClaims.h"
 #include "store/OrderStore.h"
 #include "store/StoreChoice.h"
 #include "update/UpdateInfo.h"
@@ -88,6 +89,9 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(paren
         new QLabel(QStringLiteral("软件版本：") + ReadUpdateInfoVersion(session_.run_dir.UpdateIni()));
     statusBar()->setObjectName(QStringLiteral("状态条1"));
     statusBar()->addWidget(version_label_);
+    station_label_ = new QLabel(QStringLiteral("站点：") + StationSettings::Load(session_.run_dir).name);
+    station_label_->setObjectName(QStringLiteral("站点标签"));
+    statusBar()->addWidget(station_label_);
 
     banner_ = BannerRotation(session_.banner_ads);
     ShowBanner(banner_.Start());
@@ -104,6 +108,7 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(paren
     if (store_ && store_->Shared()) refill_timer_->start();
 
     resize(1024, 768);
+    if (const auto position = StationSettings::Load(session_.run_dir).window_position) move(*position);
 }
 
 MainWindow::~MainWindow() {
@@ -184,6 +189,12 @@ void MainWindow::OpenStore() {
     // A user without a database of their own gets a copy of the template, as at the first login.
     store_ = OpenUserStore(session_.run_dir, session_.user.user_name, &error);
     if (!store_) statusBar()->showMessage(QStringLiteral("数据库打开失败：") + error);
+    // Several stations share a store: each window says which one it is, and a station starting again frees
+    // what its crashed run still held.
+    const QString station = StationSettings::Load(session_.run_dir).name;
+    const bool shared = store_ && store_->Shared();
+    setWindowTitle(shared ? QStringLiteral("Ordivo订单助理 — ") + station : QStringLiteral("Ordivo订单助理"));
+    if (store_) StationClaims::ReleaseStale(*store_, station);
     list_control_->SetStore(store_.get());
     detail_control_->SetStore(store_.get());
 }
@@ -202,10 +213,15 @@ void MainWindow::ReopenStore() {
 }
 
 void MainWindow::RefillLists(bool asked) {
-    // Never under an open dialog (a print window holds rows of these lists) nor under the seller's typing.
+    // Never under an open dialog (a print window holds rows of these lists) nor under the seller's typing:
+    // in the detail panel, or a keyword not searched for yet. A focused keyword box that is empty or holds
+    // the search in force does not block it.
     if (!store_ || QApplication::activeModalWidget()) return;
     const QWidget* focus = QApplication::focusWidget();
-    if (!asked && focus && (detail_panel_->isAncestorOf(focus) || focus == keyword_edit_)) return;
+    if (!asked && focus &&
+        (detail_panel_->isAncestorOf(focus) ||
+         (focus == keyword_edit_ && keyword_edit_->isModified() && !keyword_edit_->text().isEmpty())))
+        return;
     list_control_->Refill();
 }
 
@@ -269,6 +285,12 @@ void MainWindow::ApplyLayout() {
     detail_panel_->setGeometry(6 - origin.x(), detail_top, layout.detail_tabs_width,
                                std::max(0, central->height() - detail_top));
     detail_panel_->LineList()->setFixedWidth(layout.detail_list_width);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    // Keys a child leaves alone (F5 in the keyword box) run their command wherever the focus is.
+    if (commands_.RunKey(event->keyCombination())) return;
+    QMainWindow::keyPressEvent(event);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

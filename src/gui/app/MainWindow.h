@@ -73,6 +73,7 @@ class MainWindow : public QMainWindow {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -128,6 +129,7 @@ class MainWindow : public QMainWindow {
     QList<QTableView*> order_lists_;
     DetailPanel* detail_panel_ = nullptr;
     QLabel* version_label_ = nullptr;
+    QLabel* station_label_ = nullptr;
 };
 
 }  // namespace oa

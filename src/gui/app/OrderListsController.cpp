@@ -77,6 +77,8 @@ void OrderListsController::ApplyTimeFilter() {
 void OrderListsController::KeywordSearch() {
     const QString keyword = keyword_edit_->text();
     if (!store_) return;
+    // What the box holds is now the filter in force: a refresh may run again while it keeps the focus.
+    keyword_edit_->setModified(false);
     // An emptied or short keyword shows the time filter's orders again, not the last search's.
     if (!KeywordSearchAllowed(keyword)) {
         ApplyTimeFilter();

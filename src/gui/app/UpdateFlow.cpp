@@ -1,11 +1,11 @@
 #include "gui/app/UpdateFlow.h"
 
 #include <QApplication>
-#include <QDir>
 
 #include "gui/shell/AppSession.h"
 #include "update/UpdateCheck.h"
 #include "update/UpdateInstaller.h"
+#include "update/UpdateLaunch.h"
 
 namespace oa {
 
@@ -28,23 +28,17 @@ void CheckForUpdate(AppSession& session, bool asked) {
     if (boxes.OwnerMessageBox(QStringLiteral("有新版本可以下载"), MessageButtons::kOkCancel,
                               QStringLiteral("升级提示")) != 0)
         return;
-    // The program runs from <root>/current/bin of an installation that updates in place.
     const QString program_dir =
         session.program_dir.isEmpty() ? QApplication::applicationDirPath() : session.program_dir;
-    const QString root = QDir::cleanPath(program_dir + QStringLiteral("/../.."));
+    const QString root = InstallRootOf(program_dir);
     if (const QString unsuitable = UpdateInstaller(root).Unsuitable(); !unsuitable.isEmpty()) {
         boxes.OwnerMessageBox(
             unsuitable + QStringLiteral("\r\n请到官方网站下载新版本：") + session.endpoints.web_site,
             MessageButtons::kOk, QStringLiteral("升级提示"));
         return;
     }
-    const QStringList arguments = {QStringLiteral("--folder"),     check.folder,
-                                   QStringLiteral("--name"),       check.name,
-                                   QStringLiteral("--root"),       root,
-                                   QStringLiteral("--public-key"), session.endpoints.update_public_key,
-                                   QStringLiteral("--restart")};
     if (!session.start_program ||
-        !session.start_program(program_dir + QStringLiteral("/orderassistant-updater"), arguments)) {
+        !session.start_program(UpdaterProgram(program_dir), UpdaterArguments(check, root, true))) {
         boxes.OwnerMessageBox(QStringLiteral("升级程序没有启动"), MessageButtons::kOk,
                               QStringLiteral("升级提示"));
         return;

@@ -154,7 +154,7 @@ DeliveryNoteChoices DeliveryNotePrintWindow::Choices() const {
 }
 
 DeliveryNoteJob DeliveryNotePrintWindow::Job() {
-    return DeliveryNoteJob(store_, session_.run_dir, *session_.clock);
+    return DeliveryNoteJob(store_, session_.run_dir, session_.user.user_name, *session_.clock);
 }
 
 void DeliveryNotePrintWindow::UpdateCaptions() {
@@ -208,9 +208,10 @@ bool DeliveryNotePrintWindow::Print() {
     }
     for (int i : run.positions) list_.SetCell(rows_[i], Col(OrderColumn::kDeliveryNotePrintState), run.flag);
     if (!run.unsaved.isEmpty())
-        boxes.OwnerMessageBox(
-            QStringLiteral("发货单状态保存失败！\r\n") + run.unsaved.join(QStringLiteral("\r\n")),
-            MessageButtons::kOk, QStringLiteral("提示"));
+        boxes.OwnerMessageBox(QStringLiteral("发货单状态保存失败！\r\n") +
+                                  run.unsaved.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") +
+                                  run.save_error,
+                              MessageButtons::kOk, QStringLiteral("提示"));
     settings_.printer = printers_->currentText();
     settings_.SavePrinter(session_.run_dir, session_.user.user_name);
     accept();

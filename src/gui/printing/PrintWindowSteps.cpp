@@ -22,6 +22,14 @@ PrintRunHooks PrintAgainQuestion(bool waybill, MessageBoxes& boxes) {
                        QStringLiteral("\r\n\r\n按是键照样打印，否键跳过这些订单。"),
                    QStringLiteral("重复打印提示"), MessageButtons::kYesNo, MessageIcon::kQuestion, 1) == 0;
     };
+    // Another station's claim lapses by itself after its lease; taking it over now is for a station the
+    // seller knows is gone.
+    hooks.take_over = [&boxes](const QString& held_elsewhere) {
+        return boxes.IconMessageBox(
+                   held_elsewhere + QStringLiteral("。\r\n\r\n那台电脑已经关掉或死机时按是键接过来打印，"
+                                                   "否键跳过这些订单。"),
+                   QStringLiteral("重复打印提示"), MessageButtons::kYesNo, MessageIcon::kQuestion, 1) == 0;
+    };
     return hooks;
 }
 

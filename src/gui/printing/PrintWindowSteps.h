@@ -32,8 +32,8 @@ inline void ShowPreview(InteractiveReport& report, MessageBoxes& boxes, std::fun
         boxes.Notify(report.LastError(), QStringLiteral("预览失败"));
 }
 
-// The question for orders another station printed since the reprint check: Yes prints them again, No
-// leaves them out.
+// The questions for orders another station printed since the reprint check, or holds now: Yes prints
+// them (takes them over), No leaves them out.
 PrintRunHooks PrintAgainQuestion(bool waybill, MessageBoxes& boxes);
 
 // While a run goes, its button is disabled and the flag set, so a queued click starts nothing.

@@ -24,6 +24,7 @@
 #include "orders/OrderColumns.h"
 #include "orders/OrderEdits.h"
 #include "orders/OrderListModel.h"
+#include "orders/WaybillNumberLedger.h"
 #include "orders/WaybillNumbers.h"
 #include "platform/HttpClient.h"
 #include "printing/SellerMemo.h"
@@ -179,7 +180,11 @@ void WaybillPrintWindow::SelectTemplate() {
     const QString carrier = WaybillTemplates(session_.run_dir).CarrierOf(TemplateName());
     courier_->setText(CourierOf(session_.run_dir, carrier));
     const QSignalBlocker quiet(start_number_);
-    start_number_->setText(LastWaybillNumber(session_.run_dir, TemplateName()));
+    // On a shared store the next number follows the last one any station gave out with this template.
+    const QString shared_next =
+        store_.Shared() ? WaybillNumberLedger::Next(store_, TemplateName(), Step()) : QString();
+    start_number_->setText(shared_next.isEmpty() ? LastWaybillNumber(session_.run_dir, TemplateName())
+                                                 : shared_next);
     RecomputeNumbers();
 }
 
@@ -284,7 +289,8 @@ bool WaybillPrintWindow::Print() {
     progress_text_->setText(QStringLiteral("打印完成"));
     if (!run.unsaved.isEmpty())
         boxes.IconMessageBox(QStringLiteral("快递单已打印，以下订单没有记下单号，请手工补上：\r\n") +
-                                 run.unsaved.join(QStringLiteral("\r\n")),
+                                 run.unsaved.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") +
+                                 run.save_error,
                              QStringLiteral("重要提示"), MessageButtons::kOk, MessageIcon::kCritical);
     if (!run.archive_error.isEmpty())
         boxes.Notify(QStringLiteral("快递单已打印，存档没有写成：") + run.archive_error,

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "config/GlobalSettings.h"
 #include "gui/shell/AppSession.h"
@@ -58,12 +59,12 @@ void BatchShipWindow::Ship() {
     BatchShipment shipment({store_, api, session_.Tokens(), session_.user, session_.run_dir, *session_.clock,
                             ShipmentSettings::Load(session_.run_dir).parallelism});
     shipment.Run(orders_, [this](const ShipmentProgress& progress) {
-        progress_->setValue(progress.done * 100 / progress.total);
+        progress_->setValue(progress.done * 100 / std::max(1, progress.total));
         label_->setText(progress.Text());
     });
     if (shipment.Progress().total == 0) label_->setText(shipment.Progress().Text());
-    if (!shipment.AlreadyShipped().isEmpty())
-        session_.message_boxes.Notify(shipment.AlreadyShippedText(), QStringLiteral("提示"));
+    if (const QString left_out = shipment.LeftOutText(); !left_out.isEmpty())
+        session_.message_boxes.Notify(left_out, QStringLiteral("提示"));
     if (!shipment.UnsavedOrders().isEmpty()) {
         session_.message_boxes.IconMessageBox(
             QStringLiteral("以下订单平台已经发货，但本地没有记下，请不要再次发货：\r\n") +

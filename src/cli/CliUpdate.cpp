@@ -1,0 +1,52 @@
+#include "cli/CliUpdate.h"
+
+#include <QProcess>
+#include <cstdio>
+
+#include "cli/CliCommands.h"
+#include "cli/CliSession.h"
+#include "update/UpdateCheck.h"
+#include "update/UpdateInfo.h"
+#include "update/UpdateInstaller.h"
+#include "update/UpdateLaunch.h"
+
+namespace oa {
+
+int RunUpdate(const RunDirectory& run_dir, const QString& program_dir) {
+    const Endpoints endpoints = Endpoints::Load(run_dir);
+    WriteUpdateInfo(run_dir.UpdateIni(), endpoints.update_folder);
+    UpdateCheck check = UpdateCheck::Read(run_dir.UpdateIni());
+    StderrNotifier notifier;
+    QNetworkAccessManager network;
+    HttpClient http(network, notifier,
+                    HttpLimits{endpoints.timeout_ms, endpoints.deadline_ms, endpoints.max_answer_bytes});
+    switch (check.Fetch(http)) {
+        case UpdateVerdict::kVersionError:
+            std::fprintf(
+                stderr, "%s\n",
+                qPrintable(QStringLiteral("读取版本号错误，请先检查网络：") + check.RemoteAddress()));
+            return kExitFailed;
+        case UpdateVerdict::kUpToDate:
+            std::printf("%s\n", qPrintable(QStringLiteral("您的软件不需要更新。") + check.version));
+            return kExitDone;
+        case UpdateVerdict::kNewer:
+            break;
+    }
+    const QString root = InstallRootOf(program_dir);
+    if (const QString unsuitable = UpdateInstaller(root).Unsuitable(); !unsuitable.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(unsuitable));
+        return kExitFailed;
+    }
+    std::fprintf(stderr, "%s\n", qPrintable(QStringLiteral("正在升级到 ") + check.remote_text.trimmed()));
+    QProcess updater;
+    updater.setProcessChannelMode(QProcess::ForwardedChannels);
+    updater.start(UpdaterProgram(program_dir), UpdaterArguments(check, root, false));
+    if (!updater.waitForFinished(-1) || updater.exitStatus() != QProcess::NormalExit ||
+        updater.exitCode() != 0) {
+        std::fprintf(stderr, "%s\n", qPrintable(QStringLiteral("升级没有完成")));
+        return kExitFailed;
+    }
+    return kExitDone;
+}
+
+}  // namespace oa

@@ -1,0 +1,194 @@
+#include "orders/StationClaims.h"
+
+#include <signal.h>
+
+#include <QCoreApplication>
+#include <QMap>
+#include <QStringList>
+#include <algorithm>
+#include <cerrno>
+#include <numeric>
+
+#include "config/GlobalSettings.h"
+#include "store/OrderStore.h"
+
+namespace oa {
+
+Station LoadStation(const RunDirectory& run_dir, const QString& user) {
+    const StationSettings settings = StationSettings::Load(run_dir);
+    return {settings.name, user, settings.lease_seconds, StoreWait{settings.store_wait_seconds}};
+}
+
+StationClaims::StationClaims(OrderStore& store, Station station, ClaimPurpose purpose)
+    : store_(store), station_(std::move(station)), purpose_(static_cast<int>(purpose)) {}
+
+StationClaims::~StationClaims() {
+    Release();
+}
+
+bool StationClaims::TakeOnce(const QList<qint64>& ids, bool take_over, ClaimOutcome* outcome) {
+    *outcome = {};
+    OrderStore::Transaction transaction(store_, OrderStore::Isolation::kReadCommitted);
+    if (!transaction.Active()) return false;
+    const qint64 now = store_.ServerSeconds();
+    if (now < 0) return false;
+    const qint64 until = now + station_.lease_seconds;
+    // A lapsed claim (or any, when taking over) is taken by a conditional update, which reads the row as it
+    // is now even inside a transaction; a missing one by an insert that leaves a concurrent one standing.
+    const QString take = QStringLiteral(
+        "UPDATE 订单认领 SET 站点=?, 用户=?, 进程=?, 到期=? WHERE 订单ID=? AND 用途=? AND (到期<=? OR 1=?)");
+    const QString insert = QStringLiteral(
+        "INSERT OR IGNORE INTO 订单认领 (订单ID, 用途, 站点, 用户, 进程, 到期, 发送中) "
+        "VALUES (?, ?, ?, ?, ?, ?, 0)");
+    const qint64 process = QCoreApplication::applicationPid();
+    QSet<qint64> taken;
+    // Rows are locked in the order of their ids, whatever order the run lists them in, so two stations
+    // claiming overlapping orders never wait for each other in a circle.
+    QList<int> order(ids.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&ids](int a, int b) { return ids[a] < ids[b]; });
+    for (const int i : order) {
+        const qint64 id = ids[i];
+        if (!store_.Execute(
+                take, {station_.name, station_.user, process, until, id, purpose_, now, take_over ? 1 : 0}))
+            return false;
+        bool mine = store_.RowsAffected() > 0;
+        if (!mine) {
+            if (!store_.Execute(insert, {id, purpose_, station_.name, station_.user, process, until}))
+                return false;
+            mine = store_.RowsAffected() > 0;
+        }
+        RecordCursor row =
+            store_.Query(QStringLiteral("SELECT 站点, 用户, 发送中 FROM 订单认领 WHERE 订单ID=? AND 用途=?"),
+                         {id, purpose_});
+        if (!row.Ok()) return false;
+        const bool found = row.Next();
+        if (!mine) {
+            outcome->elsewhere.append({i, found ? row.Text(QStringLiteral("站点")) : QString(),
+                                       found ? row.Text(QStringLiteral("用户")) : QString()});
+            continue;
+        }
+        outcome->taken.append(i);
+        if (found && row.Integer(QStringLiteral("发送中")) != 0) outcome->in_doubt.append(i);
+        taken.insert(id);
+    }
+    if (!transaction.Commit()) return false;
+    std::sort(outcome->taken.begin(), outcome->taken.end());
+    std::sort(outcome->in_doubt.begin(), outcome->in_doubt.end());
+    std::sort(outcome->elsewhere.begin(), outcome->elsewhere.end(),
+              [](const ClaimHolder& a, const ClaimHolder& b) { return a.position < b.position; });
+    held_ += taken;
+    for (int i : outcome->in_doubt) sending_.insert(ids[i]);
+    renewed_at_ = now;
+    return true;
+}
+
+bool StationClaims::Take(const QList<qint64>& ids, bool take_over, ClaimOutcome* outcome, QString* why) {
+    return RetryStoreWork(
+        store_, station_.wait, [&] { return TakeOnce(ids, take_over, outcome); }, why);
+}
+
+void StationClaims::Renew() {
+    if (held_.isEmpty()) return;
+    const qint64 now = store_.ServerSeconds();
+    if (now < 0 || now - renewed_at_ < station_.lease_seconds / 3) return;
+    if (store_.Execute(QStringLiteral("UPDATE 订单认领 SET 到期=? WHERE 站点=? AND 用途=? AND 到期>0"),
+                       {now + station_.lease_seconds, station_.name, purpose_}))
+        renewed_at_ = now;
+}
+
+bool StationClaims::MarkSending(qint64 id) {
+    Renew();
+    if (!RetryStoreWork(store_, station_.wait, [&] {
+            return store_.Execute(
+                QStringLiteral("UPDATE 订单认领 SET 发送中=1 WHERE 订单ID=? AND 用途=? AND 站点=?"),
+                {id, purpose_, station_.name});
+        }))
+        return false;
+    sending_.insert(id);
+    return true;
+}
+
+bool StationClaims::Finish(qint64 id) {
+    if (!held_.contains(id)) return true;
+    const bool ok = RetryStoreWork(store_, station_.wait, [&] {
+        return store_.Execute(QStringLiteral("DELETE FROM 订单认领 WHERE 订单ID=? AND 用途=? AND 站点=?"),
+                              {id, purpose_, station_.name});
+    });
+    if (ok) {
+        held_.remove(id);
+        sending_.remove(id);
+    }
+    return ok;
+}
+
+bool StationClaims::Release(QString* why) {
+    if (held_.isEmpty()) return true;
+    const QList<qint64> held(held_.begin(), held_.end());
+    const bool ok = RetryStoreWork(
+        store_, station_.wait,
+        [&] {
+            OrderStore::Transaction transaction(store_);
+            if (!transaction.Active()) return false;
+            for (const qint64 id : held) {
+                // A call with no answer stays on record, its lease ended, for the next run's lookup.
+                const QString sql =
+                    sending_.contains(id)
+                        ? QStringLiteral("UPDATE 订单认领 SET 到期=0 WHERE 订单ID=? AND 用途=? AND 站点=?")
+                        : QStringLiteral("DELETE FROM 订单认领 WHERE 订单ID=? AND 用途=? AND 站点=?");
+                if (!store_.Execute(sql, {id, purpose_, station_.name})) return false;
+            }
+            return transaction.Commit();
+        },
+        why);
+    // Given back or not, this run holds nothing more: what could not be given back lapses with its lease.
+    held_.clear();
+    sending_.clear();
+    return ok;
+}
+
+bool StationClaims::ReleaseStale(OrderStore& store, const QString& station, QString* why) {
+    // Stale: claimed by a process of this station that no longer runs. The window and the command line of
+    // one computer are one station, and each leaves the other's live claims alone.
+    QList<qint64> gone;
+    RecordCursor processes =
+        store.Query(QStringLiteral("SELECT DISTINCT 进程 FROM 订单认领 WHERE 站点=? AND 到期>0"), {station});
+    bool ok = processes.Ok();
+    while (ok && processes.Next()) {
+        const qint64 pid = processes.ValueAt(0).toLongLong();
+        if (pid != QCoreApplication::applicationPid() &&
+            (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)))
+            gone.append(pid);
+    }
+    processes.Close();
+    for (const qint64 pid : gone) {
+        ok = ok &&
+             store.Execute(QStringLiteral("DELETE FROM 订单认领 WHERE 站点=? AND 进程=? AND 发送中=0"),
+                           {station, pid}) &&
+             store.Execute(QStringLiteral("UPDATE 订单认领 SET 到期=0 WHERE 站点=? AND 进程=?"),
+                           {station, pid});
+    }
+    if (!ok && why) *why = StoreFailureText(store);
+    return ok;
+}
+
+QString StationClaims::HeldElsewhereText(const QList<ClaimHolder>& holders,
+                                         const QStringList& order_numbers) {
+    QMap<QString, QStringList> by_station;
+    for (const ClaimHolder& holder : holders) {
+        const QString who =
+            holder.station.isEmpty()
+                ? QStringLiteral("另一台电脑")
+                : holder.station + (holder.user.isEmpty()
+                                        ? QString()
+                                        : QStringLiteral("（") + holder.user + QStringLiteral("）"));
+        by_station[who].append(order_numbers.value(holder.position));
+    }
+    QStringList parts;
+    for (auto it = by_station.cbegin(); it != by_station.cend(); ++it)
+        parts.append(QStringLiteral("订单 ") + it.value().join(QStringLiteral("、")) +
+                     QStringLiteral(" 正在由 ") + it.key() + QStringLiteral(" 处理"));
+    return parts.join(QStringLiteral("；"));
+}
+
+}  // namespace oa
