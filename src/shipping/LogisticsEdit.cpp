@@ -26,6 +26,8 @@ QList<std::optional<QString>> AssignedNumbers(const QStringList& merge_keys, con
 }
 
 QString CarrierAndNumber(const QString& carrier, const QString& number) {
+    // Nothing to show in brackets, no brackets: "()" for an order without carrier or number says nothing.
+    if (number.isEmpty() || carrier.isEmpty()) return carrier + number;
     return carrier + QLatin1Char('(') + number + QLatin1Char(')');
 }
 

@@ -34,6 +34,8 @@ bool RetryStoreWork(OrderStore& store, const StoreWait& wait, const std::functio
         if (!store.LastFailureTransient() || deadline.hasExpired() ||
             (deadlock && ++deadlocks >= wait.deadlock_tries))
             break;
+        // A plain pause, not an event loop: the work may run inside a network answer's handler, which must
+        // not be entered again meanwhile.
         QThread::msleep(static_cast<unsigned long>(
             std::min<qint64>(pause_ms, std::max<qint64>(deadline.remainingTime(), 0))));
         pause_ms = std::min(pause_ms * 2, 5000);

@@ -171,6 +171,13 @@ class OrderWindowTest : public QObject {
             QCOMPARE(window->size(), QSize(661, 472));
             window->findChild<QComboBox*>(QStringLiteral("快递公司组合框"))
                 ->setCurrentText(QStringLiteral("申通快递"));
+            auto* orders = window->findChild<QTreeWidget*>();
+            // Before: no carrier, no empty brackets. A preview without a start number keeps the numbers.
+            QCOMPARE(orders->topLevelItem(0)->text(2).left(3), QStringLiteral("OLD"));
+            QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("预览单号按钮")),
+                              Qt::LeftButton);
+            QVERIFY2(orders->topLevelItem(0)->text(3).startsWith(QStringLiteral("申通快递(OLD")),
+                     qPrintable(orders->topLevelItem(0)->text(3)));
             window->findChild<QComboBox*>(QStringLiteral("组合框1"))->setCurrentText(QStringLiteral("2"));
             window->findChild<QRadioButton*>(QStringLiteral("单选框合并打印"))->click();
             window->findChild<QLineEdit*>(QStringLiteral("快递单号编辑框"))->setText(QStringLiteral("100"));
@@ -201,6 +208,8 @@ class OrderWindowTest : public QObject {
             QCOMPARE(window->size(), QSize(418, 158));
             auto* button = window->findChild<QPushButton*>(QStringLiteral("按钮1"));
             QCOMPARE(button->text(), QStringLiteral("批量发货"));
+            // Nothing is sent before the click, and the window does not say otherwise.
+            QCOMPARE(window->findChild<QLabel*>(QStringLiteral("标签1"))->text(), QStringLiteral("准备发货"));
             // The impatient second click arrives while the calls are out.
             QTimer::singleShot(
                 0, window, [window] { window->findChild<QPushButton*>(QStringLiteral("按钮1"))->click(); });

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -620,8 +621,18 @@ class PrintingTest : public QObject {
         QCOMPARE(rows[1].product_name + rows[1].supplier, QStringLiteral("衬衫二号档"));
 
         const QString csv = dir_.filePath(QStringLiteral("picking.csv"));
-        session.dialogs.SetFileAnswerer([&csv](const FileRequest&) { return csv; });
+        QString suggested;
+        session.dialogs.SetFileAnswerer([&csv, &suggested](const FileRequest& request) {
+            suggested = request.suggested;
+            return csv;
+        });
         QTest::mouseClick(Named<QPushButton>(&window, QStringLiteral("导出CSV按钮")), Qt::LeftButton);
+        // The dialog opens in the documents folder with a dated name, not in the program's folder.
+        QCOMPARE(QFileInfo(suggested).path(),
+                 QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).path());
+        QVERIFY2(QFileInfo(suggested).fileName().startsWith(QStringLiteral("拿货单-20")) &&
+                     suggested.endsWith(QStringLiteral(".csv")),
+                 qPrintable(suggested));
         QFile file(csv);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString written = QString::fromUtf8(file.readAll());

@@ -224,12 +224,22 @@ QWidget* DetailPanel::BuildLogisticsPage() {
     AddField(left, 4, 0, QStringLiteral("自定义3："), QStringLiteral("自定义3编辑框"));
     AddField(left, 5, 0, QStringLiteral("买家留言："), QStringLiteral("买家留言编辑框"));
     AddField(left, 6, 0, QStringLiteral("卖家备注："), QStringLiteral("卖家备注编辑框"));
+    // The memo flag "上传备注" sends: the platform's four remark flags, by the colour the seller sees there.
     auto* flags = new QHBoxLayout;
+    // As the group's platforms number them: 1 red, 2 yellow, 3 green, 4 blue.
+    const QStringList flag_names = {QStringLiteral("红旗"), QStringLiteral("黄旗"), QStringLiteral("绿旗"),
+                                    QStringLiteral("蓝旗")};
+    const QStringList flag_colours = {QStringLiteral("#d32f2f"), QStringLiteral("#b8860b"),
+                                      QStringLiteral("#2e7d32"), QStringLiteral("#1565c0")};
     for (int i = 1; i <= 4; ++i) {
-        auto* flag = new QRadioButton(QString::number(i));
+        auto* flag = new QRadioButton(flag_names[i - 1]);
         flag->setObjectName(QStringLiteral("单选框%1").arg(i));
+        flag->setStyleSheet(QStringLiteral("color: %1").arg(flag_colours[i - 1]));
+        flag->setToolTip(QStringLiteral("上传备注时给订单插上的旗子（%1）").arg(i));
         flags->addWidget(flag);
     }
+    auto* flag_label = new QLabel(QStringLiteral("备注旗子："));
+    left->addWidget(flag_label, 7, 0);
     left->addLayout(flags, 7, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(MakeButton(QStringLiteral("修改按钮"), QStringLiteral("修改")));

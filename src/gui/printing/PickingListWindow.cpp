@@ -164,7 +164,9 @@ bool PickingListWindow::LoadJob(const QString& failure_title) {
 void PickingListWindow::Export(bool excel) {
     const QString path = session_.dialogs.SaveFileName(
         this, QStringLiteral("导出货单"),
-        excel ? QStringLiteral("Excel 工作簿 (*.xlsx)") : QStringLiteral("CSV 文件 (*.csv)"));
+        excel ? QStringLiteral("Excel 工作簿 (*.xlsx)") : QStringLiteral("CSV 文件 (*.csv)"),
+        QStringLiteral("拿货单-") + session_.clock->Now().toString(QStringLiteral("yyyyMMdd-HHmm")) +
+            (excel ? QStringLiteral(".xlsx") : QStringLiteral(".csv")));
     if (path.isEmpty()) return;
     // The file shows what is stored now, assignments made in this window included.
     QList<PickingRow> rows;

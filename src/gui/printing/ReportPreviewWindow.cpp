@@ -1,5 +1,7 @@
 #include "gui/printing/ReportPreviewWindow.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
@@ -148,8 +150,10 @@ void ReportPreviewWindow::ShowPageNumber(int page) {
 }
 
 void ReportPreviewWindow::ExportPdf() {
-    const QString path = report_.DialogHooks().SaveFileName(this, QStringLiteral("导出PDF"),
-                                                            QStringLiteral("PDF 文件(*.pdf)"));
+    const QString path = report_.DialogHooks().SaveFileName(
+        this, QStringLiteral("导出PDF"), QStringLiteral("PDF 文件(*.pdf)"),
+        QFileInfo(report_.FilePath()).completeBaseName() + QLatin1Char('-') +
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm")) + QStringLiteral(".pdf"));
     if (path.isEmpty()) return;
     if (!report_.RenderToPdf(path) && notifier_)
         notifier_->Notify(report_.LastError(), QStringLiteral("导出失败"));

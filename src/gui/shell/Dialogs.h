@@ -13,6 +13,7 @@ struct FileRequest {
     Kind kind;
     QString title;
     QString filter;
+    QString suggested;  // a save dialog's starting path: the documents folder and a file name
 };
 
 // Every file and print dialog of the program goes through here, beside the message boxes. Tests install
@@ -28,7 +29,9 @@ class Dialogs {
     void SetPrintAnswerer(PrintAnswerer answerer) { print_answerer_ = std::move(answerer); }
 
     QString OpenFileName(QWidget* parent, const QString& title, const QString& filter) const;
-    QString SaveFileName(QWidget* parent, const QString& title, const QString& filter) const;
+    // Opens in the user's documents folder with suggested_name (a name with the date, say) filled in.
+    QString SaveFileName(QWidget* parent, const QString& title, const QString& filter,
+                         const QString& suggested_name = {}) const;
     // The print dialog over the printer; true when the user chose to print.
     bool AskPrinter(QPrinter& printer, QWidget* parent) const;
 

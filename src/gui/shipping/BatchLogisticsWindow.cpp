@@ -124,11 +124,13 @@ void BatchLogisticsWindow::Preview() {
             orders_->topLevelItem(i)->setText(kAfterColumn, {});
         return;
     }
-    if (numbers_.isEmpty()) return;
+    // Without a start number the carrier changes and each order keeps the number it holds, as saving does.
     const QList<std::optional<QString>> assigned = AssignedNumbers(merge_keys_, numbers_, Merge());
-    for (int i = 0; i < assigned.size(); ++i)
+    for (int i = 0; i < rows_.size(); ++i) {
+        const QString kept = list_.Cell(rows_[i], OrderColumn::kWaybillNumber);
         orders_->topLevelItem(i)->setText(
-            kAfterColumn, CarrierAndNumber(carriers_->currentText(), assigned[i].value_or(QString())));
+            kAfterColumn, CarrierAndNumber(carriers_->currentText(), assigned.value(i).value_or(kept)));
+    }
 }
 
 void BatchLogisticsWindow::Save() {

@@ -22,7 +22,7 @@ BatchShipWindow::BatchShipWindow(AppSession& session, OrderStore& store, const S
       session_(session),
       store_(store),
       refresh_lists_(std::move(refresh_lists)),
-      label_(Named(new QLabel(QStringLiteral("正在发货")), QStringLiteral("标签1"))),
+      label_(Named(new QLabel(QStringLiteral("准备发货")), QStringLiteral("标签1"))),
       progress_(Named(new QProgressBar, QStringLiteral("进度条1"))),
       button_(Named(new QPushButton(QStringLiteral("批量发货")), QStringLiteral("按钮1"))) {
     setWindowTitle(QStringLiteral("批量发货"));
