@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 #include "orders/OrderLists.h"
 #include "store/MariaDbConnect.h"
 #include "store/Schema.h"
+#include "store/SharedStoreSetup.h"
 
 using namespace oa;
 
@@ -44,21 +46,23 @@ class Server {
         stop.waitForFinished(60000);
     }
     bool Started() const { return started_; }
+    // The administrator's step, as orderassistant-cli store init runs it.
     bool CreateDatabase(const QString& name) const {
-        return QProcess::execute(
-                   QStringLiteral("mariadb"),
-                   {QStringLiteral("--no-defaults"),
-                    QStringLiteral("--socket=") + dir_.filePath(QStringLiteral("sock")),
-                    QStringLiteral("-uroot"), QStringLiteral("-e"),
-                    QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_bin")
-                        .arg(name)}) == 0;
+        QFile admin(dir_.filePath(QStringLiteral("admin-password")));
+        QString error;
+        const bool ok =
+            admin.open(QIODevice::ReadOnly) &&
+            SetUpSharedStore(QStringLiteral("oa_admin"), QString::fromLatin1(admin.readAll()).trimmed(),
+                             Profile(name), &error);
+        if (!ok) std::fprintf(stderr, "%s\n", qPrintable(error));
+        return ok;
     }
-    // The application's user on loopback, without TLS, for the store and the floor alike.
+    // The shop's user on loopback, without TLS, for the store and the floor alike.
     ServerProfile Profile(const QString& database) const {
         ServerProfile profile;
         profile.host = QStringLiteral("127.0.0.1");
         profile.port = QString::number(port_);
-        profile.user = QStringLiteral("oa_app");
+        profile.user = database;
         profile.password = kPassword;
         profile.database = database;
         return profile;

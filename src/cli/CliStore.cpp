@@ -1,6 +1,9 @@
 #include "cli/CliStore.h"
 
+#include <QFile>
+
 #include "cli/CliCommands.h"
+#include "store/SharedStoreSetup.h"
 #include "store/StoreChoice.h"
 #include "store/StoreCopy.h"
 
@@ -50,6 +53,39 @@ int Copy(const RunDirectory& run_dir, const QString& user, bool to_shared, const
 }
 
 }  // namespace
+
+bool ReadSecretFile(const QString& path, QString* secret, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read ") + path;
+        return false;
+    }
+    constexpr QFile::Permissions kOthers =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    if (file.permissions() & kOthers) {
+        *error =
+            QStringLiteral("密码文件别人也能读写，没有使用（请执行 chmod 600 ") + path + QLatin1Char(')');
+        return false;
+    }
+    *secret = QString::fromUtf8(file.readAll()).trimmed();
+    return true;
+}
+
+int RunStoreInit(const RunDirectory& run_dir, const QString& profile, const QString& admin_user,
+                 const QString& admin_password) {
+    const ServerProfiles profiles(run_dir.ServerIni());
+    if (!profiles.Names().contains(profile)) {
+        Err(QStringLiteral("没有这个服务器设置：") + profile);
+        return kExitFailed;
+    }
+    QString error;
+    if (!SetUpSharedStore(admin_user, admin_password, profiles.Read(profile), &error)) {
+        Err(QStringLiteral("订单库没有建立：") + error);
+        return kExitFailed;
+    }
+    Out(QStringLiteral("ready\t") + profiles.Read(profile).database);
+    return kExitDone;
+}
 
 int RunStore(const RunDirectory& run_dir, const QString& user, const QStringList& words) {
     const QString action = words.value(0);

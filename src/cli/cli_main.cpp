@@ -37,6 +37,11 @@ const char* const kUsage =
     "a\n"
     "                                           profile of 服务器.ini (checked first)\n"
     "  store copy to-shared|to-local PROFILE    copy the orders between the local file and that database\n"
+    "  store init PROFILE --admin-user NAME --admin-password-file FILE\n"
+    "                                           the administrator's step: make or upgrade the profile's "
+    "database\n"
+    "                                           and give its user the stations' rights there alone (no "
+    "--user)\n"
     "  update                                   install the newer signed version the update folder offers "
     "(no --user)\n"
     "ORDERS: --orders N1,N2,... or --tab waiting|refunding|shipped|held|succeeded|closed|partly (default "
@@ -82,8 +87,11 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("FORMAT"),
                                     QStringLiteral("xlsx"));
     const QCommandLineOption output(QStringLiteral("output"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption admin_user(QStringLiteral("admin-user"), QString(), QStringLiteral("NAME"));
+    const QCommandLineOption admin_password_file(QStringLiteral("admin-password-file"), QString(),
+                                                 QStringLiteral("FILE"));
     parser.addOptions({help, root, user, password_file, forced, printer, template_name, merge, reprint, start,
-                       pictures, plain, step, orders, tab, format, output});
+                       pictures, plain, step, orders, tab, format, output, admin_user, admin_password_file});
     if (!parser.parse(QGuiApplication::arguments())) return Usage(parser.errorText());
     const QStringList words = parser.positionalArguments();
     if (parser.isSet(help)) {
@@ -115,23 +123,23 @@ int main(int argc, char* argv[]) {
     if (words[0] == QLatin1String("update"))
         return oa::RunUpdate(run_dir, oa::LaunchedProgramFolder(QString::fromLocal8Bit(argv[0]),
                                                                 QGuiApplication::applicationDirPath()));
+    if (words[0] == QLatin1String("store") && words.value(1) == QLatin1String("init")) {
+        if (words.size() != 3 || !parser.isSet(admin_user) || !parser.isSet(admin_password_file))
+            return Usage(QStringLiteral("store init PROFILE --admin-user NAME --admin-password-file FILE"));
+        QString admin_password;
+        if (!oa::ReadSecretFile(parser.value(admin_password_file), &admin_password, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return oa::kExitFailed;
+        }
+        return oa::RunStoreInit(run_dir, words[2], parser.value(admin_user), admin_password);
+    }
     if (!parser.isSet(user)) return Usage(QStringLiteral("--user is needed"));
     if (words[0] == QLatin1String("store"))
         return oa::RunStore(run_dir, parser.value(user).trimmed(), words.mid(1));
     QString password;
-    if (parser.isSet(password_file)) {
-        QFile file(parser.value(password_file));
-        if (!file.open(QIODevice::ReadOnly)) return Usage(QStringLiteral("cannot read ") + file.fileName());
-        // As ssh does with a key: a password others can read is no secret, and is not used.
-        constexpr QFile::Permissions kOthers =
-            QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
-        if (file.permissions() & kOthers) {
-            std::fprintf(stderr, "%s\n",
-                         qPrintable(QStringLiteral("密码文件别人也能读写，没有使用（请执行 chmod 600 ") +
-                                    file.fileName() + QLatin1Char(')')));
-            return oa::kExitFailed;
-        }
-        password = QString::fromUtf8(file.readAll()).trimmed();
+    if (parser.isSet(password_file) && !oa::ReadSecretFile(parser.value(password_file), &password, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return oa::kExitFailed;
     }
     const QString command = words[0];
     const QString kind = words.value(1);

@@ -122,7 +122,21 @@ std::unique_ptr<OrderStore> OrderStore::Open(const QString& path, QString* error
 
 std::unique_ptr<OrderStore> OrderStore::OpenShared(const ServerProfile& profile, QString* error) {
     std::unique_ptr<MariaDbConnection> connection = MariaDbConnection::Connect(profile, error);
-    if (!connection || !UpgradeMariaDbSchema(*connection, error)) return nullptr;
+    if (!connection) return nullptr;
+    // The stations' user may not change the schema: an administrator makes and upgrades it
+    // (SetUpSharedStore). A user who may is still let upgrade, as an installation of one computer is often
+    // run as the admin.
+    if (MariaDbSchemaVersion(*connection) < kSchemaVersion) {
+        QString why;
+        if (!UpgradeMariaDbSchema(*connection, &why)) {
+            if (error)
+                *error = QStringLiteral(
+                             "订单库还没有建立或需要升级，请管理员执行 orderassistant-cli store init %1 "
+                             "--admin-user 管理员（%2）")
+                             .arg(profile.name.isEmpty() ? profile.database : profile.name, why);
+            return nullptr;
+        }
+    }
     if (!connection->SetOnConnect(CreateStationTables)) {
         if (error) *error = connection->LastError();
         return nullptr;

@@ -101,9 +101,7 @@ class StationsTest : public QObject {
         password.write("demo123\n");
         password.close();
         password.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        server_->Sql(
-            QStringLiteral("CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_bin")
-                .arg(database));
+        if (!server_->SetUpStore(database)) return {};
         if (shared && Cli(root, {QStringLiteral("store"), QStringLiteral("use"), kShared}).code != 0)
             return {};
         return root;

@@ -208,15 +208,26 @@ class OrderStoreTest : public QObject {
         QCOMPARE(count(), qint64(2));
     }
 
-    void upgradesAnOlderSharedDatabase() {
+    // A shop's user keeps its rows and nothing more: the schema is the administrator's step (it upgrades an
+    // older database), and neither the station nor a template on its connection reads the account server's
+    // tables or another shop's database, or drops anything.
+    void sharedStoresKeepToTheirOwnShop() {
         if (!stores_.Shared()) QSKIP("the SQLite file's upgrade is the next test");
+        const QString older = stores_.Database(QStringLiteral("older"));
         {
             auto store = OpenStore(QStringLiteral("older"));
             QVERIFY(store);
             QVERIFY(store->Append(QStringLiteral("订单详表"), Order(QStringLiteral("kept"))));
-            QVERIFY(store->Execute(QStringLiteral("ALTER TABLE 订单详表 DROP COLUMN 核单人")));
-            QVERIFY(store->Execute(QStringLiteral("UPDATE 数据库版本 SET 版本=3")));
+            QVERIFY(!store->Execute(QStringLiteral("ALTER TABLE 订单详表 DROP COLUMN 核单人")));
         }
+        stores_.Server()->Sql(
+            QStringLiteral("ALTER TABLE %1.订单详表 DROP COLUMN 核单人; UPDATE %1.数据库版本 SET "
+                           "版本=3")
+                .arg(older));
+        QString error;
+        QVERIFY(!OrderStore::OpenShared(stores_.Server()->OrderStoreProfile(older), &error));
+        QVERIFY2(error.contains(QStringLiteral("store init")), qPrintable(error));
+        QVERIFY(stores_.Server()->SetUpStore(older));
         auto store = OpenStore(QStringLiteral("older"));
         QVERIFY(store);
         QCOMPARE(store->Version(), kSchemaVersion);
@@ -224,6 +235,24 @@ class OrderStoreTest : public QObject {
         QVERIFY2(cursor.Next(), qPrintable(cursor.Error()));
         QCOMPARE(cursor.Text(QStringLiteral("订单号")), QStringLiteral("kept"));
         QCOMPARE(cursor.Text(QStringLiteral("核单人")), QString());
+        cursor.Close();
+
+        const QString other = stores_.Database(QStringLiteral("another shop"));
+        QStringList columns;
+        QList<QVariantList> rows;
+        for (const QString& sql : {QStringLiteral("SELECT * FROM qrx4418265_db.ravizadu_User"),
+                                   QStringLiteral("SELECT * FROM qrx4418265_db.ravizadu_Appkey"),
+                                   QStringLiteral("SELECT * FROM %1.订单详表").arg(other)}) {
+            QVERIFY2(!store->ReadOnlyQuery(sql, 5000, 100, &columns, &rows, &error), qPrintable(sql));
+            QVERIFY2(!store->Query(sql).Ok(), qPrintable(sql));
+        }
+        for (const QString& sql :
+             {QStringLiteral("DROP DATABASE %1").arg(other), QStringLiteral("DROP TABLE 订单详表"),
+              QStringLiteral("CREATE TABLE 外来 (x INT)")})
+            QVERIFY2(!store->Execute(sql), qPrintable(sql));
+        QVERIFY(store->ReadOnlyQuery(QStringLiteral("SELECT 订单号 FROM 订单详表"), 5000, 100, &columns,
+                                     &rows, &error));
+        QCOMPARE(rows.size(), 1);
     }
 
     void upgradesAnOlderFile() {

@@ -13,6 +13,8 @@
 
 #include "config/IniFile.h"
 #include "config/ServerProfiles.h"
+#include "store/MariaDbConnection.h"
+#include "store/SharedStoreSetup.h"
 
 class AccountServerFixture {
   public:
@@ -64,18 +66,45 @@ class AccountServerFixture {
         oa::WriteIni(server_ini, name, QStringLiteral("数据库名"), QStringLiteral("qrx4418265_db"));
     }
 
-    // The application's user on one of the shared order-store databases (oa_orders*), TLS verified.
+    // The shop's own user on its shared order-store database (the user is named as the database), TLS
+    // verified.
     oa::ServerProfile OrderStoreProfile(const QString& database) const {
         oa::ServerProfile profile;
         profile.name = database;
         profile.host = QStringLiteral("127.0.0.1");
         profile.port = QString::number(port_);
-        profile.user = QStringLiteral("oa_app");
+        profile.user = database;
         profile.password = app_password_;
         profile.database = database;
         profile.tls = true;
         profile.ca_file = CaFile();
         return profile;
+    }
+
+    // The administrator's step for a shop's store, as orderassistant-cli store init runs it.
+    bool SetUpStore(const QString& database) const {
+        QString error;
+        if (oa::SetUpSharedStore(QStringLiteral("oa_admin"), AdminPassword(), OrderStoreProfile(database),
+                                 &error))
+            return true;
+        qWarning("the store %s was not set up: %s", qPrintable(database), qPrintable(error));
+        return false;
+    }
+    // One statement on a shop's database as the administrator, through the program's own client (so a
+    // trigger's body may hold ";").
+    bool AdminSql(const QString& database, const QString& sql) const {
+        oa::ServerProfile admin = OrderStoreProfile(database);
+        admin.user = QStringLiteral("oa_admin");
+        admin.password = AdminPassword();
+        QString error;
+        auto connection = oa::MariaDbConnection::Connect(admin, &error);
+        if (connection && connection->Command(sql)) return true;
+        qWarning("admin sql failed: %s", qPrintable(connection ? connection->LastError() : error));
+        return false;
+    }
+    QString AdminPassword() const {
+        QFile file(dir_.filePath(QStringLiteral("admin-password")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).trimmed() : QString();
     }
 
     // Runs SQL as root; the first column of the result, one value per line.

@@ -31,6 +31,12 @@ class TestStores {
         return store;
     }
 
+    // A statement the store's own user may not run (a trigger, a schema change): as the administrator on a
+    // shared store, on the store's own connection for a file.
+    bool AsAdmin(const QString& name, oa::OrderStore& store, const QString& sql) {
+        return server_ ? server_->AdminSql(Database(name), sql) : store.Execute(sql);
+    }
+
     // The database a shared store of this name lives in, made on first use.
     QString Database(const QString& name) {
         qsizetype index = names_.indexOf(name);
@@ -39,9 +45,7 @@ class TestStores {
             index = names_.size() - 1;
         }
         const QString database = QStringLiteral("oa_orders_%1").arg(index);
-        server_->Sql(
-            QStringLiteral("CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_bin")
-                .arg(database));
+        if (!set_up_.contains(database) && server_->SetUpStore(database)) set_up_.append(database);
         return database;
     }
 
@@ -49,6 +53,7 @@ class TestStores {
     const AccountServerFixture* server_;
     QTemporaryDir dir_;
     QStringList names_;
+    QStringList set_up_;
 };
 
 // Runs the test object once per store: first on SQLite, then on a private MariaDB server.

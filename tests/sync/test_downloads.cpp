@@ -62,8 +62,8 @@ struct Downloader {
     QStringList counters;
 
     // The client's store: its user's file, or on MariaDB a database of its own.
-    Downloader(Client& c, TestStores& stores)
-        : client(c), store(stores.Open(client.run_dir.UserDatabase(client.user.user_name))) {}
+    Downloader(Client& c, TestStores& stores) : client(c), store(stores.Open(Name())) {}
+    QString Name() const { return client.run_dir.UserDatabase(client.user.user_name); }
     OrderDownloader::Context Context(int parallelism = 4) {
         return {*store,         client.api,         client.tokens, client.user,
                 client.run_dir, client.clock.Now(), parallelism};
@@ -267,7 +267,8 @@ class DownloadsTest : public QObject {
         Client client(sim);
         Downloader download(client, stores_);
         // Any write to the orders table fails, as on a full or read-only disk.
-        QVERIFY(download.store->Execute(
+        QVERIFY(stores_.AsAdmin(
+            download.Name(), *download.store,
             stores_.Shared() ? QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON 订单详表 FOR EACH ROW "
                                               "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'disk full'")
                              : QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON 订单详表 BEGIN SELECT "
@@ -301,7 +302,8 @@ class DownloadsTest : public QObject {
         row.Close();
 
         QVERIFY(download.store->Execute(QStringLiteral("DELETE FROM 订单详表")));
-        QVERIFY(download.store->Execute(
+        QVERIFY(stores_.AsAdmin(
+            download.Name(), *download.store,
             stores_.Shared()
                 ? QStringLiteral(
                       "CREATE TRIGGER refuse_one BEFORE INSERT ON 订单详表 FOR EACH ROW IF NEW.订单号 = "
@@ -319,7 +321,7 @@ class DownloadsTest : public QObject {
         QVERIFY(downloader.Unstorable().first().contains(QLatin1String("too long")));
         QVERIFY2(phases.last().startsWith(QStringLiteral("下载完成，1条订单无法保存")),
                  qPrintable(phases.last()));
-        QVERIFY(download.store->Execute(QStringLiteral("DROP TRIGGER refuse_one")));
+        QVERIFY(stores_.AsAdmin(download.Name(), *download.store, QStringLiteral("DROP TRIGGER refuse_one")));
     }
 
     void firstPageFailureIsReported() {
