@@ -113,7 +113,8 @@ int main(int argc, char* argv[]) {
     Figure("naive_widget_50k", naive_ms, "ms");
     Ratio("fill_vs_sqlite_floor", fill_ms / floor_ms);
     Ratio("naive_widget_vs_fill", naive_ms / fill_ms);
-    Figure("rss_50k_shown", static_cast<double>(rss_kb) / 1024.0, "MiB");
+    // The lists' memory with 50,000 rows and no window: what the models hold, not a seller's main window.
+    Figure("rss_50k_lists_no_window", static_cast<double>(rss_kb) / 1024.0, "MiB");
 
     // 200,000 stored orders over 60 days; both searches over the whole window.
     auto big = MakeStore(dir.filePath(QStringLiteral("search.db")), 200000, 59);

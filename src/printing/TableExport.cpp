@@ -136,6 +136,15 @@ bool ExportTable(const QStringList& titles, const QList<QVariantList>& rows, con
                                         : WriteCsv(titles, rows, path, error);
 }
 
+QString ReadableAttributes(const QString& stored) {
+    QStringList lines = stored.split(QStringLiteral(" + "));
+    for (QString& line : lines) {
+        if (line == QLatin1String("0|")) line.clear();
+        line = line.split(QLatin1Char('|'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+    }
+    return lines.join(QStringLiteral(" + "));
+}
+
 bool ExportOrders(const OrderListModel& list, const QList<int>& rows, const QString& path, TableFormat format,
                   QString* error, QString* notice) {
     QStringList titles;
@@ -143,7 +152,11 @@ bool ExportOrders(const OrderListModel& list, const QList<int>& rows, const QStr
     QList<QVariantList> table;
     for (int row : rows) {
         QVariantList cells;
-        for (int c = 0; c < kOrderColumnCount; ++c) cells.append(list.Cell(row, static_cast<OrderColumn>(c)));
+        for (int c = 0; c < kOrderColumnCount; ++c) {
+            const auto column = static_cast<OrderColumn>(c);
+            cells.append(column == OrderColumn::kAttributes ? ReadableAttributes(list.Cell(row, column))
+                                                            : list.Cell(row, column));
+        }
         table.append(cells);
     }
     return ExportTable(titles, table, path, format, error, notice);

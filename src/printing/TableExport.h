@@ -18,7 +18,11 @@ enum class TableFormat { kCsv, kXlsx };
 bool ExportTable(const QStringList& titles, const QList<QVariantList>& rows, const QString& path,
                  TableFormat format, QString* error, QString* notice = nullptr);
 
-// The rows of an order list with every column's title, in list order.
+// The stored attributes ("颜色：红|尺码：XL + 0|", one per line) as a table shows them: "颜色：红 尺码：XL +
+// ".
+QString ReadableAttributes(const QString& stored);
+
+// The rows of an order list with every column's title, in list order; attributes readable.
 bool ExportOrders(const OrderListModel& list, const QList<int>& rows, const QString& path, TableFormat format,
                   QString* error, QString* notice = nullptr);
 

@@ -376,6 +376,9 @@ class DeliveryNotesTest : public QObject {
             "\"T恤, \"\"新款\"\"\",,,1,C档,\r\n"
             "合计,,,6,,\r\n");
         QCOMPARE(written, expected);
+        // Stored attributes read in a table without their "|" separators.
+        QCOMPARE(ReadableAttributes(QStringLiteral("颜色：红|尺码：XL + 0| + 均码|")),
+                 QStringLiteral("颜色：红 尺码：XL +  + 均码"));
         // A buyer's or supplier's text that a spreadsheet would run as a formula is written as text.
         QList<PickingRow> hostile;
         for (const QString& name :
