@@ -4,9 +4,12 @@
 // BuildWaybillList for 1,000 orders in merge mode against a bare prepared insert of the same rows.
 // Usage: bench_waybill_print [JOB_DIR]   (a peer job of data.csv and waybill.glabels; written here when not
 // given)
+#include <sqlite3.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
@@ -156,23 +159,39 @@ int main(int argc, char** argv) {
         }
         QStringList marks;
         for (int c = 0; c < finished.front().size(); ++c) marks.append(QStringLiteral("?"));
+        // The floor: the same finished rows, as UTF-8 texts made beforehand, through one reused raw sqlite3
+        // prepared statement, the fastest a bulk insert into this table can be.
+        QList<QList<QByteArray>> texts;
+        for (const QVariantList& values : finished) {
+            QList<QByteArray> row;
+            for (const QVariant& value : values) row.append(value.toString().toUtf8());
+            texts.append(row);
+        }
+        sqlite3* db = *static_cast<sqlite3* const*>(store->Database().driver()->handle().data());
+        const QByteArray insert_sql = (QStringLiteral("INSERT INTO [快递单打印列表] VALUES (") +
+                                       marks.join(QLatin1Char(',')) + QLatin1Char(')'))
+                                          .toUtf8();
         timer.restart();
         {
             OrderStore::Transaction transaction(*store);
             store->Execute(QStringLiteral("DELETE FROM [快递单打印列表]"));
-            QSqlQuery insert(store->Database());
-            insert.prepare(QStringLiteral("INSERT INTO [快递单打印列表] VALUES (") +
-                           marks.join(QLatin1Char(',')) + QLatin1Char(')'));
-            for (const QVariantList& values : finished) {
-                for (int c = 0; c < values.size(); ++c) insert.bindValue(c, values[c]);
-                insert.exec();
+            sqlite3_stmt* insert = nullptr;
+            sqlite3_prepare_v2(db, insert_sql.constData(), static_cast<int>(insert_sql.size()), &insert,
+                               nullptr);
+            for (const QList<QByteArray>& row : texts) {
+                sqlite3_reset(insert);
+                for (int c = 0; c < row.size(); ++c)
+                    sqlite3_bind_text(insert, c + 1, row[c].constData(), static_cast<int>(row[c].size()),
+                                      SQLITE_STATIC);
+                sqlite3_step(insert);
             }
+            sqlite3_finalize(insert);
             transaction.Commit();
         }
         floor.append(timer.nsecsElapsed() / 1e6);
     }
     std::printf("figure build_waybill_list_1000 %.2f ms\n", bench::Median(build));
-    std::printf("figure bare_insert_1000 %.2f ms\n", bench::Median(floor));
+    std::printf("figure raw_sqlite_insert_1000 %.2f ms\n", bench::Median(floor));
     std::printf("ratio build_vs_insert_floor %.3f\n", bench::Median(build) / bench::Median(floor));
     return 0;
 }

@@ -22,6 +22,41 @@
 #include "store/SqlText.h"
 
 namespace oa {
+namespace {
+
+// One value bound to a SQLite statement as the store keeps it: numbers as numbers, bytes as a blob, NULL as
+// NULL, everything else as UTF-8 text (copied by SQLite, so the value may go).
+void BindSqliteValue(sqlite3_stmt* statement, int slot, const QVariant& given) {
+    const QVariant value = StoredValue(given);
+    switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Bool:
+            sqlite3_bind_int64(statement, slot, value.toLongLong());
+            return;
+        case QMetaType::Double:
+            sqlite3_bind_double(statement, slot, value.toDouble());
+            return;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            sqlite3_bind_blob(statement, slot, bytes.constData(), static_cast<int>(bytes.size()),
+                              SQLITE_TRANSIENT);
+            return;
+        }
+        default:
+            if (value.isNull()) {
+                sqlite3_bind_null(statement, slot);
+            } else {
+                const QByteArray utf8 = value.toString().toUtf8();
+                sqlite3_bind_text(statement, slot, utf8.constData(), static_cast<int>(utf8.size()),
+                                  SQLITE_TRANSIENT);
+            }
+    }
+}
+
+}  // namespace
 
 RecordCursor::RecordCursor(QSqlQuery query, bool ok) : query_(std::move(query)), ok_(ok) {}
 
@@ -232,20 +267,39 @@ bool OrderStore::ExecuteEach(const QString& sql, const QList<QVariantList>& rows
         }
         return maria_->RunEach(Dialect(sql), stored) || (last_error_ = maria_->LastError(), false);
     }
-    QSqlQuery query(database_);
-    if (!query.prepare(sql)) {
-        last_error_ = query.lastError().text();
+    // One statement prepared once and bound through SQLite's own calls: a bulk write (a downloaded page, a
+    // print list, a copy batch) pays no per-value QVariant binding.
+    sqlite3* db = SqliteHandle();
+    if (!db) return false;
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &statement, nullptr) !=
+        SQLITE_OK) {
+        last_error_ = QString::fromUtf8(sqlite3_errmsg(db));
         return false;
     }
+    bool ok = true;
     for (const QVariantList& values : rows) {
-        for (qsizetype i = 0; i < values.size(); ++i)
-            query.bindValue(static_cast<int>(i), StoredValue(values[i]));
-        if (!query.exec()) {
-            last_error_ = query.lastError().text();
-            return false;
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        for (int i = 0; i < values.size(); ++i) BindSqliteValue(statement, i + 1, values[i]);
+        if (sqlite3_step(statement) != SQLITE_DONE) {
+            last_error_ = QString::fromUtf8(sqlite3_errmsg(db));
+            ok = false;
+            break;
         }
     }
-    return true;
+    sqlite3_finalize(statement);
+    return ok;
+}
+
+sqlite3* OrderStore::SqliteHandle() {
+    const QVariant handle = database_.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+        last_error_ = QStringLiteral("no SQLite handle");
+        return nullptr;
+    }
+    return *static_cast<sqlite3* const*>(handle.data());
 }
 
 RecordCursor OrderStore::Query(const QString& sql, const QVariantList& values) {
@@ -272,12 +326,8 @@ bool OrderStore::ReadRawRows(const QString& sql, const QVariantList& values, con
         return maria_->ReadRaw(Dialect(sql), stored, columns, row) ||
                (last_error_ = maria_->LastError(), false);
     }
-    const QVariant handle = database_.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
-        last_error_ = QStringLiteral("no SQLite handle");
-        return false;
-    }
-    sqlite3* db = *static_cast<sqlite3* const*>(handle.data());
+    sqlite3* db = SqliteHandle();
+    if (!db) return false;
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &statement, nullptr) !=
@@ -285,29 +335,7 @@ bool OrderStore::ReadRawRows(const QString& sql, const QVariantList& values, con
         last_error_ = QString::fromUtf8(sqlite3_errmsg(db));
         return false;
     }
-    for (int i = 0; i < values.size(); ++i) {
-        const QVariant value = StoredValue(values[i]);
-        const int slot = i + 1;
-        switch (value.typeId()) {
-            case QMetaType::Int:
-            case QMetaType::LongLong:
-            case QMetaType::UInt:
-            case QMetaType::ULongLong:
-                sqlite3_bind_int64(statement, slot, value.toLongLong());
-                break;
-            case QMetaType::Double:
-                sqlite3_bind_double(statement, slot, value.toDouble());
-                break;
-            default:
-                if (value.isNull()) {
-                    sqlite3_bind_null(statement, slot);
-                } else {
-                    const QByteArray utf8 = value.toString().toUtf8();
-                    sqlite3_bind_text(statement, slot, utf8.constData(), static_cast<int>(utf8.size()),
-                                      SQLITE_TRANSIENT);
-                }
-        }
-    }
+    for (int i = 0; i < values.size(); ++i) BindSqliteValue(statement, i + 1, values[i]);
     // Result positions of the wanted columns, looked up once.
     QList<int> positions;
     const int count = sqlite3_column_count(statement);

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+struct sqlite3;
+
 namespace oa {
 
 struct BufferedRows;
@@ -120,6 +122,7 @@ class OrderStore {
   private:
     OrderStore(QString path, QString connection_name);
     bool Prepare(QSqlQuery& query, const QString& sql, const QVariantList& values);
+    sqlite3* SqliteHandle();  // the file's own handle, for bulk reads and writes
     QString Dialect(const QString& sql) const;
     bool Begin(Isolation isolation = Isolation::kDefault);
     bool Finish(bool commit);
