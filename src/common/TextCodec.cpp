@@ -17,7 +17,8 @@ constexpr const char* kBig5 = "Big5";
 // Bytes one code point takes in GB18030.
 qsizetype CodePointBytes(QStringView code_point) {
     if (code_point.size() == 1 && code_point.front().unicode() < 0x80) return 1;
-    QStringEncoder encoder(kGb18030);
+    // One converter per thread: opening one per code point cost more than the whole waybill list else.
+    thread_local QStringEncoder encoder(kGb18030, QStringConverter::Flag::Stateless);
     const QByteArray bytes = encoder.encode(code_point);
     return bytes.size();
 }
