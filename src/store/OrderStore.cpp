@@ -269,15 +269,9 @@ bool OrderStore::ExecuteEach(const QString& sql, const QList<QVariantList>& rows
     }
     // One statement prepared once and bound through SQLite's own calls: a bulk write (a downloaded page, a
     // print list, a copy batch) pays no per-value QVariant binding.
-    sqlite3* db = SqliteHandle();
-    if (!db) return false;
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &statement, nullptr) !=
-        SQLITE_OK) {
-        last_error_ = QString::fromUtf8(sqlite3_errmsg(db));
-        return false;
-    }
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statement = PrepareSqlite(sql, &db);
+    if (!statement) return false;
     bool ok = true;
     for (const QVariantList& values : rows) {
         sqlite3_reset(statement);
@@ -291,6 +285,19 @@ bool OrderStore::ExecuteEach(const QString& sql, const QList<QVariantList>& rows
     }
     sqlite3_finalize(statement);
     return ok;
+}
+
+sqlite3_stmt* OrderStore::PrepareSqlite(const QString& sql, sqlite3** db) {
+    *db = SqliteHandle();
+    if (!*db) return nullptr;
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(*db, text.constData(), static_cast<int>(text.size()), &statement, nullptr) !=
+        SQLITE_OK) {
+        last_error_ = QString::fromUtf8(sqlite3_errmsg(*db));
+        return nullptr;
+    }
+    return statement;
 }
 
 sqlite3* OrderStore::SqliteHandle() {
@@ -326,15 +333,9 @@ bool OrderStore::ReadRawRows(const QString& sql, const QVariantList& values, con
         return maria_->ReadRaw(Dialect(sql), stored, columns, row) ||
                (last_error_ = maria_->LastError(), false);
     }
-    sqlite3* db = SqliteHandle();
-    if (!db) return false;
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &statement, nullptr) !=
-        SQLITE_OK) {
-        last_error_ = QString::fromUtf8(sqlite3_errmsg(db));
-        return false;
-    }
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statement = PrepareSqlite(sql, &db);
+    if (!statement) return false;
     for (int i = 0; i < values.size(); ++i) BindSqliteValue(statement, i + 1, values[i]);
     // Result positions of the wanted columns, looked up once.
     QList<int> positions;

@@ -12,6 +12,7 @@
 #include <memory>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace oa {
 
@@ -123,6 +124,8 @@ class OrderStore {
     OrderStore(QString path, QString connection_name);
     bool Prepare(QSqlQuery& query, const QString& sql, const QVariantList& values);
     sqlite3* SqliteHandle();  // the file's own handle, for bulk reads and writes
+    // The statement prepared on the file's handle (db gets it); nullptr with the reason in LastError().
+    sqlite3_stmt* PrepareSqlite(const QString& sql, sqlite3** db);
     QString Dialect(const QString& sql) const;
     bool Begin(Isolation isolation = Isolation::kDefault);
     bool Finish(bool commit);
