@@ -73,6 +73,7 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
     // would bury the log of the orders that matter.
     already_shipped_.clear();
     unconfirmed_.clear();
+    not_stored_.clear();
     held_elsewhere_.clear();
     unsaved_.clear();
     progress_ = {};
@@ -91,6 +92,9 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
         } else if (id > 0) {
             candidates.append(order);
             ids.append(id);
+        } else {
+            // Without its row the order can be neither claimed nor marked shipped: told, not sent.
+            not_stored_.append(order.order_number);
         }
     }
     failures_.clear();
@@ -220,6 +224,8 @@ QString BatchShipment::LeftOutText() const {
     QStringList parts;
     if (!already_shipped_.isEmpty()) parts.append(AlreadyShippedText());
     if (!held_elsewhere_.isEmpty()) parts.append(held_elsewhere_ + QStringLiteral("，没有发送"));
+    if (!not_stored_.isEmpty())
+        parts.append(QStringLiteral("本地没有这笔订单，没有发送：") + not_stored_.join(QStringLiteral("、")));
     if (!unconfirmed_.isEmpty())
         parts.append(QStringLiteral("%1条订单上次发货没有收到平台回答，现在也查不到是否已发货，没有再发：")
                          .arg(unconfirmed_.size()) +

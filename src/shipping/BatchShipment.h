@@ -97,6 +97,7 @@ class BatchShipment {
     QStringList already_shipped_;
     QStringList unsaved_;
     QStringList unconfirmed_;
+    QStringList not_stored_;
     QString held_elsewhere_;
 };
 

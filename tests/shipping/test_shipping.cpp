@@ -160,11 +160,16 @@ class ShippingTest : public QObject {
         for (int i = 1; i <= 3; ++i)
             again.append({OrderNumber(i), QString::number(900000 + i), QStringLiteral("中通快递"),
                           QStringLiteral("ZT%1").arg(i), QStringLiteral("buyer%1").arg(i)});
+        // An order this store does not hold cannot be claimed: it is named, not sent and not lost silently.
+        again.append({QStringLiteral("999999"), QString(), QStringLiteral("中通快递"), QStringLiteral("ZT9"),
+                      QStringLiteral("buyer9")});
         BatchShipment repeat = shop.Shipment(4);
         repeat.Run(again, {});
         QCOMPARE(repeat.AlreadyShipped(), (QStringList{OrderNumber(1), OrderNumber(3)}));
         QCOMPARE(repeat.Progress().total, 1);
         QVERIFY(repeat.AlreadyShippedText().startsWith(QStringLiteral("2条订单已经发货")));
+        QVERIFY2(repeat.LeftOutText().contains(QStringLiteral("本地没有这笔订单，没有发送：999999")),
+                 qPrintable(repeat.LeftOutText()));
         QCOMPARE(
             sim.RequestsTo(QStringLiteral("/openapi/param2/1/cn.alibaba.open/trade.logisticsOrder")).size(),
             4);
