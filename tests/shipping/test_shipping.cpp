@@ -253,7 +253,13 @@ class ShippingTest : public QObject {
         child.setArguments({shop.client.run_dir.Root(), sim.Base()});
         child.start();
         QVERIFY(child.waitForStarted());
-        QTest::qWait(300 + static_cast<int>(QRandomGenerator::global()->bounded(400)));
+        // Killed once the calls have begun (the run claims its orders first, which takes its own time on a
+        // busy machine), at a moment of its own.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !sim.RequestsTo(QStringLiteral("/openapi/param2/1/cn.alibaba.open/trade.logisticsOrder"))
+                 .isEmpty(),
+            60000);
+        QTest::qWait(50 + static_cast<int>(QRandomGenerator::global()->bounded(300)));
         ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
         child.waitForFinished();
         RecordCursor check = shop.store->Query(QStringLiteral("PRAGMA integrity_check"));
