@@ -10,6 +10,7 @@
 #include <numeric>
 
 #include "config/GlobalSettings.h"
+#include "orders/OrderStatus.h"
 #include "store/OrderStore.h"
 
 namespace oa {
@@ -162,6 +163,13 @@ bool StationClaims::ReleaseStale(OrderStore& store, const QString& station, QStr
     }
     processes.Close();
     for (const qint64 pid : gone) {
+        // Its journal entries of orders the store already holds as shipped are done: it died between
+        // storing the platform's answer and ending the entry.
+        ok = ok &&
+             store.Execute(
+                 QStringLiteral("DELETE FROM 订单认领 WHERE 站点=? AND 进程=? AND 用途=? AND 订单ID IN "
+                                "(SELECT ID FROM 订单详表 WHERE 订单状态 IN (?, 'alreadysend', 'success'))"),
+                 {station, pid, static_cast<int>(ClaimPurpose::kShipment), kStatusShipped});
         ok = ok &&
              store.Execute(QStringLiteral("DELETE FROM 订单认领 WHERE 站点=? AND 进程=? AND 发送中=0"),
                            {station, pid}) &&

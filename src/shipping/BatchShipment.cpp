@@ -89,6 +89,11 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
         row.Close();
         if (list == OrderListId::kShipped || list == OrderListId::kSucceeded) {
             already_shipped_.append(order.order_number);
+            // A run that died between storing the answer and ending its journal entry left the entry: the
+            // order is shipped, so a lapsed entry of it ends here.
+            if (id > 0)
+                c_.store.Execute(QStringLiteral("DELETE FROM 订单认领 WHERE 订单ID=? AND 用途=? AND 到期<=?"),
+                                 {id, static_cast<int>(ClaimPurpose::kShipment), c_.store.ServerSeconds()});
         } else if (id > 0) {
             candidates.append(order);
             ids.append(id);
