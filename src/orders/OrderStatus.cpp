@@ -23,6 +23,16 @@ OrderListId ListForStatus(QByteArrayView utf8_status) {
     return OrderListId::kClosed;
 }
 
+bool IsShippedList(OrderListId list) {
+    return list == OrderListId::kShipped || list == OrderListId::kSucceeded;
+}
+
+const QStringList& ShippedStatuses() {
+    static const QStringList statuses = {kStatusShipped, QStringLiteral("alreadysend"),
+                                         QStringLiteral("success")};
+    return statuses;
+}
+
 QString OrderListObjectName(OrderListId list) {
     return QStringLiteral("超级列表框%1").arg(static_cast<int>(list) + 1);
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 namespace oa {
 
@@ -28,6 +29,10 @@ inline constexpr int kOrderListCount = 7;
 // The list an order of this status is shown in; statuses compare as exact texts.
 OrderListId ListForStatus(const QString& status);
 OrderListId ListForStatus(QByteArrayView utf8_status);
+// The lists of an order the platform has as sent: 已发货 and 交易成功. Such an order is never sent again.
+bool IsShippedList(OrderListId list);
+// The stored statuses of those lists, for a query.
+const QStringList& ShippedStatuses();
 // "超级列表框1" … "超级列表框7".
 QString OrderListObjectName(OrderListId list);
 // The page caption before the first fill ("等待发货") and after it with a count ("待发货(12)").

@@ -162,14 +162,18 @@ bool StationClaims::ReleaseStale(OrderStore& store, const QString& station, QStr
             gone.append(pid);
     }
     processes.Close();
+    const QStringList& shipped = ShippedStatuses();
+    const QString finished =
+        QStringLiteral(
+            "DELETE FROM 订单认领 WHERE 站点=? AND 进程=? AND 用途=? AND 订单ID IN "
+            "(SELECT ID FROM 订单详表 WHERE 订单状态 IN (%1))")
+            .arg(QStringList(shipped.size(), QStringLiteral("?")).join(QLatin1Char(',')));
     for (const qint64 pid : gone) {
         // Its journal entries of orders the store already holds as shipped are done: it died between
         // storing the platform's answer and ending the entry.
-        ok = ok &&
-             store.Execute(
-                 QStringLiteral("DELETE FROM 订单认领 WHERE 站点=? AND 进程=? AND 用途=? AND 订单ID IN "
-                                "(SELECT ID FROM 订单详表 WHERE 订单状态 IN (?, 'alreadysend', 'success'))"),
-                 {station, pid, static_cast<int>(ClaimPurpose::kShipment), kStatusShipped});
+        QVariantList values = {station, pid, static_cast<int>(ClaimPurpose::kShipment)};
+        for (const QString& status : shipped) values.append(status);
+        ok = ok && store.Execute(finished, values);
         ok = ok &&
              store.Execute(QStringLiteral("DELETE FROM 订单认领 WHERE 站点=? AND 进程=? AND 发送中=0"),
                            {station, pid}) &&

@@ -88,8 +88,9 @@ WaybillRunResult WaybillJob::Run(ReportDocument& report, QList<WaybillOrder> ord
     // The template is loaded and the pages laid out before the job goes out: a missing or broken template,
     // or no rows, gives the claims and the numbers back and leaves every order as it was.
     RenderedJob job;
-    if (!Load(report, orders, choices, &result.error) ||
-        (claim.Renew(), !job.Render(report, &result.error))) {
+    const bool laid_out = Load(report, orders, choices, &result.error);
+    claim.Renew();
+    if (!laid_out || !job.Render(report, &result.error)) {
         ledger.GiveBack();
         return result;
     }

@@ -79,6 +79,7 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
     progress_ = {};
     QList<ShipmentOrder> candidates;
     QList<qint64> ids;
+    const qint64 now = c_.store.ServerSeconds();
     for (const ShipmentOrder& order : all_orders) {
         RecordCursor row = c_.store.Query(QStringLiteral("SELECT ID, 订单状态 FROM 订单详表 WHERE 订单号=?"),
                                           {order.order_number});
@@ -87,13 +88,12 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
             found ? ListForStatus(row.Text(QStringLiteral("订单状态"))) : OrderListId::kWaiting;
         const qint64 id = found ? row.Integer(QStringLiteral("ID")) : 0;
         row.Close();
-        if (list == OrderListId::kShipped || list == OrderListId::kSucceeded) {
+        if (IsShippedList(list)) {
             already_shipped_.append(order.order_number);
             // A run that died between storing the answer and ending its journal entry left the entry: the
             // order is shipped, so a lapsed entry of it ends here.
-            if (id > 0)
-                c_.store.Execute(QStringLiteral("DELETE FROM 订单认领 WHERE 订单ID=? AND 用途=? AND 到期<=?"),
-                                 {id, static_cast<int>(ClaimPurpose::kShipment), c_.store.ServerSeconds()});
+            c_.store.Execute(QStringLiteral("DELETE FROM 订单认领 WHERE 订单ID=? AND 用途=? AND 到期<=?"),
+                             {id, static_cast<int>(ClaimPurpose::kShipment), now});
         } else if (id > 0) {
             candidates.append(order);
             ids.append(id);
@@ -144,7 +144,7 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
                 continue;
             }
             const OrderListId list = ListForStatus(detail.status);
-            if (list == OrderListId::kShipped || list == OrderListId::kSucceeded) {
+            if (IsShippedList(list)) {
                 send.remove(i);
                 already_shipped_.append(candidates[i].order_number);
                 if (RetryStoreWork(c_.store, station.wait, [&] {

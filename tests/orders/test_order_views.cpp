@@ -9,7 +9,7 @@
 #include "orders/CommandDispatcher.h"
 #include "orders/OrderEdits.h"
 #include "orders/OrderLists.h"
-#include "orders/PrintClaim.h"
+#include "orders/PrintStates.h"
 #include "orders/ReceiverInfo.h"
 #include "orders/StationClaims.h"
 #include "printing/PrintRun.h"

@@ -25,7 +25,7 @@
 #include "gui/shipping/BatchShipWindow.h"
 #include "orders/OrderEdits.h"
 #include "orders/OrderLists.h"
-#include "orders/PrintClaim.h"
+#include "orders/PrintStates.h"
 #include "platform/OpenApi.h"
 #include "refdata/CarrierListUpdate.h"
 #include "store/OrderStore.h"

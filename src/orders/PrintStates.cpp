@@ -1,4 +1,4 @@
-#include "orders/PrintClaim.h"
+#include "orders/PrintStates.h"
 
 #include "orders/OrderColumns.h"
 #include "orders/OrderListModel.h"
