@@ -127,16 +127,31 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
     c_.tokens.EnsureFreshToken(c_.user, kTokenLimitHours);
     const QDateTime shipped_day = c_.clock.Now().date().startOfDay();
 
-    // A call of an earlier run went out with no answer: the platform says whether it took it.
+    // Shipped by another station between the first look and the claim (its claim ended as it stored the
+    // answer): the claim now held shows the store's state as it is, and such an order is not sent again.
     QSet<int> send;
-    for (int i : outcome.taken) send.insert(i);
-    if (!outcome.in_doubt.isEmpty()) {
+    for (int i : outcome.taken) {
+        RecordCursor row =
+            c_.store.Query(QStringLiteral("SELECT 订单状态 FROM 订单详表 WHERE ID=?"), {ids[i]});
+        if (row.Next() && IsShippedList(ListForStatus(row.Text(QStringLiteral("订单状态"))))) {
+            already_shipped_.append(candidates[i].order_number);
+            row.Close();
+            claims.Finish(ids[i]);
+            continue;
+        }
+        send.insert(i);
+    }
+    // A call of an earlier run went out with no answer: the platform says whether it took it.
+    QList<int> in_doubt;
+    for (int i : outcome.in_doubt)
+        if (send.contains(i)) in_doubt.append(i);
+    if (!in_doubt.isEmpty()) {
         QStringList numbers;
-        for (int i : outcome.in_doubt) numbers.append(candidates[i].order_number);
+        for (int i : in_doubt) numbers.append(candidates[i].order_number);
         const QList<OrderDetail> details =
             FetchOrderDetails(c_.api, c_.tokens, c_.user, numbers, std::max(1, c_.parallelism));
-        for (qsizetype k = 0; k < outcome.in_doubt.size(); ++k) {
-            const int i = outcome.in_doubt[k];
+        for (qsizetype k = 0; k < in_doubt.size(); ++k) {
+            const int i = in_doubt[k];
             const OrderDetail detail = details.value(k);
             if (!detail.Fetched()) {
                 unconfirmed_.append(candidates[i].order_number);

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <csignal>
 
+#include "common/Clock.h"
 #include "common/DateTimeText.h"
 #include "common/TextCodec.h"
 #include "config/AtomicFile.h"
@@ -239,6 +240,40 @@ class ShippingTest : public QObject {
             progress.failures);
         QCOMPARE(shop.Shipped().size(), 300);
         QCOMPARE(ShippedOnPlatform(sim).size(), 300);
+    }
+
+    // Another station ships an order after this run's first look at the store but before its claim (its claim
+    // ended as it stored the answer): the run sees the shipped state under its own claim and does not send
+    // the order a second time.
+    void shippedBetweenTheLookAndTheClaimIsNotSentAgain() {
+        PlatformSim sim(PlatformSim::Seed(QJsonArray{SeedOrder(1), SeedOrder(2)}));
+        Shop shop(sim, 2);
+        // The run first reads the clock once its orders are claimed; the other station's write lands there.
+        struct ShipsOnFirstRead final : Clock {
+            OrderStore& store;
+            mutable bool done = false;
+            explicit ShipsOnFirstRead(OrderStore& s) : store(s) {}
+            QDateTime Now() const override {
+                if (!done) {
+                    done = true;
+                    store.Execute(
+                        QStringLiteral("UPDATE 订单详表 SET 订单状态='waitbuyerreceive' WHERE 订单号=?"),
+                        {OrderNumber(1)});
+                }
+                return QDateTime::currentDateTime();
+            }
+        } clock(*shop.store);
+        const QList<ShipmentOrder> waiting = shop.Waiting();
+        BatchShipment shipment({*shop.store, shop.client.api, shop.client.tokens, shop.client.user,
+                                shop.client.run_dir, clock, 1});
+        shipment.Run(waiting, {});
+        QVERIFY(clock.done);
+        QCOMPARE(shipment.AlreadyShipped(), QStringList{OrderNumber(1)});
+        const QJsonArray calls =
+            sim.RequestsTo(QStringLiteral("/openapi/param2/1/cn.alibaba.open/trade.logisticsOrder"));
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0][QStringLiteral("params")][QStringLiteral("orderId")].toString(), OrderNumber(2));
+        QCOMPARE(shipment.Progress().Text(), QStringLiteral("发送完成1条，成功1条，失败0条"));
     }
 
     // A run killed half-way: the store is whole, holds no shipment the platform did not take, and lacks at
