@@ -61,6 +61,16 @@ struct ParallelRuns {
     }
 };
 
+#ifdef OA_PRINT_SERVER_SCRIPT
+// Starts or stops the project's private print server (OA-PDF, OA-LABEL) in dir.
+inline bool PrintServer(const QString& command, const QString& dir) {
+    QProcess script;
+    script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    script.start(QStringLiteral(OA_PRINT_SERVER_SCRIPT), {command, dir});
+    return script.waitForFinished(30000) && script.exitCode() == 0;
+}
+#endif
+
 class QuietNotifier : public oa::Notifier {
   public:
     void Notify(const QString& text, const QString&) override {

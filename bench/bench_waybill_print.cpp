@@ -29,13 +29,6 @@ namespace {
 
 constexpr int kRuns = 5;
 
-bool PrintServer(const QString& command, const QString& dir) {
-    QProcess script;
-    script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    script.start(QStringLiteral(OA_PRINT_SERVER_SCRIPT), {command, dir});
-    return script.waitForFinished(30000) && script.exitCode() == 0;
-}
-
 QList<WaybillOrder> Orders(const QList<bench::WaybillRow>& rows) {
     QList<WaybillOrder> orders;
     for (int i = 0; i < rows.size(); ++i) {
@@ -87,11 +80,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QList<bench::WaybillRow> rows = bench::ReadWaybillRows(job + QStringLiteral("/data.csv"));
-    if (rows.isEmpty() || !PrintServer(QStringLiteral("start"), print_dir)) {
+    if (rows.isEmpty() || !bench::PrintServer(QStringLiteral("start"), print_dir)) {
         std::fprintf(stderr, "no rows, or the print server did not start\n");
         return 1;
     }
-    const auto stop = qScopeGuard([&print_dir] { PrintServer(QStringLiteral("stop"), print_dir); });
+    const auto stop = qScopeGuard([&print_dir] { bench::PrintServer(QStringLiteral("stop"), print_dir); });
     QString error;
     auto store = OrderStore::Open(dir.filePath(QStringLiteral("Database.db")), &error);
     const QString template_path = dir.filePath(QStringLiteral("waybill.grf"));

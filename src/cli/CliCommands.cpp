@@ -5,6 +5,9 @@
 
 #include "cli/CliSession.h"
 #include "config/GlobalSettings.h"
+#include "config/UserSettings.h"
+#include "ewaybill/EwaybillAccount.h"
+#include "ewaybill/EwaybillJob.h"
 #include "orders/CommandDispatcher.h"
 #include "orders/OrderColumns.h"
 #include "orders/OrderEdits.h"
@@ -170,6 +173,50 @@ int PrintWaybills(CliSession& session, OrderListModel& list, QList<int> rows, Pr
     return !run.unsaved.isEmpty() || skipped ? kExitPartial : kExitDone;
 }
 
+int PrintEwaybills(CliSession& session, OrderListModel& list, QList<int> rows, const PrintRequest& request) {
+    const EwaybillConfig config = UserSettings(session.run_dir, session.user.user_name).Ewaybill();
+    EwaybillChoices choices;
+    choices.cp_code = request.carrier.isEmpty() && !config.carriers.isEmpty()
+                          ? config.carriers.front().cp_code
+                          : request.carrier;
+    if (!config.Carrier(choices.cp_code)) {
+        Err(QStringLiteral("没有设置快递公司 %1 的电子面单账号（设置 → 电子面单）").arg(choices.cp_code));
+        return kExitUsage;
+    }
+    QStringList seen;
+    bool skipped = LeaveOutPrinted(list, rows, true, request.reprint || request.reapply, &seen);
+    if (rows.isEmpty()) return kExitPartial;
+    QList<WaybillOrder> orders;
+    QStringList order_numbers;
+    for (int row : rows) {
+        orders.append(WaybillOrder::FromRow(list, row));
+        order_numbers.append(orders.back().order_number);
+    }
+    choices.printer = request.printer;
+    choices.merge = request.merge;
+    choices.reapply = request.reapply;
+    choices.sender = DefaultSender(session);
+    choices.parallelism = DownloadSettings::Load(session.run_dir).parallelism;
+    ReportDocument report;
+    EwaybillJob job(*session.store, session.run_dir, session.user.user_name, session.clock, *session.http,
+                    session.endpoints);
+    const EwaybillRunResult run = job.Run(report, orders, seen, choices, PrintRunHooks{});
+    skipped = NameLeftOut(run.left_out, order_numbers, run.held_elsewhere) || skipped;
+    for (const QString& failure : run.failures) Err(QStringLiteral("没有取到单号：") + failure);
+    if (!run.printed) {
+        if (run.error.isEmpty()) return kExitPartial;
+        Err(QStringLiteral("打印失败：") + run.error);
+        return kExitFailed;
+    }
+    for (const WaybillOrder& order : run.orders)
+        Out(order.order_number + QLatin1Char('\t') + order.carrier + QLatin1Char('\t') +
+            order.waybill_number);
+    for (const QString& unsaved : run.unsaved) Err(QStringLiteral("没有记下：") + unsaved);
+    if (!run.save_error.isEmpty()) Err(run.save_error);
+    if (!run.archive_error.isEmpty()) Err(QStringLiteral("存档没有写成：") + run.archive_error);
+    return !run.unsaved.isEmpty() || !run.failures.isEmpty() || skipped ? kExitPartial : kExitDone;
+}
+
 int PrintNotes(CliSession& session, OrderListModel& list, QList<int> rows, const PrintRequest& request) {
     QStringList seen;
     bool skipped = LeaveOutPrinted(list, rows, false, request.reprint, &seen);
@@ -278,8 +325,15 @@ int RunRefunds(CliSession& session) {
     const QList<int> removed = downloader.Recheck(rows, {});
     const RefundDownloader::Result result = downloader.Download({});
     Out(QStringLiteral("removed\t%1\nstored\t%2").arg(removed.size()).arg(downloader.StoredCount()));
+    // A refunded order's unshipped electronic waybill is recycled: it is neither wasted nor printed.
+    EwaybillAccounts accounts(*session.store, session.run_dir, session.user.user_name, *session.http,
+                              session.endpoints, session.clock);
+    int recycled = 0;
+    const QStringList kept = accounts.RecycleRefunded(&recycled);
+    if (recycled > 0) Out(QStringLiteral("recycled\t%1").arg(recycled));
+    for (const QString& failure : kept) Err(QStringLiteral("单号没有回收：") + failure);
     if (result == RefundDownloader::Result::kDone || result == RefundDownloader::Result::kNothingShipped)
-        return kExitDone;
+        return kept.isEmpty() ? kExitDone : kExitPartial;
     Err(downloader.StoreError().isEmpty() ? QStringLiteral("退货订单下载失败") : downloader.StoreError());
     return kExitFailed;
 }
@@ -294,6 +348,7 @@ int RunPrint(CliSession& session, const OrderSelection& selection, const PrintRe
     }
     if (request.kind == QLatin1String("waybills")) return PrintWaybills(session, *list, rows, request);
     if (request.kind == QLatin1String("notes")) return PrintNotes(session, *list, rows, request);
+    if (request.kind == QLatin1String("ewaybills")) return PrintEwaybills(session, *list, rows, request);
     return PrintPicking(session, *list, rows, request);
 }
 
@@ -369,6 +424,47 @@ int RunExportPicking(CliSession& session, const OrderSelection& selection, const
     }
     Out(QStringLiteral("rows\t%1\ttotal\t%2\t%3").arg(picking.size()).arg(PickingTotal(picking)).arg(output));
     return kExitDone;
+}
+
+int RunEwaybillBalance(CliSession& session) {
+    EwaybillAccounts accounts(*session.store, session.run_dir, session.user.user_name, *session.http,
+                              session.endpoints, session.clock);
+    if (accounts.Config().carriers.isEmpty()) {
+        Err(QStringLiteral("还没有设置电子面单（设置 → 电子面单）"));
+        return kExitUsage;
+    }
+    int result = kExitDone;
+    for (const EwaybillCarrier& carrier : accounts.Config().carriers) {
+        QList<WaybillBranchAccount> branches;
+        QString error;
+        if (!SearchWaybillAccounts(accounts.GatewayFor(carrier.cp_code), carrier.cp_code, &branches,
+                                   &error)) {
+            Err(carrier.cp_code + QStringLiteral("：") + error);
+            result = kExitPartial;
+            continue;
+        }
+        for (const WaybillBranchAccount& branch : branches)
+            Out(QStringList{branch.cp_code, branch.branch_code, branch.branch_name,
+                            QString::number(branch.quantity), QString::number(branch.allocated),
+                            QString::number(branch.cancelled)}
+                    .join(QLatin1Char('\t')));
+    }
+    return result;
+}
+
+int RunEwaybillCancel(CliSession& session, const OrderSelection& selection) {
+    OrderListModel* list = nullptr;
+    QList<int> rows;
+    if (!Select(session, selection, &list, &rows)) return kExitUsage;
+    QList<qint64> ids;
+    for (int row : rows) ids.append(list->RowId(row));
+    EwaybillAccounts accounts(*session.store, session.run_dir, session.user.user_name, *session.http,
+                              session.endpoints, session.clock);
+    int recycled = 0;
+    const QStringList kept = accounts.Recycle(ids, &recycled);
+    Out(QStringLiteral("recycled\t%1").arg(recycled));
+    for (const QString& failure : kept) Err(QStringLiteral("单号没有回收：") + failure);
+    return kept.isEmpty() ? kExitDone : kExitPartial;
 }
 
 }  // namespace oa

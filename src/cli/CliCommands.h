@@ -36,6 +36,10 @@ struct PrintRequest {
     bool reprint = false;
     // notes: with product pictures or without; unset takes the window's last choice.
     std::optional<bool> pictures;
+    // ewaybills: the carrier's e-waybill code (the first set up when empty), and 重新取号: recycle the live
+    // numbers and apply for new ones.
+    QString carrier;
+    bool reapply = false;
 };
 
 int RunStatus(CliSession& session);
@@ -43,6 +47,9 @@ int RunDownload(CliSession& session, bool forced);
 int RunRefunds(CliSession& session);
 int RunPrint(CliSession& session, const OrderSelection& selection, const PrintRequest& request);
 int RunShip(CliSession& session, const OrderSelection& selection);
+// ewaybill balance: each branch's balance and counts at the service; ewaybill cancel: 回收单号.
+int RunEwaybillBalance(CliSession& session);
+int RunEwaybillCancel(CliSession& session, const OrderSelection& selection);
 int RunExportOrders(CliSession& session, const OrderSelection& selection, const QString& format,
                     const QString& output);
 int RunExportPicking(CliSession& session, const OrderSelection& selection, const QString& format,

@@ -28,6 +28,15 @@ const char* const kUsage =
     "  print notes --printer NAME [--merge] [--pictures|--plain] [--reprint] [ORDERS]\n"
     "                                           orders printed before are left out unless --reprint\n"
     "  print picking --printer NAME [ORDERS]\n"
+    "  print ewaybills [--carrier CODE] [--printer NAME] [--merge] [--reapply] [--reprint] [ORDERS]\n"
+    "                                           electronic waybills: numbers from the carrier's service, "
+    "labels\n"
+    "                                           on the carrier's label printer unless --printer; --reapply "
+    "recycles\n"
+    "                                           the numbers held and applies for new ones\n"
+    "  ewaybill balance                         each e-waybill branch: code, name, balance, allocated, "
+    "cancelled\n"
+    "  ewaybill cancel [ORDERS]                 recycle the electronic waybill numbers of unshipped orders\n"
     "  ship [ORDERS]                            report the orders with a carrier as shipped\n"
     "  export orders|picking --format xlsx|csv --output FILE [ORDERS]\n"
     "  render TEMPLATE DATABASE OUTPUT.pdf      a report template over a database, to PDF (no --user "
@@ -76,6 +85,8 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption template_name(QStringLiteral("template"), QString(), QStringLiteral("NAME"));
     const QCommandLineOption merge(QStringLiteral("merge"), QString());
     const QCommandLineOption reprint(QStringLiteral("reprint"), QString());
+    const QCommandLineOption carrier(QStringLiteral("carrier"), QString(), QStringLiteral("CODE"));
+    const QCommandLineOption reapply(QStringLiteral("reapply"), QString());
     const QCommandLineOption pictures(QStringLiteral("pictures"), QString());
     const QCommandLineOption plain(QStringLiteral("plain"), QString());
     const QCommandLineOption start(QStringLiteral("start"), QString(), QStringLiteral("NUMBER"));
@@ -90,8 +101,27 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption admin_user(QStringLiteral("admin-user"), QString(), QStringLiteral("NAME"));
     const QCommandLineOption admin_password_file(QStringLiteral("admin-password-file"), QString(),
                                                  QStringLiteral("FILE"));
-    parser.addOptions({help, root, user, password_file, forced, printer, template_name, merge, reprint, start,
-                       pictures, plain, step, orders, tab, format, output, admin_user, admin_password_file});
+    parser.addOptions({help,
+                       root,
+                       user,
+                       password_file,
+                       forced,
+                       printer,
+                       template_name,
+                       merge,
+                       reprint,
+                       start,
+                       pictures,
+                       plain,
+                       step,
+                       orders,
+                       tab,
+                       format,
+                       output,
+                       admin_user,
+                       admin_password_file,
+                       carrier,
+                       reapply});
     if (!parser.parse(QGuiApplication::arguments())) return Usage(parser.errorText());
     const QStringList words = parser.positionalArguments();
     if (parser.isSet(help)) {
@@ -149,16 +179,22 @@ int main(int argc, char* argv[]) {
     selection.tab = parser.value(tab);
     static const QStringList kCommands = {QStringLiteral("status"),  QStringLiteral("download"),
                                           QStringLiteral("refunds"), QStringLiteral("print"),
-                                          QStringLiteral("ship"),    QStringLiteral("export")};
+                                          QStringLiteral("ship"),    QStringLiteral("export"),
+                                          QStringLiteral("ewaybill")};
     if (!kCommands.contains(command)) return Usage(QStringLiteral("unknown command ") + command);
     if (command == QLatin1String("print")) {
-        if (!QStringList{QStringLiteral("waybills"), QStringLiteral("notes"), QStringLiteral("picking")}
+        if (!QStringList{QStringLiteral("waybills"), QStringLiteral("notes"), QStringLiteral("picking"),
+                         QStringLiteral("ewaybills")}
                  .contains(kind))
-            return Usage(QStringLiteral("print waybills|notes|picking"));
-        if (!parser.isSet(printer)) return Usage(QStringLiteral("--printer is needed"));
+            return Usage(QStringLiteral("print waybills|notes|picking|ewaybills"));
+        if (!parser.isSet(printer) && kind != QLatin1String("ewaybills"))
+            return Usage(QStringLiteral("--printer is needed"));
         if (parser.isSet(pictures) && parser.isSet(plain))
             return Usage(QStringLiteral("--pictures or --plain, not both"));
     }
+    if (command == QLatin1String("ewaybill") && kind != QLatin1String("balance") &&
+        kind != QLatin1String("cancel"))
+        return Usage(QStringLiteral("ewaybill balance|cancel"));
     if (command == QLatin1String("export") &&
         ((kind != QLatin1String("picking") && kind != QLatin1String("orders")) || !parser.isSet(output) ||
          !QStringList{QStringLiteral("xlsx"), QStringLiteral("csv")}.contains(parser.value(format))))
@@ -173,6 +209,12 @@ int main(int argc, char* argv[]) {
     if (command == QLatin1String("download")) return oa::RunDownload(session, parser.isSet(forced));
     if (command == QLatin1String("refunds")) return oa::RunRefunds(session);
     if (command == QLatin1String("ship")) return oa::RunShip(session, selection);
+    if (command == QLatin1String("ewaybill") && kind == QLatin1String("balance"))
+        return oa::RunEwaybillBalance(session);
+    if (command == QLatin1String("ewaybill")) return oa::RunEwaybillCancel(session, selection);
+    if (command == QLatin1String("ewaybill") && kind != QLatin1String("balance") &&
+        kind != QLatin1String("cancel"))
+        return Usage(QStringLiteral("ewaybill balance|cancel"));
     if (command == QLatin1String("export") && kind == QLatin1String("orders"))
         return oa::RunExportOrders(session, selection, parser.value(format), parser.value(output));
     if (command == QLatin1String("export"))
@@ -185,6 +227,8 @@ int main(int argc, char* argv[]) {
     request.start = parser.value(start);
     request.step = parser.value(step).toInt();
     request.reprint = parser.isSet(reprint);
+    request.carrier = parser.value(carrier).trimmed();
+    request.reapply = parser.isSet(reapply);
     if (parser.isSet(pictures) || parser.isSet(plain)) request.pictures = parser.isSet(pictures);
     if (request.step < 1) return Usage(QStringLiteral("--step is a whole number from 1"));
     return oa::RunPrint(session, selection, request);

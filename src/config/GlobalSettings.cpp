@@ -38,6 +38,7 @@ const QString kWeakPasswords = QStringLiteral("弱密码");
 const QString kColumnsSection = QStringLiteral("订单显示");
 const QString kServiceSection = QStringLiteral("服务地址");
 const QString kGateway = QStringLiteral("开放平台");
+const QString kWaybillGateway = QStringLiteral("电子面单网关");
 const QString kTradeWeb = QStringLiteral("交易网站");
 const QString kWorkBench = QStringLiteral("工作台");
 const QString kIpEcho = QStringLiteral("IP查询");
@@ -215,6 +216,7 @@ Endpoints Endpoints::Load(const RunDirectory& run_dir) {
         *value = ini.Value(kServiceSection, key, *value).trimmed();
     };
     read(kGateway, &endpoints.gateway);
+    read(kWaybillGateway, &endpoints.waybill_gateway);
     read(kTradeWeb, &endpoints.trade_web);
     read(kWorkBench, &endpoints.work_bench);
     read(kIpEcho, &endpoints.ip_echo);
@@ -238,6 +240,7 @@ Endpoints Endpoints::Load(const RunDirectory& run_dir) {
 bool Endpoints::Save(const RunDirectory& run_dir) const {
     IniDocument ini = Read(run_dir);
     ini.SetValue(kServiceSection, kGateway, gateway);
+    ini.SetValue(kServiceSection, kWaybillGateway, waybill_gateway);
     ini.SetValue(kServiceSection, kTradeWeb, trade_web);
     ini.SetValue(kServiceSection, kWorkBench, work_bench);
     ini.SetValue(kServiceSection, kIpEcho, ip_echo);

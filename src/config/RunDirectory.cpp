@@ -68,6 +68,11 @@ QString RunDirectory::WaybillBaseTemplate() const {
     return Path(QStringLiteral("配置文件/快递单模板.grf"));
 }
 
+QString RunDirectory::LabelTemplate(const QString& size) const {
+    if (size != QLatin1String("76x130") && size != QLatin1String("100x180")) return {};
+    return Path(QStringLiteral("配置文件/电子面单 ") + size + QStringLiteral(".grf"));
+}
+
 QString RunDirectory::WaybillTemplateDir() const {
     return Path(kTemplateDir + QLatin1Char('/'));
 }

@@ -31,6 +31,9 @@ class RunDirectory {
     QString IconFile() const;                     // 配置文件/图标/orderassistant.png
     QString AboutPicture() const;                 // 配置文件/图标/about.png
     QString WaybillBaseTemplate() const;          // 配置文件/快递单模板.grf
+    // 配置文件/电子面单 <size>.grf, the electronic waybill's label of that size ("76x130", "100x180"); empty
+    // for another size.
+    QString LabelTemplate(const QString& size) const;
 
     QString WaybillTemplateDir() const;                  // 快递模板/
     QString WaybillTemplate(const QString& name) const;  // 快递模板/<name>.grf; empty for an unsafe name

@@ -28,6 +28,24 @@ const QString kSenderKey = QStringLiteral("姓名");
 const QString kRemember = QStringLiteral("记录密码");  // section and key
 const QString kPassword = QStringLiteral("密码");      // in the user's own section
 
+const QString kEwaybill = QStringLiteral("电子面单");
+const QString kEwaybillCarrier = QStringLiteral("电子面单-");       // + cp_code
+const QString kEwaybillNames = QStringLiteral("电子面单快递公司");  // cp_code = carrier name
+const QString kAppKey = QStringLiteral("应用键");
+const QString kAppSecret = QStringLiteral("应用密钥");
+const QString kPrivacy = QStringLiteral("隐私面单");
+const QString kCarriers = QStringLiteral("快递公司");  // the cp_codes, ","-separated, in order
+const QString kSession = QStringLiteral("会话");
+const QString kBranchCode = QStringLiteral("网点编码");
+const QString kBranchName = QStringLiteral("网点名称");
+const QString kProvince = QStringLiteral("省");
+const QString kCity = QStringLiteral("市");
+const QString kDistrict = QStringLiteral("区县");
+const QString kTown = QStringLiteral("街道");
+const QString kDetail = QStringLiteral("地址");
+const QString kLabelSize = QStringLiteral("标签尺寸");
+const QString kLabelPrinter = QStringLiteral("打印机");
+
 const QString kTrue = QStringLiteral("真");
 const QString kFalse = QStringLiteral("假");
 
@@ -147,6 +165,57 @@ void UserSettings::SetRemembered(bool remember, const QString& enciphered) {
 
 void UserSettings::SetRememberFlag(bool remember) {
     ini_.SetValue(kRemember, kRemember, remember ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+EwaybillConfig UserSettings::Ewaybill() const {
+    EwaybillConfig config;
+    config.app_key = ini_.Value(kEwaybill, kAppKey);
+    config.app_secret = ini_.Value(kEwaybill, kAppSecret);
+    config.privacy = ini_.Value(kEwaybill, kPrivacy, kTrue) != kFalse;
+    for (const QString& code : ini_.Value(kEwaybill, kCarriers).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString section = kEwaybillCarrier + code.trimmed();
+        EwaybillCarrier carrier;
+        carrier.cp_code = code.trimmed();
+        carrier.session = ini_.Value(section, kSession);
+        carrier.branch_code = ini_.Value(section, kBranchCode);
+        carrier.branch_name = ini_.Value(section, kBranchName);
+        carrier.address = {ini_.Value(section, kProvince), ini_.Value(section, kCity),
+                           ini_.Value(section, kDistrict), ini_.Value(section, kTown),
+                           ini_.Value(section, kDetail)};
+        carrier.label_size = ini_.Value(section, kLabelSize, carrier.label_size);
+        carrier.printer = ini_.Value(section, kLabelPrinter);
+        config.carriers.append(carrier);
+    }
+    for (const QString& code : ini_.Keys(kEwaybillNames))
+        config.carrier_names.insert(code, ini_.Value(kEwaybillNames, code));
+    return config;
+}
+
+void UserSettings::SetEwaybill(const EwaybillConfig& config) {
+    ini_.SetValue(kEwaybill, kAppKey, config.app_key);
+    ini_.SetValue(kEwaybill, kAppSecret, config.app_secret);
+    ini_.SetValue(kEwaybill, kPrivacy, Flag(config.privacy));
+    QStringList codes;
+    for (const QString& section : ini_.SectionNames())
+        if (section.startsWith(kEwaybillCarrier)) ini_.RemoveSection(section);
+    for (const EwaybillCarrier& carrier : config.carriers) {
+        codes.append(carrier.cp_code);
+        const QString section = kEwaybillCarrier + carrier.cp_code;
+        ini_.SetValue(section, kSession, carrier.session);
+        ini_.SetValue(section, kBranchCode, carrier.branch_code);
+        ini_.SetValue(section, kBranchName, carrier.branch_name);
+        ini_.SetValue(section, kProvince, carrier.address.province);
+        ini_.SetValue(section, kCity, carrier.address.city);
+        ini_.SetValue(section, kDistrict, carrier.address.district);
+        ini_.SetValue(section, kTown, carrier.address.town);
+        ini_.SetValue(section, kDetail, carrier.address.detail);
+        ini_.SetValue(section, kLabelSize, carrier.label_size);
+        ini_.SetValue(section, kLabelPrinter, carrier.printer);
+    }
+    ini_.SetValue(kEwaybill, kCarriers, codes.join(QLatin1Char(',')));
+    ini_.RemoveSection(kEwaybillNames);
+    for (auto it = config.carrier_names.cbegin(); it != config.carrier_names.cend(); ++it)
+        ini_.SetValue(kEwaybillNames, it.key(), it.value());
 }
 
 }  // namespace oa

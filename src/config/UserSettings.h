@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "config/EwaybillConfig.h"
 #include "config/IniFile.h"
 
 namespace oa {
@@ -59,6 +60,10 @@ class UserSettings {
     QString RememberedPasswordText() const;
     void SetRemembered(bool remember, const QString& enciphered);
     void SetRememberFlag(bool remember);
+
+    // Electronic waybills: section [电子面单] and one section [电子面单-<cp_code>] per carrier.
+    EwaybillConfig Ewaybill() const;
+    void SetEwaybill(const EwaybillConfig& config);
 
   private:
     QString path_;

@@ -46,6 +46,11 @@ const SelectionRule& ExportPicking() {
     return rule;
 }
 
+const SelectionRule& RecycleEwaybills() {
+    static const SelectionRule rule{std::nullopt, {}, false, QStringLiteral("未选择要回收单号的订单")};
+    return rule;
+}
+
 const SelectionRule& Delete() {
     static const SelectionRule rule{std::nullopt, {}, false, QStringLiteral("未选择要删除的订单")};
     return rule;

@@ -48,6 +48,7 @@ const SelectionRule& Ship();
 const SelectionRule& EditLogistics();
 const SelectionRule& ExportPicking();
 const SelectionRule& Delete();
+const SelectionRule& RecycleEwaybills();
 }  // namespace selection
 
 // The reprint question for a printed row: Yes (0) reprints all, No (1) skips all printed, Cancel (2) takes

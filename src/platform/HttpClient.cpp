@@ -123,21 +123,40 @@ QByteArray HttpClient::SimpleDownload(const QString& url) {
 }
 
 void HttpClient::DownloadPool(const QStringList& first, int parallelism, const MoreAfter& each) {
-    QStringList urls = first;
+    QList<PoolRequest> requests;
+    for (const QString& url : first) requests.append({url, {}});
+    RequestPool(requests, parallelism, [&each](qsizetype index, const QByteArray& body) {
+        QList<PoolRequest> more;
+        if (each)
+            for (const QString& url : each(index, body)) more.append({url, {}});
+        return more;
+    });
+}
+
+void HttpClient::RequestPool(const QList<PoolRequest>& first, int parallelism, const MoreRequests& each) {
+    QList<PoolRequest> requests = first;
     qsizetype next = 0;
     int running = 0;
     bool in_callback = false;
     QList<QPair<qsizetype, QByteArray>> arrived;
     QEventLoop loop;
     std::function<void()> start_more = [&] {
-        while (running < std::max(1, parallelism) && next < urls.size()) {
+        while (running < std::max(1, parallelism) && next < requests.size()) {
             const qsizetype index = next++;
-            const QUrl address(urls[index]);
+            const QUrl address(requests[index].url);
             if (!Usable(address)) {
                 arrived.append(qMakePair(index, QByteArray()));
                 continue;
             }
-            QNetworkReply* reply = network_.get(Request(address));
+            QNetworkReply* reply = nullptr;
+            if (requests[index].form) {
+                QNetworkRequest request = Request(address);
+                request.setHeader(QNetworkRequest::ContentTypeHeader,
+                                  QByteArrayLiteral("application/x-www-form-urlencoded;charset=utf-8"));
+                reply = network_.post(request, *requests[index].form);
+            } else {
+                reply = network_.get(Request(address));
+            }
             Guard(reply);
             ++running;
             QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply, index] {
@@ -153,12 +172,12 @@ void HttpClient::DownloadPool(const QStringList& first, int parallelism, const M
                 while (!arrived.isEmpty()) {
                     const auto [done, body] = arrived.takeFirst();
                     in_callback = true;
-                    const QStringList more = each ? each(done, body) : QStringList();
+                    const QList<PoolRequest> more = each ? each(done, body) : QList<PoolRequest>();
                     in_callback = false;
-                    urls += more;
+                    requests += more;
                     start_more();
                 }
-                if (running == 0 && next >= urls.size()) loop.quit();
+                if (running == 0 && next >= requests.size()) loop.quit();
             });
         }
     };
@@ -166,7 +185,7 @@ void HttpClient::DownloadPool(const QStringList& first, int parallelism, const M
     // Addresses that could not be asked at all are answered at once, and may bring more.
     while (!arrived.isEmpty()) {
         const auto [done, body] = arrived.takeFirst();
-        urls += each ? each(done, body) : QStringList();
+        requests += each ? each(done, body) : QList<PoolRequest>();
         start_more();
     }
     if (running > 0) loop.exec();

@@ -55,6 +55,14 @@ class HttpClient {
     // queue. Returns when the queue is done and nothing is in flight.
     using MoreAfter = std::function<QStringList(qsizetype index, const QByteArray& body)>;
     void DownloadPool(const QStringList& first, int parallelism, const MoreAfter& each);
+    // The same pool for requests that may be form POSTs: a request with a form posts it
+    // (application/x-www-form-urlencoded), one without is a GET.
+    struct PoolRequest {
+        QString url;
+        std::optional<QByteArray> form;
+    };
+    using MoreRequests = std::function<QList<PoolRequest>(qsizetype index, const QByteArray& body)>;
+    void RequestPool(const QList<PoolRequest>& first, int parallelism, const MoreRequests& each);
     // POST with an empty body (the parameters travel in the query); the body read as UTF-8.
     QString XmlHttpPost(const QString& url);
     // GET (method 0 or none) or POST (1) with the extra headers completed as the platform's web pages expect.

@@ -40,7 +40,7 @@ int JobState(int job_id, QString* message) {
 }  // namespace
 
 QueuedJob SubmitToQueue(const QString& printer, const QString& file, const QString& title,
-                        const QString& format) {
+                        const QString& format, const JobOptions& options) {
     QueuedJob job;
     QFile document(file);
     if (!document.open(QIODevice::ReadOnly)) {
@@ -50,7 +50,12 @@ QueuedJob SubmitToQueue(const QString& printer, const QString& file, const QStri
     const QByteArray queue = printer.toUtf8();
     const QByteArray name = title.toUtf8();
     const QByteArray mime = format.toUtf8();
-    job.job_id = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.constData(), name.constData(), 0, nullptr);
+    cups_option_t* cups_options = nullptr;
+    int count = 0;
+    for (const auto& [option, value] : options)
+        count = cupsAddOption(option.toUtf8().constData(), value.toUtf8().constData(), count, &cups_options);
+    job.job_id = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.constData(), name.constData(), count, cups_options);
+    cupsFreeOptions(count, cups_options);
     if (job.job_id <= 0) {
         job.error = LastCupsError();
         return job;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace oa {
@@ -13,9 +15,14 @@ struct QueuedJob {
     QString error;  // the print system's own reason when not taken
 };
 
-// Sends the file (a PDF unless format says otherwise) to the queue named printer, titled title.
+// A job option as CUPS names it (PageSize=Custom.76x130mm, Resolution=203dpi).
+using JobOptions = QList<QPair<QString, QString>>;
+
+// Sends the file (a PDF unless format says otherwise) to the queue named printer, titled title, with the
+// options.
 QueuedJob SubmitToQueue(const QString& printer, const QString& file, const QString& title,
-                        const QString& format = QStringLiteral("application/pdf"));
+                        const QString& format = QStringLiteral("application/pdf"),
+                        const JobOptions& options = {});
 
 // The system's default queue; empty when there is none.
 QString DefaultQueue();

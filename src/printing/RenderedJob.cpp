@@ -18,8 +18,8 @@ bool RenderedJob::Render(ReportDocument& report, QString* error) {
     return false;
 }
 
-QueuedJob RenderedJob::Submit(const QString& printer, const QString& title) const {
-    return SubmitToQueue(printer, pdf_, title);
+QueuedJob RenderedJob::Submit(const QString& printer, const QString& title, const JobOptions& options) const {
+    return SubmitToQueue(printer, pdf_, title, QStringLiteral("application/pdf"), options);
 }
 
 bool RenderedJob::KeepCopy(const QString& path, QString* error) const {

@@ -15,7 +15,7 @@ class RenderedJob {
   public:
     // False with the report's reason.
     bool Render(ReportDocument& report, QString* error);
-    QueuedJob Submit(const QString& printer, const QString& title) const;
+    QueuedJob Submit(const QString& printer, const QString& title, const JobOptions& options = {}) const;
     // Copies the rendered PDF to path, replacing nothing: a name already taken gets a number.
     bool KeepCopy(const QString& path, QString* error) const;
     const QString& Pdf() const { return pdf_; }

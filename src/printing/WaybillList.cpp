@@ -24,8 +24,9 @@ const QString kInsert = QStringLiteral(
     "收件人区县, "
     "收件人地址, 收件人邮编, 买家会员名, 收件人自定义1, 收件人自定义2, 收件人自定义3, 宝贝简称属性, 数量, "
     "买家留言, "
-    "卖家备注, 买家电话, 买家手机, 运单号) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-    "?)");
+    "卖家备注, 买家电话, 买家手机, 运单号, 大头笔, 集包地, 三段码) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+    "?, "
+    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 
 // Values joined with " + " between them only: a group of one gives that one value.
 QString Joined(const QList<int>& group, const QList<WaybillOrder>& orders, QString WaybillOrder::*field) {
@@ -106,6 +107,11 @@ QList<QList<int>> WaybillGroups(const QList<WaybillOrder>& orders, bool merge) {
     return groups;
 }
 
+QString WaybillReceiver(const QList<WaybillOrder>& orders, const QList<int>& group, bool merge) {
+    const WaybillOrder& last = orders[group.back()];
+    return merge ? last.merge_key.section(kKeySeparator, 1) : last.receiver;
+}
+
 QStringList IncompleteAddresses(const QList<WaybillOrder>& orders) {
     QStringList incomplete;
     for (const WaybillOrder& order : orders) {
@@ -119,9 +125,25 @@ QStringList IncompleteAddresses(const QList<WaybillOrder>& orders) {
     return incomplete;
 }
 
+QString MaskedPhone(const QString& phone) {
+    const QString digits = phone.trimmed();
+    if (digits.size() < 7) return digits;
+    // The middle four of a mobile number (138****5678); of a longer or shorter one, the four before the last
+    // four.
+    const qsizetype start = digits.size() == 11 ? 3 : digits.size() - 8;
+    return digits.left(start) + QStringLiteral("****") + digits.mid(start + 4);
+}
+
+QString MaskedName(const QString& name) {
+    const QString trimmed = name.trimmed();
+    if (trimmed.size() <= 1) return trimmed;
+    return trimmed.left(1) + QString(trimmed.size() - 1, QLatin1Char('*'));
+}
+
 bool BuildWaybillList(OrderStore& store, const QList<WaybillOrder>& orders, bool merge,
                       const QStringList& numbers, const QString& separator,
-                      const std::function<QString(const QString&)>& short_name_of) {
+                      const std::function<QString(const QString&)>& short_name_of,
+                      const WaybillListExtras& extras) {
     OrderStore::Transaction transaction(store);
     if (!transaction.Active() || !store.Execute(QStringLiteral("DELETE FROM [快递单打印列表]"))) return false;
     const QList<QList<int>> groups = WaybillGroups(orders, merge);
@@ -139,10 +161,15 @@ bool BuildWaybillList(OrderStore& store, const QList<WaybillOrder>& orders, bool
             pieces = SaturatingAdd(pieces, text.pieces);
             numbers_text += QLatin1Char(' ') + orders[i].order_number;
         }
-        // The receiver of the waybill: in merge mode the key's half, which every order of the group shares.
-        const QString receiver = merge ? last.merge_key.section(kKeySeparator, 1) : last.receiver;
+        const QString receiver = WaybillReceiver(orders, group, merge);
         const QString buyer = merge ? last.merge_key.section(kKeySeparator, 0, 0) : last.buyer;
-        const ReceiverInfo to = ReceiverInfoParse(receiver);
+        ReceiverInfo to = ReceiverInfoParse(receiver);
+        if (extras.privacy) {
+            to.name = MaskedName(to.name);
+            to.mobile = MaskedPhone(to.mobile);
+            to.phone = MaskedPhone(to.phone);
+        }
+        const WaybillRouting routing = extras.routing.value(k);
         QVariantList values = {merge ? numbers_text.remove(QLatin1Char('+')) : last.order_number};
         values += to.Values();
         values += QVariantList{buyer,
@@ -155,7 +182,10 @@ bool BuildWaybillList(OrderStore& store, const QList<WaybillOrder>& orders, bool
                                Joined(group, orders, &WaybillOrder::memo),
                                last.buyer_phone,
                                last.buyer_mobile,
-                               numbers.value(k)};
+                               numbers.value(k),
+                               routing.sortation,
+                               routing.consolidation,
+                               routing.route_code};
         if (merge) {
             for (QVariant& value : values) value = value.toString().remove(QStringLiteral("☆"));
         }

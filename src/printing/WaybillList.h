@@ -48,15 +48,37 @@ GoodsText WaybillGoodsText(const WaybillOrder& order, const QString& separator,
 // appearance. Each waybill lists the positions (in the selection) of its orders.
 QList<QList<int>> WaybillGroups(const QList<WaybillOrder>& orders, bool merge);
 
+// The receiver text of a waybill: in merge mode the merge key's half, which every order of the group shares;
+// else the last order's own.
+QString WaybillReceiver(const QList<WaybillOrder>& orders, const QList<int>& group, bool merge);
+
 // The orders whose address would put a parcel at risk: no mobile and no phone, no province or city, or no
 // street. Each as "订单号 收货人信息", in selection order.
 QStringList IncompleteAddresses(const QList<WaybillOrder>& orders);
+
+// The carrier's routing texts of an electronic waybill: 大头笔 (sortation), 集包地 (consolidation), 三段码
+// (route code).
+struct WaybillRouting {
+    QString sortation;
+    QString consolidation;
+    QString route_code;
+};
+
+// What an electronic waybill's list adds: each waybill's routing, and the receiver's privacy (the name
+// shortened to its first character, the phone numbers with four digits masked).
+struct WaybillListExtras {
+    QList<WaybillRouting> routing;
+    bool privacy = false;
+};
+QString MaskedPhone(const QString& phone);
+QString MaskedName(const QString& name);
 
 // BuildWaybillList: empties [快递单打印列表] and writes one row per waybill, every value bound; in merge mode
 // the group's values are joined and every "☆" is dropped. Waybill k gets numbers[k] (when there are
 // numbers) in 运单号. One transaction: a failure leaves the list as it was.
 bool BuildWaybillList(OrderStore& store, const QList<WaybillOrder>& orders, bool merge,
                       const QStringList& numbers, const QString& separator,
-                      const std::function<QString(const QString&)>& short_name_of);
+                      const std::function<QString(const QString&)>& short_name_of,
+                      const WaybillListExtras& extras = {});
 
 }  // namespace oa

@@ -20,7 +20,8 @@ QString IndexedLength(const QString& table, const QString& column) {
         (column == QStringLiteral("订单号") || column == QStringLiteral("付款时间") ||
          column == QStringLiteral("订单状态")))
         return QStringLiteral("VARCHAR(64)");
-    if (table == QStringLiteral("运单号分配") && column == QStringLiteral("运单号"))
+    if ((table == QStringLiteral("运单号分配") && column == QStringLiteral("运单号")) ||
+        (table == QStringLiteral("电子面单") && column == QStringLiteral("面单号")))
         return QStringLiteral("VARCHAR(64)");
     if ((table == QStringLiteral("订单认领") && column == QStringLiteral("站点")) ||
         (table == QStringLiteral("运单号分配") && column == QStringLiteral("模板")))

@@ -63,7 +63,9 @@ QList<TableDefinition> BuildTables() {
                       u"收件人自定义2", u"收件人自定义3", u"宝贝简称属性", u"数量", u"买家留言", u"卖家备注",
                       u"买家电话", u"买家手机",
                       // The waybill number the print run gives this waybill, for the template's barcode.
-                      u"运单号"})});
+                      u"运单号",
+                      // An electronic waybill's routing texts.
+                      u"大头笔", u"集包地", u"三段码"})});
 
     // A station's claim on an order for one purpose (1 waybill, 2 delivery note, 3 shipment) until a lease
     // ends (the store's clock, seconds), with the claiming process; 发送中 marks a shipment call that went
@@ -83,6 +85,21 @@ QList<TableDefinition> BuildTables() {
                     {QStringLiteral("运单号"), kText},
                     {QStringLiteral("模板"), kText},
                     {QStringLiteral("订单ID"), kInteger}}});
+    // The electronic waybills of orders, one row per order (merged orders share a number): the number, the
+    // carrier's e-waybill code, the routing texts printed large on the label, the service's print data as it
+    // came, and whether the number is live (1) or was cancelled (0). Kept apart from the orders, so the
+    // lists never read the print data.
+    tables.append({QStringLiteral("电子面单"),
+                   {{QStringLiteral("ID"), kKey},
+                    {QStringLiteral("订单ID"), kInteger},
+                    {QStringLiteral("面单号"), kText},
+                    {QStringLiteral("面单公司编码"), kText},
+                    {QStringLiteral("大头笔"), kText},
+                    {QStringLiteral("集包地"), kText},
+                    {QStringLiteral("三段码"), kText},
+                    {QStringLiteral("打印数据"), kText},
+                    {QStringLiteral("有效"), kInteger},
+                    {QStringLiteral("取号时间"), kText}}});
     return tables;
 }
 
@@ -93,7 +110,9 @@ const QStringList& ClaimIndexStatements() {
         QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS 订单认领_订单 ON 订单认领 (订单ID, 用途)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 订单认领_站点 ON 订单认领 (站点)"),
         QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS 运单号分配_运单号 ON 运单号分配 (运单号)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS 运单号分配_模板 ON 运单号分配 (模板)")};
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 运单号分配_模板 ON 运单号分配 (模板)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 电子面单_订单 ON 电子面单 (订单ID, 有效)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 电子面单_面单号 ON 电子面单 (面单号)")};
     return statements;
 }
 

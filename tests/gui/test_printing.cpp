@@ -2,6 +2,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -17,13 +20,16 @@
 
 #include "config/IniFile.h"
 #include "config/RunDirectory.h"
+#include "config/UserSettings.h"
 #include "gui/app/MainWindow.h"
 #include "gui/printing/DeliveryNotePrintWindow.h"
+#include "gui/printing/EwaybillPrintWindow.h"
 #include "gui/printing/InteractiveReport.h"
 #include "gui/printing/PickingListWindow.h"
 #include "gui/printing/SenderProfileWindow.h"
 #include "gui/printing/WaybillPrintWindow.h"
 #include "gui/refdata/SupplierWindow.h"
+#include "gui/settings/SettingsWindow.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/Dialogs.h"
 #include "gui/shell/MessageBoxes.h"
@@ -38,6 +44,7 @@
 #include "support/Modal.h"
 #include "support/OrderFixtures.h"
 #include "support/PdfTools.h"
+#include "support/PlatformSim.h"
 #include "support/PrintServer.h"
 #include "support/StandIn.h"
 
@@ -132,6 +139,99 @@ class PrintingTest : public QObject {
         const int before = static_cast<int>(Jobs().size());
         QVERIFY(report.Print(false));
         QTRY_COMPARE_WITH_TIMEOUT(Jobs().size(), before + 1, 15000);
+    }
+
+    // Electronic waybills as a seller meets them: the 电子面单 page of 设置 finds the branch and its balance
+    // at the service and saves the carrier; 打印电子面单 takes the numbers and prints the labels through the
+    // queue, the list shows each order's number and carrier; 回收单号 gives a number back.
+    void ewaybillWindowsTakePrintAndRecycle() {
+        PlatformSim sim;
+        AppSession session;
+        session.run_dir = run_dir_;
+        session.user.user_name = QStringLiteral("ewaybill");
+        session.endpoints.waybill_gateway = sim.Base() + QStringLiteral("/router/rest");
+        QList<MessageRequest> told;
+        session.message_boxes.SetAnswerer([&told](const MessageRequest& request) {
+            told.append(request);
+            return 0;
+        });
+        EwaybillConfig config;
+        config.app_key = QStringLiteral("oa-waybill-demo");
+        config.app_secret = QStringLiteral("oa-waybill-demo-secret");
+        EwaybillCarrier zto;
+        zto.cp_code = QStringLiteral("ZTO");
+        zto.session = QStringLiteral("demo-waybill-session");
+        config.carriers = {zto};
+        UserSettings seeded(run_dir_, session.user.user_name);
+        seeded.SetEwaybill(config);
+        QVERIFY(seeded.Save());
+        {
+            SettingsWindow settings(session);
+            QTest::mouseClick(Named<QPushButton>(&settings, QStringLiteral("查询网点按钮")), Qt::LeftButton);
+            auto* branch = Named<QComboBox>(&settings, QStringLiteral("网点组合框"));
+            QCOMPARE(branch->currentText(), QStringLiteral("杭州滨江网点（余额 500 单）"));
+            Named<QComboBox>(&settings, QStringLiteral("标签打印机组合框"))
+                ->setCurrentText(QStringLiteral("OA-PDF"));
+            QTest::mouseClick(Named<QPushButton>(&settings, QStringLiteral("确定按钮")), Qt::LeftButton);
+        }
+        const EwaybillConfig saved = UserSettings(run_dir_, session.user.user_name).Ewaybill();
+        QCOMPARE(saved.carriers.size(), 1);
+        QCOMPARE(saved.carriers[0].branch_code, QStringLiteral("571001"));
+        QCOMPARE(saved.carriers[0].address.district, QStringLiteral("滨江区"));
+        QCOMPARE(saved.carriers[0].printer, QStringLiteral("OA-PDF"));
+        QCOMPARE(saved.app_secret, QStringLiteral("oa-waybill-demo-secret"));
+
+        QString error;
+        {
+            QVERIFY(EnsureUserDatabase(run_dir_.TemplateDatabase(),
+                                       run_dir_.UserDatabase(session.user.user_name), &error));
+            auto store = OrderStore::Open(run_dir_.UserDatabase(session.user.user_name), &error);
+            for (int i = 1; i <= 2; ++i)
+                QVERIFY(AddOrder(
+                    *store, QStringLiteral("E%1").arg(i), QStringLiteral("waitsellersend"),
+                    QDateTime::currentDateTime().addSecs(-600 + i),
+                    {{QStringLiteral("收货人信息"),
+                      QStringLiteral("孙%1, 1380000000%1, , 浙江省 杭州市 西湖区 文三路%1号(310012)").arg(i)},
+                     {QStringLiteral("买家会员名"), QStringLiteral("e%1").arg(i)}}));
+        }
+        MainWindow main(session);
+        OrderListModel& waiting = main.Lists().List(OrderListId::kWaiting);
+        QCOMPARE(waiting.rowCount(), 2);
+        for (int row = 0; row < 2; ++row) waiting.SetChecked(row, true);
+        const int jobs_before = static_cast<int>(Jobs().size());
+        const OnNextModal<EwaybillPrintWindow> drive([&](EwaybillPrintWindow* window) {
+            const auto close = qScopeGuard([window] { window->reject(); });
+            QTest::mouseClick(Named<QPushButton>(window, QStringLiteral("刷新余额按钮")), Qt::LeftButton);
+            QVERIFY(Named<QLabel>(window, QStringLiteral("电子面单余额标签"))
+                        ->text()
+                        .contains(QStringLiteral("500")));
+            Named<QRadioButton>(window, QStringLiteral("单选框逐页打印"))->click();
+            QTest::mouseClick(Named<QPushButton>(window, QStringLiteral("打印按钮")), Qt::LeftButton);
+        });
+        main.RunDispatcher(QStringLiteral("打印电子面单"));
+        QVERIFY(drive.Done());
+        QTRY_COMPARE_WITH_TIMEOUT(Jobs().size(), jobs_before + 1, 15000);
+        const QString pdf = server_dir_ + QStringLiteral("/out/") + Jobs().last();
+        QCOMPARE(PdfPageCount(pdf), 2);
+        QStringList numbers;
+        for (int row = 0; row < 2; ++row) {
+            numbers.append(waiting.Cell(row, OrderColumn::kWaybillNumber));
+            QVERIFY(!numbers.back().isEmpty());
+            QCOMPARE(waiting.Cell(row, OrderColumn::kCarrier), QStringLiteral("中通快递"));
+            QVERIFY2(PdfBarcodes(pdf, 1, dir_.path()).join(QLatin1Char(' ')).contains(numbers.back()) ||
+                         PdfBarcodes(pdf, 2, dir_.path()).join(QLatin1Char(' ')).contains(numbers.back()),
+                     qPrintable(numbers.back()));
+        }
+
+        told.clear();
+        waiting.SetChecked(0, true);
+        waiting.SetChecked(1, false);
+        main.RunDispatcher(QStringLiteral("回收单号"));
+        QVERIFY(!told.isEmpty());
+        QCOMPARE(told.last().text, QStringLiteral("回收了 1 个电子面单号。"));
+        const QJsonObject state =
+            QJsonDocument::fromJson(sim.Control("GET", QStringLiteral("/__sim/waybills"))).object();
+        QCOMPARE(state[QStringLiteral("cancelled")].toInt(), 1);
     }
 
     // The seller's print run through the window: three orders one by one, numbers from 100 by 2, through the

@@ -16,6 +16,7 @@
 #include "DemoSeed.h"
 #include "Pictures.h"
 #include "SimState.h"
+#include "WaybillService.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ int main(int argc, char* argv[]) {
         }
     }
 
+    sim::WaybillService waybills(seed.get());
     sim::SimState state(std::move(seed), token_ttl);
     httplib::Server server;
     // Header and body go out in two writes: without this the next request waits for a delayed ACK (~40 ms),
@@ -83,10 +85,10 @@ int main(int argc, char* argv[]) {
     server.set_pre_routing_handler(
         [&state, latency_ms](const httplib::Request& request, httplib::Response& response) {
             // Every gateway call and picture takes at least this long, as over a real network.
-            if (latency_ms > 0 &&
-                (request.path.rfind("/openapi/", 0) == 0 || request.path.rfind("/pictures/", 0) == 0))
+            const bool gateway = request.path.rfind("/openapi/", 0) == 0 || request.path == "/router/rest";
+            if (latency_ms > 0 && (gateway || request.path.rfind("/pictures/", 0) == 0))
                 std::this_thread::sleep_for(std::chrono::milliseconds(latency_ms));
-            if (request.path.rfind("/openapi/", 0) != 0) return httplib::Server::HandlerResponse::Unhandled;
+            if (!gateway) return httplib::Server::HandlerResponse::Unhandled;
             const std::optional<sim::Fault> fault = state.TakeFault();
             if (!fault) return httplib::Server::HandlerResponse::Unhandled;
             if (fault->kind == "latency") {
@@ -122,6 +124,14 @@ int main(int argc, char* argv[]) {
     server.Post(R"(/openapi/(.+))", [&state](const httplib::Request& request, httplib::Response& response) {
         Send(response, state.Gateway(request.matches[1], request.params));
     });
+    // The carrier's e-waybill gateway: the request form in the query or in a form body.
+    const auto waybill_gateway = [&waybills](const httplib::Request& request, httplib::Response& response) {
+        httplib::Params form = request.params;
+        if (form.find("method") == form.end()) httplib::detail::parse_query_text(request.body, form);
+        Send(response, waybills.Handle(form));
+    };
+    server.Get("/router/rest", waybill_gateway);
+    server.Post("/router/rest", waybill_gateway);
     server.Get("/auth/authorize.htm", [&state](const httplib::Request& request, httplib::Response& response) {
         Send(response, state.Authorize(request.params));
     });
@@ -185,6 +195,15 @@ int main(int argc, char* argv[]) {
     server.Get("/__sim/orders", [&state](const httplib::Request&, httplib::Response& response) {
         response.set_content(state.Orders(), "application/json;charset=UTF-8");
     });
+    server.Get("/__sim/waybills", [&waybills](const httplib::Request&, httplib::Response& response) {
+        response.set_content(waybills.State(), "application/json;charset=UTF-8");
+    });
+    server.Get("/__sim/waybill-balance",
+               [&waybills](const httplib::Request& request, httplib::Response& response) {
+                   waybills.SetBalance(request.get_param_value("cp_code"),
+                                       std::atol(request.get_param_value("balance").c_str()));
+                   response.set_content("{}", "application/json");
+               });
     server.Delete("/__sim/requests", [&state](const httplib::Request&, httplib::Response& response) {
         state.ClearRequests();
         response.set_content("{}", "application/json");

@@ -132,6 +132,68 @@ ReportTemplate Waybill() {
     return report;
 }
 
+// An electronic waybill on a thermal label of w × h millimetres, one per row of the print run: black on
+// white only (the printer has one bit per dot), the routing texts large, the number as Code 128.
+ReportTemplate Label(double w, double h) {
+    ReportTemplate report = PagePerGroup(QSizeF(w, h), QStringLiteral("快递单打印列表"),
+                                         QStringLiteral("快递公司"), QStringLiteral("序号"), h - 0.5);
+    auto& c = report.groups.first().header.controls;
+    const double k = h / 130;  // the taller label spreads the same blocks out
+    const double m = 2;        // margin
+    const double inner = w - 2 * m;
+    const auto y = [k](double at) { return at * k; };
+    ReportControl carrier = Param(m, y(1), inner / 2, y(8), QStringLiteral("快递公司"), 12);
+    carrier.bold = true;
+    c << carrier
+      << Text(m + inner / 2, y(1), inner / 2, y(8), QStringLiteral("电子面单"), 9, false,
+              Qt::AlignRight | Qt::AlignVCenter);
+    c << Line(m, y(10), inner);
+    ReportControl sortation = Field(m, y(10.5), inner, y(14), QStringLiteral("大头笔"), 26);
+    sortation.bold = true;
+    sortation.align = Qt::AlignCenter;
+    sortation.wrap = false;
+    c << sortation;
+    ReportControl consolidation =
+        Field(m, y(25), inner, y(7), QStringLiteral("集包地"), 12, QStringLiteral("集包地："));
+    consolidation.bold = true;
+    c << consolidation << Line(m, y(32.5), inner);
+    ReportControl barcode = Make(ControlKind::kBarcode, m, y(33.5), inner, y(22), 9);
+    barcode.field = QStringLiteral("运单号");
+    c << barcode;
+    ReportControl route = Field(m, y(56.5), inner, y(10), QStringLiteral("三段码"), 22);
+    route.bold = true;
+    route.align = Qt::AlignCenter;
+    route.wrap = false;
+    c << route << Line(m, y(67), inner);
+    // Receiver.
+    c << Text(m, y(68), 6, y(7), QStringLiteral("收"), 12, true);
+    ReportControl to_name = Field(m + 7, y(68), inner / 2 - 7, y(7), QStringLiteral("收件人姓名"), 12);
+    to_name.bold = true;
+    ReportControl to_mobile = Field(m + inner / 2, y(68), inner / 2, y(7), QStringLiteral("收件人手机"), 12);
+    to_mobile.bold = true;
+    c << to_name << to_mobile;
+    ReportControl to_area = Make(ControlKind::kField, m + 7, y(75), inner - 7, y(12), 10);
+    to_area.field = QStringLiteral("收件人地址");
+    c << Field(m + 7, y(75), 16, y(5), QStringLiteral("收件人省"), 9)
+      << Field(m + 23, y(75), 18, y(5), QStringLiteral("收件人市"), 9)
+      << Field(m + 41, y(75), inner - 39, y(5), QStringLiteral("收件人区县"), 9)
+      << Field(m + 7, y(80), inner - 7, y(9), QStringLiteral("收件人地址"), 9) << Line(m, y(90), inner);
+    // Sender.
+    c << Text(m, y(91), 6, y(6), QStringLiteral("寄"), 10, true)
+      << Param(m + 7, y(91), inner / 2 - 7, y(5), QStringLiteral("发件人姓名"), 8)
+      << Param(m + inner / 2, y(91), inner / 2, y(5), QStringLiteral("发件人手机"), 8)
+      << Param(m + 7, y(96), 16, y(4), QStringLiteral("发件人省"), 7)
+      << Param(m + 23, y(96), 18, y(4), QStringLiteral("发件人市"), 7)
+      << Param(m + 41, y(96), inner - 39, y(4), QStringLiteral("发件人区县"), 7)
+      << Param(m + 7, y(100), inner - 7, y(4), QStringLiteral("发件人地址"), 7) << Line(m, y(104.5), inner);
+    // Goods, pieces, the buyer's message and the seller's memo.
+    c << Field(m, y(105), inner - 14, y(13), QStringLiteral("宝贝简称属性"), 8)
+      << Field(m + inner - 14, y(105), 14, y(6), QStringLiteral("数量"), 8, QStringLiteral("共"))
+      << Field(m, y(118), inner, y(5.5), QStringLiteral("买家留言"), 7, QStringLiteral("留言："))
+      << Field(m, y(123.5), inner, y(5.5), QStringLiteral("卖家备注"), 7, QStringLiteral("备注："));
+    return report;
+}
+
 // One note per group instance of [打印列表]: the print window sets the grouping (per order or per
 // recipient).
 ReportTemplate DeliveryNote(bool pictures) {
@@ -303,6 +365,8 @@ int main(int argc, char** argv) {
                     Write(config + QStringLiteral("/发货单 - 有图.grf"), DeliveryNote(true)) &&
                     Write(config + QStringLiteral("/拿货单.grf"), PickingList()) &&
                     Write(carriers + QStringLiteral("/圆通速递.grf"), yto) &&
-                    Write(carriers + QStringLiteral("/中通快递.grf"), zto);
+                    Write(carriers + QStringLiteral("/中通快递.grf"), zto) &&
+                    Write(config + QStringLiteral("/电子面单 76x130.grf"), Label(76, 130)) &&
+                    Write(config + QStringLiteral("/电子面单 100x180.grf"), Label(100, 180));
     return ok ? 0 : 1;
 }

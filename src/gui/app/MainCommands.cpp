@@ -5,6 +5,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "ewaybill/EwaybillAccount.h"
 #include "gui/account/PasswordChangeWindow.h"
 #include "gui/account/ServerProfileWindow.h"
 #include "gui/app/AboutWindow.h"
@@ -12,6 +13,7 @@
 #include "gui/app/OrderListsController.h"
 #include "gui/app/UpdateFlow.h"
 #include "gui/printing/DeliveryNotePrintWindow.h"
+#include "gui/printing/EwaybillPrintWindow.h"
 #include "gui/printing/PickingListWindow.h"
 #include "gui/printing/SenderProfileWindow.h"
 #include "gui/printing/TemplateWindows.h"
@@ -84,6 +86,7 @@ QList<CommandRow> MainWindow::Commands() {
                                                       OrderListId::kPartlyShipped};
     const auto print_waybills = OnSelection<WaybillPrintWindow>(session_, this);
     const auto print_notes = OnSelection<DeliveryNotePrintWindow>(session_, this);
+    const auto print_ewaybills = OnSelection<EwaybillPrintWindow>(session_, this);
     const auto ship = [this](const SelectedOrders& selected) {
         if (!store_) return;
         BatchShipWindow window(
@@ -108,6 +111,11 @@ QList<CommandRow> MainWindow::Commands() {
          .selection = &selection::PrintWaybills(),
          .open = print_waybills,
          .tip = QStringLiteral("打印快递单功能。")},
+        {.name = QStringLiteral("打电子面单"),
+         .place = P::kToolBar,
+         .selection = &selection::PrintWaybills(),
+         .open = print_ewaybills,
+         .tip = QStringLiteral("从快递公司的电子面单服务取号，打印热敏标签。")},
         {.name = QStringLiteral("打发货单"),
          .place = P::kToolBar,
          .selection = &selection::PrintDeliveryNotes(),
@@ -259,6 +267,14 @@ QList<CommandRow> MainWindow::Commands() {
          .selection = &selection::PrintWaybills(),
          .open = print_waybills,
          .key = Qt::ControlModifier | Qt::Key_D},
+        {.name = QStringLiteral("打印电子面单"),
+         .place = P::kStatusMenu,
+         .selection = &selection::PrintWaybills(),
+         .open = print_ewaybills},
+        {.name = QStringLiteral("回收单号"),
+         .place = P::kStatusMenu,
+         .selection = &selection::RecycleEwaybills(),
+         .open = [this](const SelectedOrders& selected) { RecycleEwaybills(selected); }},
         {.name = QStringLiteral("打印发货单"),
          .place = P::kStatusMenu,
          .selection = &selection::PrintDeliveryNotes(),
@@ -317,6 +333,23 @@ void MainWindow::DeleteSelected(const SelectedOrders& selected) {
         MessageIcon::kQuestion, 1);
     if (answer != 0) return;
     DeleteOrders(*store_, selected.order_numbers);
+    ApplyTimeFilter();
+}
+
+// "回收单号": the electronic waybill numbers of the checked orders go back to the carrier (the balance
+// rises); shipped orders keep theirs.
+void MainWindow::RecycleEwaybills(const SelectedOrders& selected) {
+    if (!store_) return;
+    QList<qint64> ids;
+    for (int row : selected.rows) ids.append(list_control_->CurrentModel().RowId(row));
+    EwaybillAccounts accounts(*store_, session_.run_dir, session_.user.user_name, session_.Http(),
+                              session_.endpoints, *session_.clock);
+    int recycled = 0;
+    const QStringList kept = accounts.Recycle(ids, &recycled);
+    QString text = QStringLiteral("回收了 %1 个电子面单号。").arg(recycled);
+    if (!kept.isEmpty())
+        text += QStringLiteral("\r\n以下订单的单号没有回收：\r\n") + kept.join(QStringLiteral("\r\n"));
+    session_.message_boxes.OwnerMessageBox(text, MessageButtons::kOk, QStringLiteral("回收单号"));
     ApplyTimeFilter();
 }
 

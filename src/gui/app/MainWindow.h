@@ -84,6 +84,7 @@ class MainWindow : public QMainWindow {
     std::function<void()> Later(std::function<void()> run);
     std::function<void()> OnShownPage(std::function<void()> run);
     void DeleteSelected(const SelectedOrders& selected);
+    void RecycleEwaybills(const SelectedOrders& selected);
     void UpdateCarriers();
     void CreateShortcut();
     void OpenUrl(const QUrl& url);

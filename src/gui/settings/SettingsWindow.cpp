@@ -9,9 +9,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "config/GlobalSettings.h"
+#include "gui/settings/EwaybillSettingsPage.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/Named.h"
 
@@ -36,7 +38,17 @@ SettingsWindow::SettingsWindow(AppSession& session, QWidget* parent)
     bytes_->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
     position_->addItems({QStringLiteral("前"), QStringLiteral("后")});
 
-    auto* layout = new QVBoxLayout(this);
+    // Two pages: the settings of the installation, and the signed-in user's electronic waybills.
+    auto* outer = new QVBoxLayout(this);
+    auto* tabs = Named(new QTabWidget, QStringLiteral("设置页"));
+    auto* general = new QWidget;
+    auto* layout = new QVBoxLayout(general);
+    tabs->addTab(general, QStringLiteral("常规"));
+    if (!session_.user.user_name.isEmpty()) {
+        ewaybill_ = new EwaybillSettingsPage(session_);
+        tabs->addTab(ewaybill_, QStringLiteral("电子面单"));
+    }
+    outer->addWidget(tabs);
     auto* style = new QGroupBox(QStringLiteral("款号匹配设置"));
     auto* style_row = new QHBoxLayout(style);
     style_row->addWidget(auto_style_);
@@ -79,7 +91,7 @@ SettingsWindow::SettingsWindow(AppSession& session, QWidget* parent)
     layout->addWidget(other);
     auto* ok = Named(new QPushButton(QStringLiteral("确定")), QStringLiteral("确定按钮"));
     auto* cancel = Named(new QPushButton(QStringLiteral("取消")), QStringLiteral("取消按钮"));
-    layout->addLayout(ButtonRow({ok, cancel}));
+    outer->addLayout(ButtonRow({ok, cancel}));
 
     auto_style_->setChecked(settings.auto_style_number);
     bytes_->setCurrentIndex(-1);
@@ -102,6 +114,12 @@ void SettingsWindow::Save() {
     settings.update_memo = update_memo_->isChecked();
     for (QLineEdit* box : levels_) settings.member_levels.append(box->text());
     settings.history_days = history_days_->text();
+    if (ewaybill_ && !ewaybill_->Save()) {
+        session_.message_boxes.Notify(QStringLiteral("电子面单设置没有保存：无法写入 ") +
+                                          session_.run_dir.UserSettingsIni(session_.user.user_name),
+                                      QStringLiteral("提示"));
+        return;
+    }
     if (!settings.Save(session_.run_dir)) {
         session_.message_boxes.Notify(
             QStringLiteral("设置没有保存：无法写入 ") + session_.run_dir.GlobalSettingsIni(),

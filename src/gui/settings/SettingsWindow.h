@@ -11,9 +11,11 @@ class QRadioButton;
 namespace oa {
 
 class AppSession;
+class EwaybillSettingsPage;
 
 // "设置": the style-number rule, the goods line on waybills, the memo update after printing, the member
-// levels and the days of shipping history, for every user of this installation.
+// levels and the days of shipping history, for every user of this installation; and on its "电子面单" page
+// the signed-in user's electronic waybills.
 class SettingsWindow : public QDialog {
     Q_OBJECT
   public:
@@ -31,6 +33,7 @@ class SettingsWindow : public QDialog {
     QCheckBox* update_memo_;
     QList<QLineEdit*> levels_;
     QLineEdit* history_days_;
+    EwaybillSettingsPage* ewaybill_ = nullptr;
 };
 
 }  // namespace oa

@@ -181,7 +181,8 @@ void ReportDocument::PaintBand(QPainter& painter, SectionId id, int row, int ins
     for (const ReportControl& control : section->controls) {
         const QRectF rect(control.rect_mm.x() * px_per_mm_x, (y_mm + control.rect_mm.y()) * px_per_mm_y,
                           control.rect_mm.width() * px_per_mm_x, control.rect_mm.height() * px_per_mm_y);
-        PaintControl(painter, control, rect, ContentOf(control, values), px_per_mm_x);
+        PaintControl(painter, control, rect, ContentOf(control, values), px_per_mm_x,
+                     printer_.dot_dpi > 0 ? px_per_mm_x * kMmPerInch / printer_.dot_dpi : 0);
     }
 }
 

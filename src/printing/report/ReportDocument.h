@@ -25,6 +25,9 @@ struct ReportPrinter {
     QString printer_name;
     double print_offset_x = 0;
     double print_offset_y = 0;
+    // A label printer's resolution (203, 300): barcode modules are drawn a whole number of its dots wide, on
+    // its dot grid, so the printed bars keep their widths and a scanner reads them. 0: stretched to the box.
+    int dot_dpi = 0;
 };
 
 // One section of the template as the caller sees it; lengths in centimetres. Calls on a section of a

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 
 #include "printing/report/Barcode.h"
 
@@ -56,7 +57,8 @@ void PaintText(QPainter& painter, const ReportControl& control, const QRectF& re
     painter.drawText(rect, flags, text);
 }
 
-void PaintBarcode(QPainter& painter, const ReportControl& control, const QRectF& rect, const QString& data) {
+void PaintBarcode(QPainter& painter, const ReportControl& control, const QRectF& rect, const QString& data,
+                  double dot_px) {
     if (data.isEmpty()) return;  // a waybill printed without numbers leaves the box blank
     BarcodeShape shape;
     QString error;
@@ -82,8 +84,23 @@ void PaintBarcode(QPainter& painter, const ReportControl& control, const QRectF&
         const double side = std::min(bars_rect.width(), bars_rect.height());
         bars_rect = QRectF(bars_rect.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
     }
-    const double sx = bars_rect.width() / shape.size.width();
-    const double sy = bars_rect.height() / shape.size.height();
+    double sx = bars_rect.width() / shape.size.width();
+    double sy = bars_rect.height() / shape.size.height();
+    if (dot_px > 0) {
+        // Whole dots per module, as many as fit (at least one), the symbol centred on the dot grid.
+        const double dots = std::max(1.0, std::floor(bars_rect.width() / shape.size.width() / dot_px));
+        const double width = dots * dot_px * shape.size.width();
+        const double left =
+            std::round((bars_rect.left() + (bars_rect.width() - width) / 2) / dot_px) * dot_px;
+        sx = dots * dot_px;
+        if (control.barcode == BarcodeKind::kQrCode) {
+            sy = sx;
+            bars_rect = QRectF(left, std::round(bars_rect.top() / dot_px) * dot_px, width, width);
+        } else {
+            bars_rect.moveLeft(left);
+            bars_rect.setWidth(width);
+        }
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     for (const QRectF& bar : shape.bars) {
@@ -149,7 +166,7 @@ ControlContent ContentOf(const ReportControl& control, const ControlValues& valu
 }
 
 void PaintControl(QPainter& painter, const ReportControl& control, const QRectF& rect,
-                  const ControlContent& content, double px_per_mm) {
+                  const ControlContent& content, double px_per_mm, double dot_px) {
     switch (control.kind) {
         case ControlKind::kLine:
             painter.setPen(Pen(control, px_per_mm));
@@ -166,7 +183,7 @@ void PaintControl(QPainter& painter, const ReportControl& control, const QRectF&
             break;
         case ControlKind::kBarcode:
             Rotated(painter, rect, control.rotation,
-                    [&](const QRectF& r) { PaintBarcode(painter, control, r, content.text); });
+                    [&](const QRectF& r) { PaintBarcode(painter, control, r, content.text, dot_px); });
             break;
         case ControlKind::kText:
         case ControlKind::kField:

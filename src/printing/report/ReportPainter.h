@@ -39,8 +39,9 @@ class ControlValues {
 ControlContent ContentOf(const ReportControl& control, const ControlValues& values);
 
 // Paints a control into rect, given in the painter's units, which must be the device's own pixels so
-// that point sizes come out right; px_per_mm converts the template's millimetres.
+// that point sizes come out right; px_per_mm converts the template's millimetres. With dot_px (a label
+// printer's dot in the painter's units) a barcode's modules are whole dots on the dot grid.
 void PaintControl(QPainter& painter, const ReportControl& control, const QRectF& rect,
-                  const ControlContent& content, double px_per_mm);
+                  const ControlContent& content, double px_per_mm, double dot_px = 0);
 
 }  // namespace oa

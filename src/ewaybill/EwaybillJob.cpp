@@ -1,0 +1,238 @@
+#include "ewaybill/EwaybillJob.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include "common/Clock.h"
+#include "config/Endpoints.h"
+#include "config/RunDirectory.h"
+#include "config/ShortNameFile.h"
+#include "config/UserSettings.h"
+#include "ewaybill/EwaybillNumbers.h"
+#include "ewaybill/TopGateway.h"
+#include "orders/OrderEdits.h"
+#include "orders/OrderStatus.h"
+#include "printing/RenderedJob.h"
+#include "printing/WaybillPrintSettings.h"
+#include "printing/report/ReportDocument.h"
+#include "store/OrderStore.h"
+#include "store/StoreRetry.h"
+
+namespace oa {
+namespace {
+
+QString SenderValue(const ReportParameters& sender, const QString& name) {
+    for (const auto& [key, value] : sender)
+        if (key == name) return value;
+    return {};
+}
+
+// A parcel's goods for the service: each line's short name (else its title) and pieces.
+QList<QPair<QString, qint64>> ParcelItems(const QList<WaybillOrder>& orders, const QList<int>& group,
+                                          const ShortNameFile& short_names) {
+    QList<QPair<QString, qint64>> items;
+    for (int i : group) {
+        const QStringList names = orders[i].product_names.split(QStringLiteral(" + "));
+        const QStringList pieces = orders[i].line_quantities.split(QStringLiteral(" + "));
+        for (qsizetype k = 0; k < names.size(); ++k) {
+            QString name = short_names.ShortName(names[k]);
+            if (name.isEmpty()) name = names[k].trimmed().left(30);
+            items.append({name, std::max<qint64>(1, pieces.value(k).trimmed().toLongLong())});
+        }
+    }
+    return items;
+}
+
+}  // namespace
+
+EwaybillJob::EwaybillJob(OrderStore& store, const RunDirectory& run_dir, const QString& user,
+                         const Clock& clock, HttpClient& http, const Endpoints& endpoints)
+    : store_(store), run_dir_(run_dir), user_(user), clock_(clock), http_(http), endpoints_(endpoints) {}
+
+EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> orders,
+                                   const QStringList& seen, const EwaybillChoices& choices,
+                                   const PrintRunHooks& hooks) {
+    EwaybillRunResult result;
+    const EwaybillConfig config = UserSettings(run_dir_, user_).Ewaybill();
+    const EwaybillCarrier* carrier = config.Carrier(choices.cp_code);
+    if (!carrier) {
+        result.error = QStringLiteral("没有设置快递公司 %1 的电子面单账号").arg(choices.cp_code);
+        return result;
+    }
+    const QString carrier_name = config.CarrierName(carrier->cp_code);
+    if (carrier_name.isEmpty()) {
+        result.error =
+            QStringLiteral("电子面单的快递公司代码 %1 没有对应的快递公司，请在设置的电子面单页指定")
+                .arg(carrier->cp_code);
+        return result;
+    }
+    const QString printer = choices.printer.isEmpty() ? carrier->printer : choices.printer;
+    const QString template_path = run_dir_.LabelTemplate(carrier->label_size);
+    if (template_path.isEmpty() || !QFileInfo::exists(template_path)) {
+        result.error = QStringLiteral("没有这个尺寸的电子面单模板：") + carrier->label_size;
+        return result;
+    }
+
+    const QDateTime now = clock_.Now();
+    result.flag = PrintedWaybillText(now);
+    QList<qint64> ids;
+    QStringList order_numbers;
+    for (const WaybillOrder& order : orders) {
+        ids.append(order.id);
+        order_numbers.append(order.order_number);
+    }
+    const Station station = LoadStation(run_dir_, user_);
+    PrintRunClaim claim(store_, station, true, result.flag);
+    const bool begun = claim.Begin(printer, ids, order_numbers, seen, hooks, &result.positions,
+                                   &result.left_out, &result.error);
+    result.held_elsewhere = claim.HeldElsewhere();
+    if (!begun) return result;
+    DropPositions(result.left_out, orders);
+    if (orders.isEmpty()) return result;
+
+    TopGateway gateway(
+        http_, {endpoints_.waybill_gateway, config.app_key, config.app_secret, carrier->session}, clock_);
+    QSet<qint64> refused;  // orders that print no label this run
+    if (choices.reapply) {
+        QList<qint64> all;
+        for (const WaybillOrder& order : orders) all.append(order.id);
+        const QStringList failures = CancelEwaybills(
+            store_, all, config, [&gateway](const QString&) -> TopGateway& { return gateway; }, station.wait,
+            &result.recycled);
+        for (const QString& failure : failures) {
+            result.failures.append(failure);
+            for (const WaybillOrder& order : orders)
+                if (failure.startsWith(order.order_number)) refused.insert(order.id);
+        }
+        claim.Renew();
+    }
+
+    // Parcels and their numbers: held ones kept, the rest applied for and stored as they arrive.
+    const ShortNameFile short_names = ShortNameFile::Load(run_dir_.ShortNameIni(user_));
+    const QList<QList<int>> groups = WaybillGroups(orders, choices.merge);
+    QList<EwaybillParcel> parcels;
+    for (const QList<int>& group : groups) {
+        EwaybillParcel parcel;
+        for (int i : group) {
+            parcel.ids.append(orders[i].id);
+            parcel.order_numbers.append(orders[i].order_number);
+        }
+        parcel.receiver = ReceiverInfoParse(WaybillReceiver(orders, group, choices.merge));
+        parcel.items = ParcelItems(orders, group, short_names);
+        parcels.append(parcel);
+    }
+    const EwaybillSender sender{SenderValue(choices.sender, QStringLiteral("发件人姓名")),
+                                SenderValue(choices.sender, QStringLiteral("发件人手机")),
+                                SenderValue(choices.sender, QStringLiteral("发件人电话")), carrier->address};
+    EwaybillApplication application(store_, gateway, config, *carrier, clock_);
+    QList<EwaybillParcel> asked;
+    QList<int> asked_groups;
+    for (qsizetype k = 0; k < parcels.size(); ++k) {
+        bool skip = false;
+        for (const qint64 id : parcels[k].ids) skip = skip || refused.contains(id);
+        if (skip) continue;
+        asked.append(parcels[k]);
+        asked_groups.append(static_cast<int>(k));
+    }
+    const QList<EwaybillNumber> numbers = application.Apply(asked, sender, choices.parallelism, station.wait);
+    claim.Renew();
+
+    // The parcels with a number print, in the order chosen; the others are named with the reason.
+    QList<WaybillOrder> printing;
+    QStringList printing_numbers;
+    WaybillListExtras extras;
+    extras.privacy = config.privacy;
+    for (qsizetype a = 0; a < asked.size(); ++a) {
+        const EwaybillNumber& number = numbers[a];
+        const QList<int>& group = groups[asked_groups[a]];
+        if (number.number.isEmpty()) {
+            for (int i : group)
+                result.failures.append(orders[i].order_number + QStringLiteral("：") + number.error);
+            continue;
+        }
+        if (number.fresh) ++result.fresh;
+        for (int i : group) {
+            orders[i].carrier = carrier_name;
+            orders[i].waybill_number = number.number;
+            printing.append(orders[i]);
+        }
+        printing_numbers.append(number.number);
+        extras.routing.append(number.routing);
+    }
+    if (printing.isEmpty()) {
+        result.error = result.failures.isEmpty() ? QStringLiteral("没有可打印的电子面单")
+                                                 : result.failures.join(QLatin1Char('\n'));
+        return result;
+    }
+
+    // The labels: the sender as the branch ships it, the routing large, the number at the printer's dots.
+    const WaybillPrintSettings settings = WaybillPrintSettings::Load(run_dir_, user_);
+    if (!BuildWaybillList(
+            store_, printing, choices.merge, printing_numbers,
+            settings.goods_line_per_product ? QStringLiteral("\r\n") : QStringLiteral("  "),
+            [&short_names](const QString& product) { return short_names.ShortName(product); }, extras)) {
+        result.error = StoreFailureText(store_);
+        return result;
+    }
+    ReportParameters parameters = choices.sender;
+    parameters += {{QStringLiteral("发件人省"), carrier->address.province},
+                   {QStringLiteral("发件人市"), carrier->address.city},
+                   {QStringLiteral("发件人区县"), carrier->address.district},
+                   {QStringLiteral("发件人地址"), carrier->address.town + carrier->address.detail},
+                   {QStringLiteral("快递公司"), carrier_name}};
+    if (!LoadRunTemplate(report, template_path, store_, parameters, printer, &result.error)) return result;
+    report.Printer().dot_dpi = choices.dot_dpi;
+    RenderedJob job;
+    if (!job.Render(report, &result.error)) return result;
+    claim.Renew();
+    result.pages = report.PageCount();
+    // The label's own size and the printer's dots: the driver rasterises the page as laid out, unscaled.
+    const QueuedJob queued =
+        job.Submit(printer, QStringLiteral("电子面单 ") + carrier->cp_code,
+                   {{QStringLiteral("PageSize"), QStringLiteral("Custom.%1mm").arg(carrier->label_size)},
+                    {QStringLiteral("Resolution"), QStringLiteral("%1dpi").arg(choices.dot_dpi)},
+                    {QStringLiteral("print-scaling"), QStringLiteral("none")}});
+    if (!queued.taken) {
+        // The numbers stay with their orders: the next print uses them again, nothing is wasted.
+        result.error = queued.error;
+        return result;
+    }
+    result.printed = true;
+
+    QList<qint64> printed_ids;
+    for (const WaybillOrder& order : printing) printed_ids.append(order.id);
+    QString why;
+    StoreWait wait = station.wait;
+    if (!claim.MarkPrinted(printed_ids, &why)) {
+        result.save_error = why;
+        wait.seconds = 0;
+    }
+    int done = 0;
+    for (const WaybillOrder& order : printing) {
+        if (!RetryStoreWork(
+                store_, wait,
+                [&] {
+                    return SaveWaybillPrint(store_, order.id, result.flag, carrier_name,
+                                            order.waybill_number);
+                },
+                &why)) {
+            result.unsaved.append(order.order_number);
+            result.save_error = why;
+            wait.seconds = 0;
+        }
+        claim.Renew();
+        if (hooks.progress) hooks.progress(++done, static_cast<int>(printing.size()));
+    }
+    result.orders = printing;
+    if (settings.archive) {
+        const QString path = WaybillArchivePath(run_dir_, user_, now,
+                                                QStringLiteral("电子面单 ") + carrier->cp_code, result.pages);
+        if (!QDir().mkpath(QFileInfo(path).path()) || !job.KeepCopy(path, &result.archive_error)) {
+            if (result.archive_error.isEmpty()) result.archive_error = QStringLiteral("无法建立存档文件夹");
+        }
+    }
+    return result;
+}
+
+}  // namespace oa

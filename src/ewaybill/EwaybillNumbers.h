@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "config/EwaybillConfig.h"
+#include "orders/ReceiverInfo.h"
+#include "printing/WaybillList.h"
+
+namespace oa {
+
+class Clock;
+class OrderStore;
+class TopGateway;
+struct StoreWait;
+
+// One parcel under one electronic waybill: the orders merged into it (ids and numbers), its receiver and
+// its goods (name and pieces per line).
+struct EwaybillParcel {
+    QList<qint64> ids;
+    QStringList order_numbers;
+    ReceiverInfo receiver;
+    QList<QPair<QString, qint64>> items;
+};
+
+// The sender printed on the label and sent with the application: the profile's name and phones, the
+// branch's shipping address.
+struct EwaybillSender {
+    QString name;
+    QString mobile;
+    QString phone;
+    WaybillAddress address;
+};
+
+// A parcel's electronic waybill as stored: its number, the carrier's code, the routing and the service's
+// print data. No number and the reason when it has none.
+struct EwaybillNumber {
+    QString number;
+    QString cp_code;
+    WaybillRouting routing;
+    QString print_data;
+    QString error;
+    bool fresh = false;  // applied for in this run
+};
+
+// The live electronic waybill an order holds; no number when it holds none.
+EwaybillNumber StoredEwaybill(OrderStore& store, qint64 id);
+
+// Applies for the electronic waybills of parcels at the carrier's service and stores each the moment its
+// answer arrives, so a crash loses no number: a run after it asks again for the orders without one and the
+// service gives the same numbers back. A parcel whose orders hold a live number keeps it and is not applied
+// for; a parcel of which only some orders hold one is refused (the seller recycles first).
+class EwaybillApplication {
+  public:
+    EwaybillApplication(OrderStore& store, TopGateway& gateway, const EwaybillConfig& config,
+                        const EwaybillCarrier& carrier, const Clock& clock);
+
+    // One result per parcel, in order. Parcels go ten to a call, parallelism calls at once; calls that got
+    // no answer are asked again (at most three rounds), as the service answers a repeated request with the
+    // same number.
+    QList<EwaybillNumber> Apply(const QList<EwaybillParcel>& parcels, const EwaybillSender& sender,
+                                int parallelism, const StoreWait& wait);
+
+    // The request of one call, as the service's JSON (param_waybill_cloud_print_apply_new_request).
+    QString RequestJson(const QList<EwaybillParcel>& parcels, const EwaybillSender& sender) const;
+
+  private:
+    OrderStore& store_;
+    TopGateway& gateway_;
+    const EwaybillConfig& config_;
+    EwaybillCarrier carrier_;
+    const Clock& clock_;
+};
+
+// Recycles (cancels at the service) the live numbers of these orders, which must not be shipped; each
+// number once, however many orders share it. The orders lose the number and the carrier. One text per
+// order that kept its number, with the reason.
+QStringList CancelEwaybills(OrderStore& store, const QList<qint64>& ids, const EwaybillConfig& config,
+                            const std::function<TopGateway&(const QString& cp_code)>& gateway_of,
+                            const StoreWait& wait, int* cancelled);
+
+// The orders of the refund lists (退款中, 已关闭) that hold a live number: a refunded order's number is
+// recycled, so it is neither wasted nor printed.
+QList<qint64> RefundedWithEwaybill(OrderStore& store);
+
+}  // namespace oa

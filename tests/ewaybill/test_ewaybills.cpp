@@ -1,0 +1,326 @@
+// Electronic waybills against the simulated e-waybill service: the gateway's form and errors, numbers
+// applied for ten to a call and stored as they arrive, faults and a kill that never double or lose a number,
+// an exhausted balance, 重新取号 and the recycling of a refunded order's number, and labels that a scanner
+// reads back from the PDF and from the thermal printer's ZPL.
+#include <QJsonArray>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+
+#include "common/DateTimeText.h"
+#include "config/RunDirectory.h"
+#include "ewaybill/EwaybillAccount.h"
+#include "ewaybill/EwaybillJob.h"
+#include "ewaybill/EwaybillNumbers.h"
+#include "ewaybill/EwaybillShop.h"
+#include "ewaybill/TopGateway.h"
+#include "printing/report/ReportDocument.h"
+#include "store/StoreRetry.h"
+#include "support/PlatformSim.h"
+#include "support/PrintServer.h"
+#include "support/ZplImage.h"
+
+using namespace oa;
+
+namespace {
+
+const StoreWait kNoWait{0, 1};
+
+int GetCalls(PlatformSim& sim) {
+    int calls = 0;
+    for (const QJsonValue& request : sim.RequestsTo(QStringLiteral("/router/rest")))
+        if (request[QStringLiteral("params")][QStringLiteral("method")].toString() ==
+            QStringLiteral("cainiao.waybill.ii.get"))
+            ++calls;
+    return calls;
+}
+
+// What zbar reads off an image file: one code per line.
+QStringList Scan(const QString& image) {
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), image});
+    zbar.waitForFinished(30000);
+    return QString::fromUtf8(zbar.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString Run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+}  // namespace
+
+class EwaybillTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    // The signed form reaches the service: search lists both subscriptions with balance, branch and address;
+    // a wrong session, a wrong secret and an unknown carrier come back in the gateway's error shape, said
+    // in the service's words.
+    void gatewaySpeaksTheServiceForm() {
+        PlatformSim sim;
+        EwaybillShop shop(sim, 0);
+        TopGateway gateway = shop.Gateway();
+        QList<WaybillBranchAccount> accounts;
+        QString error;
+        QVERIFY2(SearchWaybillAccounts(gateway, QString(), &accounts, &error), qPrintable(error));
+        QCOMPARE(accounts.size(), 2);
+        QCOMPARE(accounts[0].cp_code, QStringLiteral("ZTO"));
+        QCOMPARE(accounts[0].branch_name, QStringLiteral("杭州滨江网点"));
+        QCOMPARE(accounts[0].quantity, 500);
+        QCOMPARE(accounts[0].addresses.value(0).city, QStringLiteral("杭州市"));
+        QCOMPARE(accounts[1].quantity, 300);
+
+        TopGateway stranger = shop.Gateway(QStringLiteral("not-a-session"));
+        QVERIFY(!SearchWaybillAccounts(stranger, QString(), &accounts, &error));
+        QVERIFY2(error.contains(QStringLiteral("SessionKey")) && error.contains(QStringLiteral("27")),
+                 qPrintable(error));
+        TopGateway forged(shop.client.http,
+                          {shop.client.endpoints.waybill_gateway, QStringLiteral("oa-waybill-demo"),
+                           QStringLiteral("wrong"), QStringLiteral("demo-waybill-session")},
+                          shop.client.clock);
+        const TopAnswer refused = forged.Ask(QStringLiteral("cainiao.waybill.ii.search"), {});
+        QVERIFY(refused.reached && !refused.ok);
+        QCOMPARE(refused.code, QStringLiteral("25"));
+
+        EwaybillConfig config = EwaybillShop::Config();
+        EwaybillCarrier unknown = config.carriers[0];
+        unknown.cp_code = QStringLiteral("SF");
+        config.carriers.append(unknown);
+        EwaybillApplication application(*shop.store, gateway, config, unknown, shop.client.clock);
+        EwaybillParcel parcel;
+        parcel.ids = {1};
+        parcel.order_numbers = {EOrderNumber(1)};
+        parcel.receiver =
+            ReceiverInfoParse(QStringLiteral("李四, 13900000000, , 江苏省 苏州市 姑苏区 观前街(215000)"));
+        const QList<EwaybillNumber> numbers = application.Apply({parcel}, EwaybillShop::Sender(), 1, kNoWait);
+        QVERIFY2(numbers[0].error.contains(QStringLiteral("没有订购")), qPrintable(numbers[0].error));
+        QVERIFY(shop.LiveNumbers().isEmpty());
+    }
+
+    // 25 orders with two merged pairs: 23 parcels, three calls; each pair shares its number; every number is
+    // stored with its routing, the order carries it as its waybill number and carrier; asking again calls
+    // nothing and keeps every number.
+    void applyGivesEachParcelOneNumber() {
+        PlatformSim sim;
+        EwaybillShop shop(sim, 25, 2);
+        TopGateway gateway = shop.Gateway();
+        const EwaybillConfig config = EwaybillShop::Config();
+        EwaybillApplication application(*shop.store, gateway, config, config.carriers[0], shop.client.clock);
+        const QList<EwaybillParcel> parcels = shop.Parcels(true);
+        QCOMPARE(parcels.size(), 23);
+        const QList<EwaybillNumber> numbers = application.Apply(parcels, EwaybillShop::Sender(), 3, kNoWait);
+        QCOMPARE(GetCalls(sim), 3);
+        QSet<QString> distinct;
+        for (const EwaybillNumber& number : numbers) {
+            QVERIFY2(!number.number.isEmpty(), qPrintable(number.error));
+            QVERIFY(number.fresh);
+            QVERIFY(!number.routing.sortation.isEmpty() && !number.routing.route_code.isEmpty());
+            distinct.insert(number.number);
+        }
+        QCOMPARE(distinct.size(), 23);
+        const QMap<qint64, QStringList> live = shop.LiveNumbers();
+        QCOMPARE(live.size(), 25);
+        QCOMPARE(live.value(parcels[0].ids[0]), live.value(parcels[0].ids[1]));
+        RecordCursor order = shop.store->Query(
+            QStringLiteral("SELECT 物流公司, 运单号 FROM 订单详表 WHERE ID=?"), {parcels[5].ids[0]});
+        QVERIFY(order.Next());
+        QCOMPARE(order.Text(QStringLiteral("物流公司")), QStringLiteral("中通快递"));
+        QCOMPARE(order.Text(QStringLiteral("运单号")), numbers[5].number);
+        order.Close();
+        QCOMPARE(WaybillState(sim)[QStringLiteral("balances")][QStringLiteral("ZTO")].toInt(), 500 - 23);
+
+        sim.ClearRequests();
+        const QList<EwaybillNumber> again = application.Apply(parcels, EwaybillShop::Sender(), 3, kNoWait);
+        QCOMPARE(GetCalls(sim), 0);
+        for (qsizetype k = 0; k < again.size(); ++k) {
+            QCOMPARE(again[k].number, numbers[k].number);
+            QVERIFY(!again[k].fresh);
+        }
+    }
+
+    // Drops, errors and garbled answers: what got no answer is asked again; every order ends with exactly one
+    // live number and the service issued one per parcel.
+    void faultsNeverDoubleOrLoseANumber() {
+        PlatformSim sim;
+        EwaybillShop shop(sim, 80);
+        sim.Control("GET", QStringLiteral("/__sim/fault?kind=random&drop=5&error=5&malformed=2"));
+        TopGateway gateway = shop.Gateway();
+        const EwaybillConfig config = EwaybillShop::Config();
+        EwaybillApplication application(*shop.store, gateway, config, config.carriers[0], shop.client.clock);
+        const QList<EwaybillParcel> parcels = shop.Parcels(false);
+        application.Apply(parcels, EwaybillShop::Sender(), 4, kNoWait);
+        sim.Control("GET", QStringLiteral("/__sim/fault?kind=random&drop=0&error=0&malformed=0"));
+        const QList<EwaybillNumber> numbers = application.Apply(parcels, EwaybillShop::Sender(), 4, kNoWait);
+        for (const EwaybillNumber& number : numbers)
+            QVERIFY2(!number.number.isEmpty(), qPrintable(number.error));
+        const QMap<qint64, QStringList> live = shop.LiveNumbers();
+        QCOMPARE(live.size(), 80);
+        for (const QStringList& held : live) QCOMPARE(held.size(), 1);
+        QCOMPARE(WaybillState(sim)[QStringLiteral("issued")].toInt(), 80);
+    }
+
+    // A run killed while its calls are out (the answers of some reached the service, not the store): the
+    // next run asks for the orders without a number and gets the service's numbers back. No order is given
+    // a second number, no number issued is lost.
+    void killedRunAppliesForTheSameNumbers() {
+        PlatformSim sim(PlatformSim::Seed(), {QStringLiteral("--latency-ms"), QStringLiteral("40")});
+        EwaybillShop shop(sim, 150);
+        QProcess child;
+        child.setProgram(qEnvironmentVariable("OA_EWAYBILL_ONCE"));
+        child.setArguments({shop.client.run_dir.Root(), sim.Base()});
+        child.start();
+        QVERIFY(child.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(GetCalls(sim) > 0, 60000);
+        QTest::qWait(20 + static_cast<int>(QRandomGenerator::global()->bounded(150)));
+        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+        child.waitForFinished();
+        const int issued_at_kill = WaybillState(sim)[QStringLiteral("issued")].toInt();
+        QVERIFY2(issued_at_kill < 150, qPrintable(QString::number(issued_at_kill)));
+
+        TopGateway gateway = shop.Gateway();
+        const EwaybillConfig config = EwaybillShop::Config();
+        EwaybillApplication application(*shop.store, gateway, config, config.carriers[0], shop.client.clock);
+        const QList<EwaybillNumber> numbers =
+            application.Apply(shop.Parcels(false), EwaybillShop::Sender(), 4, kNoWait);
+        for (const EwaybillNumber& number : numbers)
+            QVERIFY2(!number.number.isEmpty(), qPrintable(number.error));
+        const QMap<qint64, QStringList> live = shop.LiveNumbers();
+        QCOMPARE(live.size(), 150);
+        for (const QStringList& held : live) QCOMPARE(held.size(), 1);
+        const QJsonObject state = WaybillState(sim);
+        QCOMPARE(state[QStringLiteral("issued")].toInt(), 150);
+        QCOMPARE(state[QStringLiteral("cancelled")].toInt(), 0);
+    }
+
+    // An exhausted balance is said in the service's words and stores nothing; 重新取号 recycles the old
+    // number before the new one; a refunded order's unshipped number is recycled and the balance rises again.
+    void balanceReapplyAndRefund() {
+        PlatformSim sim;
+        EwaybillShop shop(sim, 4);
+        sim.Control("GET", QStringLiteral("/__sim/waybill-balance?cp_code=ZTO&balance=3"));
+        TopGateway gateway = shop.Gateway();
+        const EwaybillConfig config = EwaybillShop::Config();
+        EwaybillApplication application(*shop.store, gateway, config, config.carriers[0], shop.client.clock);
+        const QList<EwaybillParcel> parcels = shop.Parcels(false);
+        QList<EwaybillNumber> numbers = application.Apply(parcels, EwaybillShop::Sender(), 1, kNoWait);
+        QVERIFY2(numbers[0].error.contains(QStringLiteral("余额不足")), qPrintable(numbers[0].error));
+        QVERIFY(shop.LiveNumbers().isEmpty());
+
+        sim.Control("GET", QStringLiteral("/__sim/waybill-balance?cp_code=ZTO&balance=10"));
+        numbers = application.Apply(parcels, EwaybillShop::Sender(), 1, kNoWait);
+        QCOMPARE(shop.LiveNumbers().size(), 4);
+        QCOMPARE(WaybillState(sim)[QStringLiteral("balances")][QStringLiteral("ZTO")].toInt(), 6);
+
+        // 重新取号 of the first order: recycled first, then a new number.
+        int cancelled = 0;
+        const auto gateway_of = [&gateway](const QString&) -> TopGateway& { return gateway; };
+        QVERIFY(CancelEwaybills(*shop.store, {parcels[0].ids[0]}, config, gateway_of, kNoWait, &cancelled)
+                    .isEmpty());
+        QCOMPARE(cancelled, 1);
+        const QList<EwaybillNumber> renewed =
+            application.Apply({parcels[0]}, EwaybillShop::Sender(), 1, kNoWait);
+        QVERIFY(!renewed[0].number.isEmpty() && renewed[0].number != numbers[0].number);
+        QJsonObject state = WaybillState(sim);
+        QCOMPARE(state[QStringLiteral("cancelled")].toInt(), 1);
+        QCOMPARE(state[QStringLiteral("balances")][QStringLiteral("ZTO")].toInt(), 6);
+
+        // The second order is refunded, the third shipped: only the refunded one's number comes back.
+        shop.store->Execute(QStringLiteral("UPDATE 订单详表 SET 订单状态='waitselleragree' WHERE ID=?"),
+                            {parcels[1].ids[0]});
+        shop.store->Execute(QStringLiteral("UPDATE 订单详表 SET 订单状态='waitbuyerreceive' WHERE ID=?"),
+                            {parcels[2].ids[0]});
+        QCOMPARE(RefundedWithEwaybill(*shop.store), QList<qint64>{parcels[1].ids[0]});
+        QVERIFY(CancelEwaybills(*shop.store, RefundedWithEwaybill(*shop.store), config, gateway_of, kNoWait,
+                                &cancelled)
+                    .isEmpty());
+        QCOMPARE(cancelled, 1);
+        QVERIFY(!shop.LiveNumbers().contains(parcels[1].ids[0]));
+        RecordCursor order = shop.store->Query(
+            QStringLiteral("SELECT 运单号, 物流公司 FROM 订单详表 WHERE ID=?"), {parcels[1].ids[0]});
+        QVERIFY(order.Next());
+        QCOMPARE(order.Text(QStringLiteral("运单号")), QString());
+        order.Close();
+        const QStringList kept =
+            CancelEwaybills(*shop.store, {parcels[2].ids[0]}, config, gateway_of, kNoWait, &cancelled);
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(kept[0].contains(QStringLiteral("已发货")));
+        QCOMPARE(WaybillState(sim)[QStringLiteral("balances")][QStringLiteral("ZTO")].toInt(), 7);
+    }
+
+    // Both label sizes print through the print service: the 76×130 label to OA-PDF, the 100×180 one to the
+    // Zebra ZPL queue. A scanner reads every number off the PDF rendered at 203 dpi and off the ZPL's
+    // graphics; the 大头笔 and 三段码 read back from the PDF's text layer; the receiver's phone is masked.
+    void labelsReadBackAtPrinterDots() {
+        QTemporaryDir spool;
+        PrintServer server(spool.path());
+        QVERIFY(server.Started());
+        PlatformSim sim;
+        EwaybillShop shop(sim, 3);
+        QList<WaybillOrder> orders = shop.Orders();
+        for (const QString& cp_code : {QStringLiteral("ZTO"), QStringLiteral("YTO")}) {
+            EwaybillChoices choices;
+            choices.cp_code = cp_code;
+            choices.merge = false;
+            choices.reapply = cp_code == QLatin1String("YTO");  // the orders hold ZTO numbers by now
+            choices.sender = {{QStringLiteral("发件人姓名"), QStringLiteral("王五")},
+                              {QStringLiteral("发件人手机"), QStringLiteral("13700000000")}};
+            ReportDocument report;
+            EwaybillJob job(*shop.store, shop.client.run_dir, shop.client.user.user_name, shop.client.clock,
+                            shop.client.http, shop.client.endpoints);
+            QStringList seen;
+            for (const WaybillOrder& order : orders) {
+                RecordCursor state = shop.store->Query(
+                    QStringLiteral("SELECT 快递单打印状态 FROM 订单详表 WHERE ID=?"), {order.id});
+                seen.append(state.Next() ? state.Text(QStringLiteral("快递单打印状态")) : QString());
+            }
+            const EwaybillRunResult run = job.Run(report, orders, seen, choices, {});
+            QVERIFY2(run.printed, qPrintable(run.error + run.failures.join(QLatin1Char(' '))));
+            QCOMPARE(run.orders.size(), 3);
+            QCOMPARE(run.pages, 3);
+            if (cp_code == QLatin1String("YTO")) QCOMPARE(run.recycled, 3);
+            QStringList expected;
+            for (const WaybillOrder& order : run.orders) expected.append(order.waybill_number);
+            expected.sort();
+            QStringList read;
+            if (cp_code == QLatin1String("ZTO")) {
+                QTRY_COMPARE_WITH_TIMEOUT(server.Jobs().size(), 1, 30000);
+                const QString pdf = server.Jobs().front();
+                const QString text = Run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+                const EwaybillNumber stored = StoredEwaybill(*shop.store, orders[0].id);
+                QVERIFY2(text.contains(stored.routing.sortation), qPrintable(text));
+                QVERIFY(text.contains(stored.routing.route_code));
+                QVERIFY(text.contains(QStringLiteral("139****0001")));
+                QVERIFY(!text.contains(QStringLiteral("13900000001")));
+                const QString prefix = spool.filePath(QStringLiteral("page"));
+                Run(QStringLiteral("pdftoppm"),
+                    {QStringLiteral("-r"), QStringLiteral("203"), QStringLiteral("-mono"), pdf, prefix});
+                for (const QString& page : QDir(spool.path()).entryList({QStringLiteral("page*.pbm")}))
+                    read += Scan(spool.filePath(page));
+            } else {
+                QTRY_COMPARE_WITH_TIMEOUT(server.LabelJobs().size(), 1, 60000);
+                QFile zpl(server.LabelJobs().front());
+                QVERIFY(zpl.open(QIODevice::ReadOnly));
+                const QList<QImage> labels = ZplGraphics(zpl.readAll());
+                QCOMPARE(labels.size(), 3);
+                for (qsizetype k = 0; k < labels.size(); ++k) {
+                    // 100 mm at 203 dpi, whole bytes per row
+                    QVERIFY2(qAbs(labels[k].width() - 800) <= 8,
+                             qPrintable(QString::number(labels[k].width())));
+                    const QString png = spool.filePath(QStringLiteral("label%1.png").arg(k));
+                    QVERIFY(labels[k].save(png));
+                    read += Scan(png);
+                }
+            }
+            read.sort();
+            QCOMPARE(read, expected);
+        }
+    }
+};
+
+QTEST_MAIN(EwaybillTest)
+#include "test_ewaybills.moc"
