@@ -123,6 +123,24 @@ bool NameLeftOut(const QList<int>& left_out, const QStringList& order_numbers,
     return !left_out.isEmpty();
 }
 
+// What a waybill run (form or electronic) printed, one line per order: number, carrier, waybill number; and
+// what it could not write down. The exit code.
+template <typename Run>
+int ReportWaybillRun(const Run& run, const QString& failed, bool partial) {
+    if (!run.printed) {
+        if (run.error.isEmpty()) return kExitPartial;
+        Err(failed + run.error);
+        return kExitFailed;
+    }
+    for (const WaybillOrder& order : run.orders)
+        Out(order.order_number + QLatin1Char('\t') + order.carrier + QLatin1Char('\t') +
+            order.waybill_number);
+    for (const QString& unsaved : run.unsaved) Err(QStringLiteral("没有记下：") + unsaved);
+    if (!run.save_error.isEmpty()) Err(run.save_error);
+    if (!run.archive_error.isEmpty()) Err(QStringLiteral("存档没有写成：") + run.archive_error);
+    return !run.unsaved.isEmpty() || partial ? kExitPartial : kExitDone;
+}
+
 int PrintWaybills(CliSession& session, OrderListModel& list, QList<int> rows, PrintRequest request) {
     WaybillPrintSettings settings = WaybillPrintSettings::Load(session.run_dir, session.user.user_name);
     if (request.template_name.isEmpty())
@@ -159,18 +177,7 @@ int PrintWaybills(CliSession& session, OrderListModel& list, QList<int> rows, Pr
     WaybillJob job(*session.store, session.run_dir, session.user.user_name, session.clock);
     const WaybillRunResult run = job.Run(report, orders, seen, choices, PrintRunHooks{});
     skipped = NameLeftOut(run.left_out, order_numbers, run.held_elsewhere) || skipped;
-    if (!run.printed) {
-        if (run.error.isEmpty()) return kExitPartial;
-        Err(QStringLiteral("打印失败，订单都没有改动：") + run.error);
-        return kExitFailed;
-    }
-    for (const WaybillOrder& order : run.orders)
-        Out(order.order_number + QLatin1Char('\t') + order.carrier + QLatin1Char('\t') +
-            order.waybill_number);
-    for (const QString& unsaved : run.unsaved) Err(QStringLiteral("没有记下：") + unsaved);
-    if (!run.save_error.isEmpty()) Err(run.save_error);
-    if (!run.archive_error.isEmpty()) Err(QStringLiteral("存档没有写成：") + run.archive_error);
-    return !run.unsaved.isEmpty() || skipped ? kExitPartial : kExitDone;
+    return ReportWaybillRun(run, QStringLiteral("打印失败，订单都没有改动："), skipped);
 }
 
 int PrintEwaybills(CliSession& session, OrderListModel& list, QList<int> rows, const PrintRequest& request) {
@@ -203,18 +210,7 @@ int PrintEwaybills(CliSession& session, OrderListModel& list, QList<int> rows, c
     const EwaybillRunResult run = job.Run(report, orders, seen, choices, PrintRunHooks{});
     skipped = NameLeftOut(run.left_out, order_numbers, run.held_elsewhere) || skipped;
     for (const QString& failure : run.failures) Err(QStringLiteral("没有取到单号：") + failure);
-    if (!run.printed) {
-        if (run.error.isEmpty()) return kExitPartial;
-        Err(QStringLiteral("打印失败：") + run.error);
-        return kExitFailed;
-    }
-    for (const WaybillOrder& order : run.orders)
-        Out(order.order_number + QLatin1Char('\t') + order.carrier + QLatin1Char('\t') +
-            order.waybill_number);
-    for (const QString& unsaved : run.unsaved) Err(QStringLiteral("没有记下：") + unsaved);
-    if (!run.save_error.isEmpty()) Err(run.save_error);
-    if (!run.archive_error.isEmpty()) Err(QStringLiteral("存档没有写成：") + run.archive_error);
-    return !run.unsaved.isEmpty() || !run.failures.isEmpty() || skipped ? kExitPartial : kExitDone;
+    return ReportWaybillRun(run, QStringLiteral("打印失败："), skipped || !run.failures.isEmpty());
 }
 
 int PrintNotes(CliSession& session, OrderListModel& list, QList<int> rows, const PrintRequest& request) {

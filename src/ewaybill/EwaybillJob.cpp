@@ -76,12 +76,7 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
 
     const QDateTime now = clock_.Now();
     result.flag = PrintedWaybillText(now);
-    QList<qint64> ids;
-    QStringList order_numbers;
-    for (const WaybillOrder& order : orders) {
-        ids.append(order.id);
-        order_numbers.append(order.order_number);
-    }
+    const auto [ids, order_numbers] = KeysOf(orders);
     const Station station = LoadStation(run_dir_, user_);
     PrintRunClaim claim(store_, station, true, result.flag);
     const bool begun = claim.Begin(printer, ids, order_numbers, seen, hooks, &result.positions,

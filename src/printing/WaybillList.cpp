@@ -60,6 +60,15 @@ WaybillOrder WaybillOrder::FromRow(const OrderListModel& list, int row) {
     return order;
 }
 
+OrderKeys KeysOf(const QList<WaybillOrder>& orders) {
+    OrderKeys keys;
+    for (const WaybillOrder& order : orders) {
+        keys.ids.append(order.id);
+        keys.order_numbers.append(order.order_number);
+    }
+    return keys;
+}
+
 GoodsText WaybillGoodsText(const WaybillOrder& order, const QString& separator,
                            const std::function<QString(const QString&)>& short_name_of) {
     const QStringList names = order.product_names.split(kPlus);

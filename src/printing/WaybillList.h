@@ -34,6 +34,13 @@ struct WaybillOrder {
     static WaybillOrder FromRow(const OrderListModel& list, int row);
 };
 
+// The ids and the order numbers of orders, in their order: what a print run claims them by.
+struct OrderKeys {
+    QList<qint64> ids;
+    QStringList order_numbers;
+};
+OrderKeys KeysOf(const QList<WaybillOrder>& orders);
+
 // WaybillGoodsText: one order's goods, "short name attribute(n件) " per line with the separator after each,
 // the lines in the reverse of their stored order, trimmed; and the pieces counted. A product without a short
 // name shows the start of its title (20 GBK bytes).

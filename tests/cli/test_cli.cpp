@@ -8,8 +8,10 @@
 #include <QTest>
 
 #include "common/TextCodec.h"
+#include "config/CarrierFile.h"
 #include "config/IniFile.h"
 #include "config/RunDirectory.h"
+#include "config/UserSettings.h"
 #include "store/OrderStore.h"
 #include "support/AccountServerFixture.h"
 #include "support/PdfTools.h"
@@ -188,6 +190,54 @@ class CliTest : public QObject {
         result = Cli({QStringLiteral("status")});
         QCOMPARE(result.out.split(QLatin1Char('\n')).first().section(QLatin1Char('\t'), 2).toInt(),
                  waiting - 4);
+        // Electronic waybills from the command line: the balance, three labels, one number given back, and a
+        // shipment of the other two with the carrier's platform id and the service's numbers.
+        QVERIFY(WriteIni(run_dir.GlobalSettingsIni(), QStringLiteral("服务地址"),
+                         QStringLiteral("电子面单网关"), sim.Base() + QStringLiteral("/router/rest")));
+        {
+            UserSettings settings(run_dir, QStringLiteral("demo_seller"));
+            EwaybillConfig config;
+            config.app_key = QStringLiteral("oa-waybill-demo");
+            config.app_secret = QStringLiteral("oa-waybill-demo-secret");
+            EwaybillCarrier zto;
+            zto.cp_code = QStringLiteral("ZTO");
+            zto.session = QStringLiteral("demo-waybill-session");
+            zto.printer = QStringLiteral("OA-PDF");
+            config.carriers = {zto};
+            settings.SetEwaybill(config);
+            QVERIFY(settings.Save());
+        }
+        result = Cli({QStringLiteral("ewaybill"), QStringLiteral("balance")});
+        QVERIFY2(result.out.contains(QStringLiteral("ZTO\t571001\t杭州滨江网点\t500\t")),
+                 qPrintable(result.out));
+        QStringList labels;
+        cursor = store->Query(QStringLiteral(
+            "SELECT 订单号 FROM 订单详表 WHERE 订单状态='waitsellersend' ORDER BY 付款时间 DESC LIMIT 3"));
+        while (cursor.Next()) labels.append(cursor.Text(QStringLiteral("订单号")));
+        cursor.Close();
+        result = Cli({QStringLiteral("print"), QStringLiteral("ewaybills"), QStringLiteral("--orders"),
+                      labels.join(QLatin1Char(','))});
+        QVERIFY2(result.code == 0, qPrintable(result.err));
+        QCOMPARE(result.out.count(QStringLiteral("\t中通快递\t")), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(printers_->Jobs().size(), jobs.size() + 1, 20000);
+        result = Cli(
+            {QStringLiteral("ewaybill"), QStringLiteral("cancel"), QStringLiteral("--orders"), labels[0]});
+        QVERIFY2(result.code == 0 && result.out.contains(QStringLiteral("recycled\t1")),
+                 qPrintable(result.err));
+        sim.ClearRequests();
+        result =
+            Cli({QStringLiteral("ship"), QStringLiteral("--orders"), labels.mid(1).join(QLatin1Char(','))});
+        QVERIFY2(result.code == 0, qPrintable(result.out + result.err));
+        const QString zto_id =
+            CarrierFile::Load(run_dir).Value(QStringLiteral("中通快递"), QStringLiteral("id"));
+        const QJsonArray sent =
+            sim.RequestsTo(QStringLiteral("/openapi/param2/1/cn.alibaba.open/trade.logisticsOrder"));
+        QCOMPARE(sent.size(), 2);
+        for (const QJsonValue& call : sent) {
+            QCOMPARE(call[QStringLiteral("params")][QStringLiteral("logisticsCompanyId")].toString(), zto_id);
+            QVERIFY(call[QStringLiteral("params")][QStringLiteral("logisticsBillNo")].toString().startsWith(
+                QStringLiteral("73")));
+        }
     }
 };
 

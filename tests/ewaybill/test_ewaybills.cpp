@@ -99,6 +99,13 @@ class EwaybillTest : public QObject {
             ReceiverInfoParse(QStringLiteral("李四, 13900000000, , 江苏省 苏州市 姑苏区 观前街(215000)"));
         const QList<EwaybillNumber> numbers = application.Apply({parcel}, EwaybillShop::Sender(), 1, kNoWait);
         QVERIFY2(numbers[0].error.contains(QStringLiteral("没有订购")), qPrintable(numbers[0].error));
+        // A code that maps to no carrier of 快递公司.ini is said before any number is taken.
+        unknown.cp_code = QStringLiteral("XYZ");
+        sim.ClearRequests();
+        EwaybillApplication unmapped(*shop.store, gateway, config, unknown, shop.client.clock);
+        const QString said = unmapped.Apply({parcel}, EwaybillShop::Sender(), 1, kNoWait)[0].error;
+        QVERIFY2(said.contains(QStringLiteral("没有对应的快递公司")), qPrintable(said));
+        QCOMPARE(GetCalls(sim), 0);
         QVERIFY(shop.LiveNumbers().isEmpty());
     }
 

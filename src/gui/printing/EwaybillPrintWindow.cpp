@@ -137,14 +137,7 @@ bool EwaybillPrintWindow::Print() {
         return false;
     }
     if (!PrinterChosen(printers_, boxes)) return false;
-    // A number for half an address is a parcel lost: say which orders before any number is taken.
-    if (const QStringList incomplete = IncompleteAddresses(orders_); !incomplete.isEmpty()) {
-        const int answer = boxes.IconMessageBox(
-            QStringLiteral("以下订单的收件地址不完整（没有电话、省市或街道）：\r\n") +
-                incomplete.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n仍然取号打印吗？"),
-            QStringLiteral("地址不完整"), MessageButtons::kYesNo, MessageIcon::kWarning, 1);
-        if (answer != 0) return false;
-    }
+    if (!AddressesConfirmed(orders_, boxes, QStringLiteral("仍然取号打印吗？"))) return false;
     const RunGuard guard(running_, print_button_);
     QStringList seen;
     for (int row : rows_) seen.append(list_.Cell(row, Col(OrderColumn::kWaybillPrintState)));

@@ -12,6 +12,15 @@ void FillPrinters(QComboBox* printers, const QString& remembered) {
     printers->setCurrentIndex(chosen);
 }
 
+bool AddressesConfirmed(const QList<WaybillOrder>& orders, MessageBoxes& boxes, const QString& question) {
+    const QStringList incomplete = IncompleteAddresses(orders);
+    if (incomplete.isEmpty()) return true;
+    return boxes.IconMessageBox(
+               QStringLiteral("以下订单的收件地址不完整（没有电话、省市或街道）：\r\n") +
+                   incomplete.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n") + question,
+               QStringLiteral("地址不完整"), MessageButtons::kYesNo, MessageIcon::kWarning, 1) == 0;
+}
+
 PrintRunHooks PrintAgainQuestion(bool waybill, MessageBoxes& boxes) {
     PrintRunHooks hooks;
     hooks.print_again = [waybill, &boxes](const QStringList& numbers) {

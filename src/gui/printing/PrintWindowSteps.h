@@ -8,6 +8,7 @@
 #include "gui/printing/InteractiveReport.h"
 #include "gui/shell/MessageBoxes.h"
 #include "printing/PrintRun.h"
+#include "printing/WaybillList.h"
 
 namespace oa {
 
@@ -20,6 +21,10 @@ inline bool PrinterChosen(const QComboBox* printers, MessageBoxes& boxes) {
                          MessageIcon::kWarning);
     return false;
 }
+
+// A parcel sent to half an address costs the seller: the orders without a phone, a province or city, or a
+// street are named before anything is printed, with question after them; true to go on.
+bool AddressesConfirmed(const QList<WaybillOrder>& orders, MessageBoxes& boxes, const QString& question);
 
 // Fills the printer box with the system's printers and chooses the one the window last printed on, else the
 // system's default, else the only one there is.

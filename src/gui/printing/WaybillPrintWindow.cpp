@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "common/NumberText.h"
+#include "gui/printing/EwaybillPrintWindow.h"
 #include "gui/printing/PrintWindowSteps.h"
 #include "gui/printing/SenderProfileWindow.h"
 #include "gui/shell/AppSession.h"
@@ -42,6 +43,7 @@ WaybillPrintWindow::WaybillPrintWindow(AppSession& session, OrderStore& store, O
       store_(store),
       list_(list),
       rows_(selected.rows),
+      order_numbers_(selected.order_numbers),
       settings_(WaybillPrintSettings::Load(session.run_dir, session.user.user_name)),
       report_(nullptr, this, &session.dialogs),
       printers_(Named(new QComboBox, QStringLiteral("打印机组合框"))),
@@ -109,7 +111,9 @@ WaybillPrintWindow::WaybillPrintWindow(AppSession& session, OrderStore& store, O
     auto* preview = Named(new QPushButton(QStringLiteral("打印预览")), QStringLiteral("打印预览按钮"));
     print_button_ = Named(new QPushButton(QStringLiteral("打印")), QStringLiteral("打印按钮"));
     auto* cancel = Named(new QPushButton(QStringLiteral("取消")), QStringLiteral("取消按钮"));
-    layout->addLayout(ButtonRow({preview, print_button_, cancel}));
+    auto* electronic = Named(new QPushButton(QStringLiteral("电子面单")), QStringLiteral("电子面单按钮"));
+    electronic->setToolTip(QStringLiteral("改为从快递公司取号，打印热敏电子面单"));
+    layout->addLayout(ButtonRow({electronic, preview, print_button_, cancel}));
     step_->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
 
     // 2. the senders.
@@ -157,6 +161,16 @@ WaybillPrintWindow::WaybillPrintWindow(AppSession& session, OrderStore& store, O
     connect(preview, &QPushButton::clicked, this, &WaybillPrintWindow::Preview);
     connect(print_button_, &QPushButton::clicked, this, &WaybillPrintWindow::Print);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // The electronic waybill mode: the same orders, numbers from the carrier's service.
+    connect(electronic, &QPushButton::clicked, this, [this] {
+        SelectedOrders same;
+        same.rows = rows_;
+        same.order_numbers = order_numbers_;
+        EwaybillPrintWindow window(session_, store_, list_, same, parentWidget());
+        hide();
+        window.exec();
+        reject();
+    });
     resize(760, 520);
 }
 
@@ -246,14 +260,7 @@ bool WaybillPrintWindow::Print() {
     if (running_ || result() == QDialog::Accepted) return false;
     MessageBoxes& boxes = session_.message_boxes;
     if (!PrinterChosen(printers_, boxes)) return false;
-    // A parcel sent to half an address costs the seller: say which orders before anything is printed.
-    if (const QStringList incomplete = IncompleteAddresses(orders_); !incomplete.isEmpty()) {
-        const int answer = boxes.IconMessageBox(
-            QStringLiteral("以下订单的收件地址不完整（没有电话、省市或街道）：\r\n") +
-                incomplete.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n仍然打印吗？"),
-            QStringLiteral("地址不完整"), MessageButtons::kYesNo, MessageIcon::kWarning, 1);
-        if (answer != 0) return false;
-    }
+    if (!AddressesConfirmed(orders_, boxes, QStringLiteral("仍然打印吗？"))) return false;
     const RunGuard guard(running_, print_button_);
     QStringList seen;
     for (int row : rows_) seen.append(list_.Cell(row, Col(OrderColumn::kWaybillPrintState)));

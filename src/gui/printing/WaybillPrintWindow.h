@@ -27,7 +27,8 @@ class SenderPicker;
 struct SelectedOrders;
 
 // "打印快递单": waybills for the orders the dispatcher collected, one per order or one per buyer and address,
-// numbered from a start number; after the job the orders carry their print flag, carrier and number.
+// numbered from a start number; after the job the orders carry their print flag, carrier and number. Its
+// "电子面单" mode hands the same orders to the electronic waybill window.
 class WaybillPrintWindow : public QDialog {
     Q_OBJECT
   public:
@@ -60,6 +61,7 @@ class WaybillPrintWindow : public QDialog {
     OrderStore& store_;
     OrderListModel& list_;
     QList<int> rows_;
+    QStringList order_numbers_;
     QList<WaybillOrder> orders_;
     QStringList numbers_;
     WaybillPrintSettings settings_;
