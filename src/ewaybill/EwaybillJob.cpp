@@ -74,6 +74,14 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
         return result;
     }
 
+    // The carrier prints the sender's name and phone on every label and refuses a parcel without them.
+    if (SenderValue(choices.sender, QStringLiteral("发件人姓名")).trimmed().isEmpty() ||
+        (SenderValue(choices.sender, QStringLiteral("发件人手机")).trimmed().isEmpty() &&
+         SenderValue(choices.sender, QStringLiteral("发件人电话")).trimmed().isEmpty())) {
+        result.error = QStringLiteral("请先填写发件人信息：姓名，以及手机或电话");
+        return result;
+    }
+
     const QDateTime now = clock_.Now();
     result.flag = PrintedWaybillText(now);
     const auto [ids, order_numbers] = KeysOf(orders);

@@ -12,6 +12,7 @@
 #include "config/IniFile.h"
 #include "config/RunDirectory.h"
 #include "config/UserSettings.h"
+#include "printing/SenderProfiles.h"
 #include "store/OrderStore.h"
 #include "support/AccountServerFixture.h"
 #include "support/PdfTools.h"
@@ -207,6 +208,15 @@ class CliTest : public QObject {
             settings.SetEwaybill(config);
             QVERIFY(settings.Save());
         }
+        // The carrier refuses a parcel without the sender's name and phone: said before any number is taken.
+        result = Cli({QStringLiteral("print"), QStringLiteral("ewaybills"), QStringLiteral("--tab"),
+                      QStringLiteral("waiting")});
+        QVERIFY2(result.code == 2 && result.err.contains(QStringLiteral("请先填写发件人信息")),
+                 qPrintable(result.err));
+        SenderProfile sender;
+        sender.name = QStringLiteral("王五");
+        sender.mobile = QStringLiteral("13700000000");
+        QVERIFY(SenderProfiles(run_dir, QStringLiteral("demo_seller")).Save(sender));
         result = Cli({QStringLiteral("ewaybill"), QStringLiteral("balance")});
         QVERIFY2(result.out.contains(QStringLiteral("ZTO\t571001\t杭州滨江网点\t500\t")),
                  qPrintable(result.out));

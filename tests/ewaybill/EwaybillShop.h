@@ -1,6 +1,7 @@
 #pragma once
 
-// A seller with electronic waybills set up against one simulator: the demo subscription's app keys and
+// A seller with electronic waybills set up against one simulator (addresses as long as real ones: a call of
+// ten parcels is a form of some 16 KB): the demo subscription's app keys and
 // session, two carriers (ZTO on OA-PDF, YTO on the label queue), and orders in the store, optionally in
 // pairs that merge (same buyer and receiver).
 #include <QJsonDocument>
@@ -37,7 +38,8 @@ struct EwaybillShop {
             AddOrder(*store, EOrderNumber(i), QStringLiteral("waitsellersend"), QDateTime::currentDateTime(),
                      {{QStringLiteral("买家会员名"), QStringLiteral("buyer%1").arg(who)},
                       {QStringLiteral("收货人信息"),
-                       QStringLiteral("李四%1, 1390000%2, , 江苏省 苏州市 姑苏区 观前街%1号(215000)")
+                       QStringLiteral("李四%1, 1390000%2, , 江苏省 苏州市 姑苏区 观前街%1号 "
+                                      "星湖街328号创意产业园12栋3单元1502室(215000)")
                            .arg(who)
                            .arg(who, 4, 10, QLatin1Char('0'))},
                       {QStringLiteral("子数量"), QStringLiteral("2")}});

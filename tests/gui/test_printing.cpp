@@ -37,6 +37,7 @@
 #include "orders/OrderEdits.h"
 #include "orders/OrderLists.h"
 #include "printing/PickingList.h"
+#include "printing/SenderProfiles.h"
 #include "printing/WaybillTemplates.h"
 #include "refdata/Suppliers.h"
 #include "store/OrderStore.h"
@@ -181,6 +182,10 @@ class PrintingTest : public QObject {
         QCOMPARE(saved.carriers[0].printer, QStringLiteral("OA-PDF"));
         QCOMPARE(saved.app_secret, QStringLiteral("oa-waybill-demo-secret"));
 
+        SenderProfile sender;
+        sender.name = QStringLiteral("王五");
+        sender.mobile = QStringLiteral("13700000000");
+        QVERIFY(SenderProfiles(run_dir_, session.user.user_name).Save(sender));
         QString error;
         {
             QVERIFY(EnsureUserDatabase(run_dir_.TemplateDatabase(),

@@ -211,6 +211,9 @@ Answer WaybillService::Get(const std::string&, const httplib::Params& params) {
         return Error(15, "Remote service error", "isv.CP_CODE_NOT_SUBSCRIBED",
                      "没有订购该物流公司（" + cp_code + "）的电子面单服务");
     Branch& branch = subscription->branches.front();
+    json_object* sender = Member(request.get(), "sender");
+    if (Str(sender, "name").empty() || (Str(sender, "mobile").empty() && Str(sender, "phone").empty()))
+        return Error(41, "Invalid arguments:sender", "isv.SENDER_INFO_INVALID", "发件人姓名和电话不能为空");
     json_object* dtos = Member(request.get(), "trade_order_info_dtos");
     const size_t count = dtos ? json_object_array_length(dtos) : 0;
     if (count == 0) return Error(41, "Invalid arguments:trade_order_info_dtos");

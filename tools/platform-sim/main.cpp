@@ -115,7 +115,10 @@ int main(int argc, char* argv[]) {
 
     // Logged once the body has been read, which happens after pre-routing.
     server.set_post_routing_handler([&state](const httplib::Request& request, httplib::Response&) {
-        if (request.path.rfind("/__sim/", 0) != 0) state.Record(request);
+        // A form posted to the e-waybill gateway is logged by its handler, which reads the body itself.
+        if (request.path.rfind("/__sim/", 0) != 0 &&
+            !(request.method == "POST" && request.path == "/router/rest"))
+            state.Record(request);
     });
 
     server.Get(R"(/openapi/(.+))", [&state](const httplib::Request& request, httplib::Response& response) {
@@ -124,14 +127,26 @@ int main(int argc, char* argv[]) {
     server.Post(R"(/openapi/(.+))", [&state](const httplib::Request& request, httplib::Response& response) {
         Send(response, state.Gateway(request.matches[1], request.params));
     });
-    // The carrier's e-waybill gateway: the request form in the query or in a form body.
-    const auto waybill_gateway = [&waybills](const httplib::Request& request, httplib::Response& response) {
-        httplib::Params form = request.params;
-        if (form.find("method") == form.end()) httplib::detail::parse_query_text(request.body, form);
-        Send(response, waybills.Handle(form));
-    };
-    server.Get("/router/rest", waybill_gateway);
-    server.Post("/router/rest", waybill_gateway);
+    // The carrier's e-waybill gateway: the request form in the query or in a form body. The body is read
+    // through a content reader: cpp-httplib refuses url-encoded bodies over 8 KB when it reads them itself,
+    // and ten parcels with their addresses make some 16 KB, which a real gateway takes.
+    server.Get("/router/rest", [&waybills](const httplib::Request& request, httplib::Response& response) {
+        Send(response, waybills.Handle(request.params));
+    });
+    server.Post("/router/rest",
+                [&waybills, &state](const httplib::Request& request, httplib::Response& response,
+                                    const httplib::ContentReader& read) {
+                    std::string body;
+                    read([&body](const char* data, size_t length) {
+                        body.append(data, length);
+                        return true;
+                    });
+                    httplib::Request logged = request;
+                    logged.body = body;
+                    httplib::detail::parse_query_text(body, logged.params);
+                    state.Record(logged);
+                    Send(response, waybills.Handle(logged.params));
+                });
     server.Get("/auth/authorize.htm", [&state](const httplib::Request& request, httplib::Response& response) {
         Send(response, state.Authorize(request.params));
     });
