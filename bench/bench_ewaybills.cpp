@@ -107,6 +107,8 @@ int main(int argc, char* argv[]) {
     QNetworkAccessManager network;
     HttpClient http(network, notifier, 30000);
     SystemClock clock;
+    // Enough numbers for every round: the demo subscription holds 500.
+    http.SimpleDownload(sim.Base() + QStringLiteral("/__sim/waybill-balance?cp_code=ZTO&balance=1000000"));
     const int parallelism = DownloadSettings::Load(run_dir).parallelism;
     EwaybillChoices choices;
     choices.cp_code = QStringLiteral("ZTO");
