@@ -55,7 +55,9 @@ class TemplateWindowsTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.x(), 0);
         auto* list = Named<QListWidget>(&window, QStringLiteral("列表框1"));
-        QCOMPARE(list->count(), 2);
+        // The two carrier templates, then the two electronic waybill labels.
+        QCOMPARE(list->count(), 4);
+        QCOMPARE(list->item(3)->text(), QStringLiteral("电子面单 100x180"));
         QCOMPARE(list->currentRow(), 0);
         const QString name = list->currentItem()->text();
         ReportDesigner* designer = window.Designer();
@@ -234,19 +236,26 @@ class TemplateWindowsTest : public QObject {
         QTest::mouseClick(remove, Qt::LeftButton);
         QCOMPARE(f.messages.last().text, QStringLiteral("确认删除") + first + QStringLiteral("吗？"));
         QCOMPARE(f.messages.last().title, QStringLiteral("删除模板"));
-        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->count(), 4);
 
-        f.answer = 0;  // OK, twice: the list ends empty and the files are gone
+        f.answer = 0;  // OK, twice: only the labels are left and the files are gone
         QTest::mouseClick(remove, Qt::LeftButton);
-        QCOMPARE(list->count(), 1);
+        QCOMPARE(list->count(), 3);
         QCOMPARE(list->currentRow(), 0);
         QVERIFY(!QFile::exists(f.Templates().PathOf(first)));
         QTest::mouseClick(remove, Qt::LeftButton);
-        QCOMPARE(list->count(), 0);
+        QCOMPARE(list->count(), 2);
         QVERIFY(f.Templates().Names().isEmpty());
+        // A label is shown in the designer, and stays: the carrier's label needs it.
+        QCOMPARE(window.LoadedName(), QStringLiteral("电子面单 76x130"));
+        const qsizetype asked = f.messages.size();
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(f.messages.size(), asked);
+        QVERIFY(QFile::exists(f.session.run_dir.LabelTemplate(QStringLiteral("76x130"))));
         // Each template's line in the template list goes with it.
         QVERIFY(f.Templates().CarrierOf(first).isEmpty());
-        window.close();  // nothing selected: nothing written
+        window.close();  // the label on show is kept as it was
         QVERIFY(f.Templates().Names().isEmpty());
     }
 

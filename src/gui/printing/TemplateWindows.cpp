@@ -15,7 +15,12 @@
 #include "gui/shell/Named.h"
 
 namespace oa {
+
 namespace {
+
+// The label templates' entries in the list: "电子面单 76x130", "电子面单 100x180".
+const QString kLabelPrefix = QStringLiteral("电子面单 ");
+const QStringList kLabelSizes = {QStringLiteral("76x130"), QStringLiteral("100x180")};
 
 constexpr int kDesignerLeft = 122;
 constexpr int kDesignerTop = 30;
@@ -91,6 +96,13 @@ void TemplateDesignWindow::FillList() {
     const QSignalBlocker quiet(list_);
     list_->clear();
     list_->addItems(templates_.Names());
+    // The electronic waybill labels are designed here too; they stay, as the carrier's label needs them.
+    for (const QString& size : kLabelSizes) list_->addItem(kLabelPrefix + size);
+}
+
+QString TemplateDesignWindow::PathOf(const QString& name) const {
+    if (name.startsWith(kLabelPrefix)) return session_.run_dir.LabelTemplate(name.mid(kLabelPrefix.size()));
+    return templates_.PathOf(name);
 }
 
 void TemplateDesignWindow::LoadSelected() {
@@ -99,7 +111,7 @@ void TemplateDesignWindow::LoadSelected() {
     const QString name = SelectedName();
     loaded_.clear();
     if (!name.isEmpty()) {
-        if (report_.LoadFromFile(templates_.PathOf(name))) {
+        if (report_.LoadFromFile(PathOf(name))) {
             loaded_ = name;
         } else {
             report_.SetTemplate(ReportTemplate());
@@ -141,7 +153,7 @@ void TemplateDesignWindow::ShowTemplate(const QString& name) {
 void TemplateDesignWindow::SaveLoaded(bool tell) {
     if (loaded_.isEmpty()) return;
     designer_->Post();
-    if (!report_.SaveToFile(templates_.PathOf(loaded_))) {
+    if (!report_.SaveToFile(PathOf(loaded_))) {
         session_.message_boxes.Notify(report_.LastError(), QStringLiteral("提示"));
         return;
     }
@@ -152,7 +164,7 @@ void TemplateDesignWindow::SaveLoaded(bool tell) {
 
 void TemplateDesignWindow::DeleteSelected() {
     const QString name = SelectedName();
-    if (name.isEmpty()) return;
+    if (name.isEmpty() || name.startsWith(kLabelPrefix)) return;
     const int answer =
         session_.message_boxes.OwnerMessageBox(QStringLiteral("确认删除") + name + QStringLiteral("吗？"),
                                                MessageButtons::kOkCancel, QStringLiteral("删除模板"));

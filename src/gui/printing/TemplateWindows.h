@@ -15,8 +15,9 @@ namespace oa {
 class AppSession;
 class ReportDesigner;
 
-// "设计模板": the waybill templates on the left, the designer on the right. The window owns one report
-// object; every template shown is loaded into it, and closing the window saves the selected one.
+// "设计模板": the waybill templates (and the two electronic waybill labels) on the left, the designer on the
+// right. The window owns one report object; every template shown is loaded into it, and closing the window
+// saves the selected one.
 class TemplateDesignWindow : public QDialog {
     Q_OBJECT
 
@@ -46,6 +47,8 @@ class TemplateDesignWindow : public QDialog {
     void DeleteSelected();
     void AddBox();
     QString SelectedName() const;
+    // The file of a list entry: a waybill template, or an electronic waybill label.
+    QString PathOf(const QString& name) const;
 
     AppSession& session_;
     WaybillTemplates templates_;
