@@ -175,7 +175,8 @@ class EwaybillTest : public QObject {
     // next run asks for the orders without a number and gets the service's numbers back. No order is given
     // a second number, no number issued is lost.
     void killedRunAppliesForTheSameNumbers() {
-        PlatformSim sim(PlatformSim::Seed(), {QStringLiteral("--latency-ms"), QStringLiteral("40")});
+        // Fifteen calls, four at a time, of 200 ms each: the kill falls inside the run on any machine.
+        PlatformSim sim(PlatformSim::Seed(), {QStringLiteral("--latency-ms"), QStringLiteral("200")});
         EwaybillShop shop(sim, 150);
         QProcess child;
         child.setProgram(qEnvironmentVariable("OA_EWAYBILL_ONCE"));
@@ -183,7 +184,7 @@ class EwaybillTest : public QObject {
         child.start();
         QVERIFY(child.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(GetCalls(sim) > 0, 60000);
-        QTest::qWait(20 + static_cast<int>(QRandomGenerator::global()->bounded(150)));
+        QTest::qWait(20 + static_cast<int>(QRandomGenerator::global()->bounded(300)));
         ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
         child.waitForFinished();
         const int issued_at_kill = WaybillState(sim)[QStringLiteral("issued")].toInt();
