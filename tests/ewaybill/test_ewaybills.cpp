@@ -260,21 +260,35 @@ class EwaybillTest : public QObject {
         QCOMPARE(WaybillState(sim)[QStringLiteral("balances")][QStringLiteral("ZTO")].toInt(), 7);
     }
 
-    // Both label sizes print through the print service: the 76×130 label to OA-PDF, the 100×180 one to the
-    // Zebra ZPL queue. A scanner reads every number off the PDF rendered at 203 dpi and off the ZPL's
-    // graphics; the 大头笔 and 三段码 read back from the PDF's text layer; the receiver's phone is masked.
+    // Both label sizes print through the print service, each to OA-PDF and to the Zebra ZPL queue (the
+    // second print of a size uses the numbers the first took). A scanner reads every number off the PDF
+    // rendered at 203 dpi and off the ZPL's graphics, whose width is the label's at 203 dpi; the 大头笔 and
+    // 三段码 read back from the PDF's text layer, and the receiver's phone is masked.
     void labelsReadBackAtPrinterDots() {
         QTemporaryDir spool;
         PrintServer server(spool.path());
         QVERIFY(server.Started());
         PlatformSim sim;
         EwaybillShop shop(sim, 3);
-        QList<WaybillOrder> orders = shop.Orders();
-        for (const QString& cp_code : {QStringLiteral("ZTO"), QStringLiteral("YTO")}) {
+        const QList<WaybillOrder> orders = shop.Orders();
+        struct Case {
+            QString cp_code;
+            QString printer;
+            int dots_wide;
+        };
+        const QList<Case> cases = {{QStringLiteral("ZTO"), QStringLiteral("OA-PDF"), 608},
+                                   {QStringLiteral("ZTO"), QStringLiteral("OA-LABEL"), 608},
+                                   {QStringLiteral("YTO"), QStringLiteral("OA-PDF"), 800},
+                                   {QStringLiteral("YTO"), QStringLiteral("OA-LABEL"), 800}};
+        qsizetype pdf_jobs = 0;
+        qsizetype label_jobs = 0;
+        for (const Case& c : cases) {
             EwaybillChoices choices;
-            choices.cp_code = cp_code;
+            choices.cp_code = c.cp_code;
+            choices.printer = c.printer;
             choices.merge = false;
-            choices.reapply = cp_code == QLatin1String("YTO");  // the orders hold ZTO numbers by now
+            // The orders hold ZTO numbers when YTO first prints: recycled, then YTO's taken.
+            choices.reapply = c.cp_code == QLatin1String("YTO") && c.printer == QLatin1String("OA-PDF");
             choices.sender = {{QStringLiteral("发件人姓名"), QStringLiteral("王五")},
                               {QStringLiteral("发件人手机"), QStringLiteral("13700000000")}};
             ReportDocument report;
@@ -290,36 +304,39 @@ class EwaybillTest : public QObject {
             QVERIFY2(run.printed, qPrintable(run.error + run.failures.join(QLatin1Char(' '))));
             QCOMPARE(run.orders.size(), 3);
             QCOMPARE(run.pages, 3);
-            if (cp_code == QLatin1String("YTO")) QCOMPARE(run.recycled, 3);
+            if (choices.reapply) QCOMPARE(run.recycled, 3);
             QStringList expected;
             for (const WaybillOrder& order : run.orders) expected.append(order.waybill_number);
             expected.sort();
             QStringList read;
-            if (cp_code == QLatin1String("ZTO")) {
-                QTRY_COMPARE_WITH_TIMEOUT(server.Jobs().size(), 1, 30000);
-                const QString pdf = server.Jobs().front();
+            if (c.printer == QLatin1String("OA-PDF")) {
+                ++pdf_jobs;
+                QTRY_COMPARE_WITH_TIMEOUT(server.Jobs().size(), pdf_jobs, 30000);
+                const QString pdf = server.Jobs().back();
                 const QString text = Run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
                 const EwaybillNumber stored = StoredEwaybill(*shop.store, orders[0].id);
                 QVERIFY2(text.contains(stored.routing.sortation), qPrintable(text));
                 QVERIFY(text.contains(stored.routing.route_code));
                 QVERIFY(text.contains(QStringLiteral("139****0001")));
                 QVERIFY(!text.contains(QStringLiteral("13900000001")));
-                const QString prefix = spool.filePath(QStringLiteral("page"));
+                const QString prefix = spool.filePath(c.cp_code + QStringLiteral("-page"));
                 Run(QStringLiteral("pdftoppm"),
                     {QStringLiteral("-r"), QStringLiteral("203"), QStringLiteral("-mono"), pdf, prefix});
-                for (const QString& page : QDir(spool.path()).entryList({QStringLiteral("page*.pbm")}))
+                for (const QString& page :
+                     QDir(spool.path()).entryList({c.cp_code + QStringLiteral("-page*.pbm")}))
                     read += Scan(spool.filePath(page));
             } else {
-                QTRY_COMPARE_WITH_TIMEOUT(server.LabelJobs().size(), 1, 60000);
-                QFile zpl(server.LabelJobs().front());
+                ++label_jobs;
+                QTRY_COMPARE_WITH_TIMEOUT(server.LabelJobs().size(), label_jobs, 60000);
+                QFile zpl(server.LabelJobs().back());
                 QVERIFY(zpl.open(QIODevice::ReadOnly));
                 const QList<QImage> labels = ZplGraphics(zpl.readAll());
                 QCOMPARE(labels.size(), 3);
                 for (qsizetype k = 0; k < labels.size(); ++k) {
-                    // 100 mm at 203 dpi, whole bytes per row
-                    QVERIFY2(qAbs(labels[k].width() - 800) <= 8,
+                    QVERIFY2(qAbs(labels[k].width() - c.dots_wide) <= 8,
                              qPrintable(QString::number(labels[k].width())));
-                    const QString png = spool.filePath(QStringLiteral("label%1.png").arg(k));
+                    const QString png =
+                        spool.filePath(QStringLiteral("%1-label%2.png").arg(c.cp_code).arg(k));
                     QVERIFY(labels[k].save(png));
                     read += Scan(png);
                 }
