@@ -14,6 +14,7 @@
 #include "orders/OrderEdits.h"
 #include "orders/OrderStatus.h"
 #include "printing/RenderedJob.h"
+#include "printing/WaybillJob.h"
 #include "printing/WaybillPrintSettings.h"
 #include "printing/report/ReportDocument.h"
 #include "store/OrderStore.h"
@@ -203,38 +204,12 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
     }
     result.printed = true;
 
-    QList<qint64> printed_ids;
-    for (const WaybillOrder& order : printing) printed_ids.append(order.id);
-    QString why;
-    StoreWait wait = station.wait;
-    if (!claim.MarkPrinted(printed_ids, &why)) {
-        result.save_error = why;
-        wait.seconds = 0;
-    }
-    int done = 0;
-    for (const WaybillOrder& order : printing) {
-        if (!RetryStoreWork(
-                store_, wait,
-                [&] {
-                    return SaveWaybillPrint(store_, order.id, result.flag, carrier_name,
-                                            order.waybill_number);
-                },
-                &why)) {
-            result.unsaved.append(order.order_number);
-            result.save_error = why;
-            wait.seconds = 0;
-        }
-        claim.Renew();
-        if (hooks.progress) hooks.progress(++done, static_cast<int>(printing.size()));
-    }
+    const WaybillWriteBack written = WriteBackWaybills(store_, claim, printing, result.flag, hooks);
+    result.unsaved = written.unsaved;
+    result.save_error = written.save_error;
     result.orders = printing;
-    if (settings.archive) {
-        const QString path = WaybillArchivePath(run_dir_, user_, now,
-                                                QStringLiteral("电子面单 ") + carrier->cp_code, result.pages);
-        if (!QDir().mkpath(QFileInfo(path).path()) || !job.KeepCopy(path, &result.archive_error)) {
-            if (result.archive_error.isEmpty()) result.archive_error = QStringLiteral("无法建立存档文件夹");
-        }
-    }
+    result.archive_error = ArchiveWaybillJob(job, run_dir_, user_, now,
+                                             QStringLiteral("电子面单 ") + carrier->cp_code, result.pages);
     return result;
 }
 

@@ -99,51 +99,63 @@ WaybillRunResult WaybillJob::Run(ReportDocument& report, QList<WaybillOrder> ord
     }
     result.printed = true;
 
-    // The job is out: first every order is marked printed in one step, then each gets the template's
-    // carrier and its waybill's number. A lost database is waited for (the station's wait), once.
-    QList<qint64> printed_ids;
-    for (const WaybillOrder& order : orders) printed_ids.append(order.id);
-    QString why;
-    StoreWait wait = station.wait;
-    if (!claim.MarkPrinted(printed_ids, &why)) {
-        result.save_error = why;
-        wait.seconds = 0;
-    }
+    // The job is out: the orders get the template's carrier and their waybill's number, then are written
+    // back.
     const QString carrier = WaybillTemplates(run_dir_).CarrierOf(choices.template_name);
-    int done = 0;
     for (qsizetype k = 0; k < groups.size(); ++k) {
         for (int i : groups[k]) {
             if (!numbers.isEmpty()) orders[i].waybill_number = numbers.value(k);
             orders[i].carrier = carrier;
-            if (!RetryStoreWork(
-                    store_, wait,
-                    [&] {
-                        return SaveWaybillPrint(store_, orders[i].id, result.flag, carrier,
-                                                orders[i].waybill_number);
-                    },
-                    &why)) {
-                result.unsaved.append(orders[i].order_number);
-                result.save_error = why;
-                wait.seconds = 0;  // waited once already: the rest report at once
-            }
-            claim.Renew();
-            if (hooks.progress) hooks.progress(++done, static_cast<int>(orders.size()));
         }
     }
+    const WaybillWriteBack written = WriteBackWaybills(store_, claim, orders, result.flag, hooks);
+    result.unsaved = written.unsaved;
+    result.save_error = written.save_error;
     if (!numbers.isEmpty())
         SaveLastWaybillNumber(run_dir_, choices.template_name,
                               WaybillIncrement(numbers.back(), choices.step));
     SaveCourier(run_dir_, carrier, choices.courier);
     result.orders = orders;
 
-    // Every job is kept as a PDF, so a lost or smudged waybill can be printed again as it was.
-    if (WaybillPrintSettings::Load(run_dir_, user_).archive) {
-        const QString path = WaybillArchivePath(run_dir_, user_, now, choices.template_name, result.pages);
-        if (!QDir().mkpath(QFileInfo(path).path()) || !job.KeepCopy(path, &result.archive_error)) {
-            if (result.archive_error.isEmpty()) result.archive_error = QStringLiteral("无法建立存档文件夹");
-        }
-    }
+    result.archive_error = ArchiveWaybillJob(job, run_dir_, user_, now, choices.template_name, result.pages);
     return result;
+}
+
+WaybillWriteBack WriteBackWaybills(OrderStore& store, PrintRunClaim& claim, const QList<WaybillOrder>& orders,
+                                   const QString& flag, const PrintRunHooks& hooks) {
+    WaybillWriteBack written;
+    QList<qint64> printed_ids;
+    for (const WaybillOrder& order : orders) printed_ids.append(order.id);
+    QString why;
+    StoreWait wait = claim.Wait();
+    if (!claim.MarkPrinted(printed_ids, &why)) {
+        written.save_error = why;
+        wait.seconds = 0;
+    }
+    int done = 0;
+    for (const WaybillOrder& order : orders) {
+        if (!RetryStoreWork(
+                store, wait,
+                [&] { return SaveWaybillPrint(store, order.id, flag, order.carrier, order.waybill_number); },
+                &why)) {
+            written.unsaved.append(order.order_number);
+            written.save_error = why;
+            wait.seconds = 0;  // waited once already: the rest report at once
+        }
+        claim.Renew();
+        if (hooks.progress) hooks.progress(++done, static_cast<int>(orders.size()));
+    }
+    return written;
+}
+
+QString ArchiveWaybillJob(const RenderedJob& job, const RunDirectory& run_dir, const QString& user,
+                          const QDateTime& now, const QString& name, int pages) {
+    // Every job is kept as a PDF, so a lost or smudged waybill can be printed again as it was.
+    if (!WaybillPrintSettings::Load(run_dir, user).archive) return {};
+    const QString path = WaybillArchivePath(run_dir, user, now, name, pages);
+    QString error;
+    if (!QDir().mkpath(QFileInfo(path).path())) return QStringLiteral("无法建立存档文件夹");
+    return job.KeepCopy(path, &error) ? QString() : error;
 }
 
 }  // namespace oa

@@ -11,6 +11,7 @@ namespace oa {
 
 class Clock;
 class OrderStore;
+class RenderedJob;
 class ReportDocument;
 class RunDirectory;
 
@@ -67,5 +68,20 @@ class WaybillJob {
     QString user_;
     const Clock& clock_;
 };
+
+// The write-back of a waybill job (form or electronic) once the print system took it: every order marked
+// printed in one step, then each given its carrier and number as the orders hold them; a lost database is
+// waited for (the station's wait) once. The orders whose print could not be written down, and why.
+struct WaybillWriteBack {
+    QStringList unsaved;
+    QString save_error;
+};
+WaybillWriteBack WriteBackWaybills(OrderStore& store, PrintRunClaim& claim, const QList<WaybillOrder>& orders,
+                                   const QString& flag, const PrintRunHooks& hooks);
+
+// Keeps the job's PDF in the user's archive when the settings say so (WaybillArchivePath); the reason when it
+// could not, empty otherwise.
+QString ArchiveWaybillJob(const RenderedJob& job, const RunDirectory& run_dir, const QString& user,
+                          const QDateTime& now, const QString& name, int pages);
 
 }  // namespace oa
