@@ -8,7 +8,7 @@
 #include "config/Endpoints.h"
 #include "config/RunDirectory.h"
 #include "config/ShortNameFile.h"
-#include "config/UserSettings.h"
+#include "ewaybill/EwaybillAccount.h"
 #include "ewaybill/EwaybillNumbers.h"
 #include "ewaybill/TopGateway.h"
 #include "orders/OrderEdits.h"
@@ -55,7 +55,8 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
                                    const QStringList& seen, const EwaybillChoices& choices,
                                    const PrintRunHooks& hooks) {
     EwaybillRunResult result;
-    const EwaybillConfig config = UserSettings(run_dir_, user_).Ewaybill();
+    EwaybillAccounts accounts(store_, run_dir_, user_, http_, endpoints_, clock_);
+    const EwaybillConfig& config = accounts.Config();
     const EwaybillCarrier* carrier = config.Carrier(choices.cp_code);
     if (!carrier) {
         result.error = QStringLiteral("没有设置快递公司 %1 的电子面单账号").arg(choices.cp_code);
@@ -63,9 +64,7 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
     }
     const QString carrier_name = config.CarrierName(carrier->cp_code);
     if (carrier_name.isEmpty()) {
-        result.error =
-            QStringLiteral("电子面单的快递公司代码 %1 没有对应的快递公司，请在设置的电子面单页指定")
-                .arg(carrier->cp_code);
+        result.error = UnmappedCarrierText(carrier->cp_code);
         return result;
     }
     const QString printer = choices.printer.isEmpty() ? carrier->printer : choices.printer;
@@ -95,20 +94,14 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
     DropPositions(result.left_out, orders);
     if (orders.isEmpty()) return result;
 
-    TopGateway gateway(
-        http_, {endpoints_.waybill_gateway, config.app_key, config.app_secret, carrier->session}, clock_);
     QSet<qint64> refused;  // orders that print no label this run
     if (choices.reapply) {
-        QList<qint64> all;
-        for (const WaybillOrder& order : orders) all.append(order.id);
-        const QStringList failures = CancelEwaybills(
-            store_, all, config, [&gateway](const QString&) -> TopGateway& { return gateway; }, station.wait,
-            &result.recycled);
-        for (const QString& failure : failures) {
-            result.failures.append(failure);
-            for (const WaybillOrder& order : orders)
-                if (failure.startsWith(order.order_number)) refused.insert(order.id);
-        }
+        // Each old number goes back through its own carrier's session; an order that still holds one after
+        // this prints nothing.
+        const QList<qint64> all = KeysOf(orders).ids;
+        result.failures += accounts.Recycle(all, &result.recycled);
+        for (const qint64 id : all)
+            if (!StoredEwaybill(store_, id).number.isEmpty()) refused.insert(id);
         claim.Renew();
     }
 
@@ -129,7 +122,7 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
     const EwaybillSender sender{SenderValue(choices.sender, QStringLiteral("发件人姓名")),
                                 SenderValue(choices.sender, QStringLiteral("发件人手机")),
                                 SenderValue(choices.sender, QStringLiteral("发件人电话")), carrier->address};
-    EwaybillApplication application(store_, gateway, config, *carrier, clock_);
+    EwaybillApplication application(store_, accounts.GatewayFor(carrier->cp_code), config, *carrier, clock_);
     QList<EwaybillParcel> asked;
     QList<int> asked_groups;
     for (qsizetype k = 0; k < parcels.size(); ++k) {

@@ -71,6 +71,11 @@ bool StoreNumber(OrderStore& store, const EwaybillParcel& parcel, const Ewaybill
 
 }  // namespace
 
+QString UnmappedCarrierText(const QString& cp_code) {
+    return QStringLiteral("电子面单的快递公司代码 %1 没有对应的快递公司，请在设置的电子面单页指定")
+        .arg(cp_code);
+}
+
 EwaybillNumber StoredEwaybill(OrderStore& store, qint64 id) {
     RecordCursor row =
         store.Query(QStringLiteral("SELECT 面单号, 面单公司编码, 大头笔, 集包地, 三段码, 打印数据 "
@@ -166,9 +171,7 @@ QList<EwaybillNumber> EwaybillApplication::Apply(const QList<EwaybillParcel>& pa
         }
         if (without == parcels[p].ids.size()) {
             if (carrier_name.isEmpty())
-                results[p].error =
-                    QStringLiteral("电子面单的快递公司代码 %1 没有对应的快递公司，请在设置的电子面单页指定")
-                        .arg(carrier_.cp_code);
+                results[p].error = UnmappedCarrierText(carrier_.cp_code);
             else
                 pending.append(p);
         } else if (without == 0 && held.size() == 1 && stored.cp_code == carrier_.cp_code) {

@@ -44,6 +44,9 @@ struct EwaybillNumber {
     bool fresh = false;  // applied for in this run
 };
 
+// Why a carrier code that maps to no carrier of 快递公司.ini is not used: said, never guessed.
+QString UnmappedCarrierText(const QString& cp_code);
+
 // The live electronic waybill an order holds; no number when it holds none.
 EwaybillNumber StoredEwaybill(OrderStore& store, qint64 id);
 

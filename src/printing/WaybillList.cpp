@@ -35,6 +35,21 @@ QString Joined(const QList<int>& group, const QList<WaybillOrder>& orders, QStri
     return values.join(kPlus);
 }
 
+QString MaskedPhone(const QString& phone) {
+    const QString digits = phone.trimmed();
+    if (digits.size() < 7) return digits;
+    // The middle four of a mobile number (138****5678); of a longer or shorter one, the four before the last
+    // four.
+    const qsizetype start = digits.size() == 11 ? 3 : digits.size() - 8;
+    return digits.left(start) + QStringLiteral("****") + digits.mid(start + 4);
+}
+
+QString MaskedName(const QString& name) {
+    const QString trimmed = name.trimmed();
+    if (trimmed.size() <= 1) return trimmed;
+    return trimmed.left(1) + QString(trimmed.size() - 1, QLatin1Char('*'));
+}
+
 }  // namespace
 
 WaybillOrder WaybillOrder::FromRow(const OrderListModel& list, int row) {
@@ -132,21 +147,6 @@ QStringList IncompleteAddresses(const QList<WaybillOrder>& orders) {
             incomplete.append(order.order_number + QLatin1Char(' ') + order.receiver);
     }
     return incomplete;
-}
-
-QString MaskedPhone(const QString& phone) {
-    const QString digits = phone.trimmed();
-    if (digits.size() < 7) return digits;
-    // The middle four of a mobile number (138****5678); of a longer or shorter one, the four before the last
-    // four.
-    const qsizetype start = digits.size() == 11 ? 3 : digits.size() - 8;
-    return digits.left(start) + QStringLiteral("****") + digits.mid(start + 4);
-}
-
-QString MaskedName(const QString& name) {
-    const QString trimmed = name.trimmed();
-    if (trimmed.size() <= 1) return trimmed;
-    return trimmed.left(1) + QString(trimmed.size() - 1, QLatin1Char('*'));
 }
 
 bool BuildWaybillList(OrderStore& store, const QList<WaybillOrder>& orders, bool merge,

@@ -77,8 +77,6 @@ struct WaybillListExtras {
     QList<WaybillRouting> routing;
     bool privacy = false;
 };
-QString MaskedPhone(const QString& phone);
-QString MaskedName(const QString& name);
 
 // BuildWaybillList: empties [快递单打印列表] and writes one row per waybill, every value bound; in merge mode
 // the group's values are joined and every "☆" is dropped. Waybill k gets numbers[k] (when there are

@@ -49,6 +49,21 @@ Answer Error(int code, const std::string& msg, const std::string& sub_code = {},
     return Json(root);
 }
 
+// A list as the gateway's JSON writes it: an object named for the list holding {"<element>": [...]}.
+void PutList(json_object* object, const char* list, const char* element, json_object* items) {
+    json_object* wrap = json_object_new_object();
+    json_object_object_add(wrap, element, items);
+    json_object_object_add(object, list, wrap);
+}
+
+// A method's answer: {"<method>_response": {..., "request_id": ...}}.
+Answer Response(const char* method_response, json_object* answer, long request) {
+    Set(answer, "request_id", "sim-" + std::to_string(request));
+    json_object* root = json_object_new_object();
+    json_object_object_add(root, method_response, answer);
+    return Json(root);
+}
+
 // The pairs sorted by name, each name then its value, without the signature.
 std::string SignedText(const httplib::Params& params) {
     std::vector<std::pair<std::string, std::string>> sorted(params.begin(), params.end());
@@ -152,16 +167,15 @@ Answer WaybillService::Handle(const httplib::Params& params) {
         return Error(48, "Invalid format");
     const std::string session = Param(params, "session");
     if (session.empty()) return Error(26, "Missing session");
-    const auto seller = sessions_.find(session);
-    if (seller == sessions_.end())
+    if (sessions_.find(session) == sessions_.end())
         return Error(27, "Invalid session", "invalid-sessionkey", "SessionKey非法或已过期，请重新授权");
-    if (method == "cainiao.waybill.ii.search") return Search(seller->second, params);
-    if (method == "cainiao.waybill.ii.get") return Get(seller->second, params);
-    if (method == "cainiao.waybill.ii.cancel") return Cancel(seller->second, params);
+    if (method == "cainiao.waybill.ii.search") return Search(params);
+    if (method == "cainiao.waybill.ii.get") return Get(params);
+    if (method == "cainiao.waybill.ii.cancel") return Cancel(params);
     return Error(22, "Invalid method");
 }
 
-Answer WaybillService::Search(const std::string&, const httplib::Params& params) {
+Answer WaybillService::Search(const httplib::Params& params) {
     const std::string only = Param(params, "cp_code");
     json_object* infos = json_object_new_array();
     for (const Subscription& subscription : subscriptions_) {
@@ -179,30 +193,21 @@ Answer WaybillService::Search(const std::string&, const httplib::Params& params)
                                    json_object_new_int64(branch.allocated - branch.cancelled));
             json_object* addresses = json_object_new_array();
             json_object_array_add(addresses, Copy(branch.address));
-            json_object* wrap = json_object_new_object();
-            json_object_object_add(wrap, "address_dto", addresses);
-            json_object_object_add(account, "shipp_address_cols", wrap);
+            PutList(account, "shipp_address_cols", "address_dto", addresses);
             json_object_array_add(accounts, account);
         }
         json_object* info = json_object_new_object();
         Set(info, "cp_code", subscription.cp_code);
         json_object_object_add(info, "cp_type", json_object_new_int(subscription.cp_type));
-        json_object* wrap = json_object_new_object();
-        json_object_object_add(wrap, "waybill_branch_account", accounts);
-        json_object_object_add(info, "branch_account_cols", wrap);
+        PutList(info, "branch_account_cols", "waybill_branch_account", accounts);
         json_object_array_add(infos, info);
     }
-    json_object* cols = json_object_new_object();
-    json_object_object_add(cols, "waybill_apply_subscription_info", infos);
     json_object* answer = json_object_new_object();
-    json_object_object_add(answer, "waybill_apply_subscription_cols", cols);
-    Set(answer, "request_id", "sim-" + std::to_string(request_));
-    json_object* root = json_object_new_object();
-    json_object_object_add(root, "cainiao_waybill_ii_search_response", answer);
-    return Json(root);
+    PutList(answer, "waybill_apply_subscription_cols", "waybill_apply_subscription_info", infos);
+    return Response("cainiao_waybill_ii_search_response", answer, request_);
 }
 
-Answer WaybillService::Get(const std::string&, const httplib::Params& params) {
+Answer WaybillService::Get(const httplib::Params& params) {
     JsonPtr request(json_tokener_parse(Param(params, "param_waybill_cloud_print_apply_new_request").c_str()));
     if (!request) return Error(41, "Invalid arguments:param_waybill_cloud_print_apply_new_request");
     const std::string cp_code = Str(request.get(), "cp_code");
@@ -303,17 +308,12 @@ Answer WaybillService::Get(const std::string&, const httplib::Params& params) {
         Set(module, "real_cp_code", cp_code);
         json_object_array_add(modules, module);
     }
-    json_object* wrap = json_object_new_object();
-    json_object_object_add(wrap, "waybill_cloud_print_response", modules);
     json_object* answer = json_object_new_object();
-    json_object_object_add(answer, "modules", wrap);
-    Set(answer, "request_id", "sim-" + std::to_string(request_));
-    json_object* root = json_object_new_object();
-    json_object_object_add(root, "cainiao_waybill_ii_get_response", answer);
-    return Json(root);
+    PutList(answer, "modules", "waybill_cloud_print_response", modules);
+    return Response("cainiao_waybill_ii_get_response", answer, request_);
 }
 
-Answer WaybillService::Cancel(const std::string&, const httplib::Params& params) {
+Answer WaybillService::Cancel(const httplib::Params& params) {
     const std::string cp_code = Param(params, "cp_code");
     const std::string code = Param(params, "waybill_code");
     if (cp_code.empty() || code.empty()) return Error(40, "Missing required arguments:cp_code/waybill_code");
@@ -330,10 +330,7 @@ Answer WaybillService::Cancel(const std::string&, const httplib::Params& params)
     }
     json_object* answer = json_object_new_object();
     json_object_object_add(answer, "cancel_result", json_object_new_boolean(true));
-    Set(answer, "request_id", "sim-" + std::to_string(request_));
-    json_object* root = json_object_new_object();
-    json_object_object_add(root, "cainiao_waybill_ii_cancel_response", answer);
-    return Json(root);
+    return Response("cainiao_waybill_ii_cancel_response", answer, request_);
 }
 
 std::string WaybillService::State() {

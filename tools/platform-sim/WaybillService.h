@@ -51,9 +51,9 @@ class WaybillService {
         bool live = true;
     };
 
-    Answer Search(const std::string& seller, const httplib::Params& params);
-    Answer Get(const std::string& seller, const httplib::Params& params);
-    Answer Cancel(const std::string& seller, const httplib::Params& params);
+    Answer Search(const httplib::Params& params);
+    Answer Get(const httplib::Params& params);
+    Answer Cancel(const httplib::Params& params);
     Subscription* Find(const std::string& cp_code);
     std::string NewCode(const std::string& cp_code);
 

@@ -46,6 +46,18 @@ std::function<void(const SelectedOrders&)> OnSelection(AppSession& session, Main
     };
 }
 
+// The signed-in seller's electronic waybill accounts.
+EwaybillAccounts EwaybillsOf(AppSession& session, OrderStore& store) {
+    return EwaybillAccounts(store, session.run_dir, session.user.user_name, session.Http(), session.endpoints,
+                            *session.clock);
+}
+
+// What a recycling says: its outcome, then the orders that kept their numbers and why.
+QString RecycledText(const QString& outcome, const QStringList& kept) {
+    if (kept.isEmpty()) return outcome;
+    return outcome + QStringLiteral("\r\n以下订单的单号没有回收：\r\n") + kept.join(QStringLiteral("\r\n"));
+}
+
 template <typename Window>
 std::function<void()> OpenModal(AppSession& session, QWidget* parent) {
     return [&session, parent] {
@@ -337,15 +349,23 @@ void MainWindow::RecycleEwaybills(const SelectedOrders& selected) {
     if (!store_) return;
     QList<qint64> ids;
     for (int row : selected.rows) ids.append(list_control_->CurrentModel().RowId(row));
-    EwaybillAccounts accounts(*store_, session_.run_dir, session_.user.user_name, session_.Http(),
-                              session_.endpoints, *session_.clock);
     int recycled = 0;
-    const QStringList kept = accounts.Recycle(ids, &recycled);
-    QString text = QStringLiteral("回收了 %1 个电子面单号。").arg(recycled);
-    if (!kept.isEmpty())
-        text += QStringLiteral("\r\n以下订单的单号没有回收：\r\n") + kept.join(QStringLiteral("\r\n"));
-    session_.message_boxes.OwnerMessageBox(text, MessageButtons::kOk, QStringLiteral("回收单号"));
+    const QStringList kept = EwaybillsOf(session_, *store_).Recycle(ids, &recycled);
+    session_.message_boxes.OwnerMessageBox(
+        RecycledText(QStringLiteral("回收了 %1 个电子面单号。").arg(recycled), kept), MessageButtons::kOk,
+        QStringLiteral("回收单号"));
     ApplyTimeFilter();
+}
+
+// Never wasted, never printed; said only when there was something to recycle.
+void MainWindow::RecycleRefundedEwaybills() {
+    if (!store_) return;
+    int recycled = 0;
+    const QStringList kept = EwaybillsOf(session_, *store_).RecycleRefunded(&recycled);
+    if (recycled > 0 || !kept.isEmpty())
+        session_.message_boxes.Notify(
+            RecycledText(QStringLiteral("退款订单的 %1 个电子面单号已回收。").arg(recycled), kept),
+            QStringLiteral("回收单号"));
 }
 
 // "更新快递列表": the platform's carriers into the carrier file; the open windows keep their lists until they

@@ -22,7 +22,6 @@
 
 #include "config/CarrierFile.h"
 #include "config/GlobalSettings.h"
-#include "ewaybill/EwaybillAccount.h"
 #include "gui/app/DetailEditController.h"
 #include "gui/app/DetailPanel.h"
 #include "gui/app/MainLayout.h"
@@ -406,17 +405,7 @@ void MainWindow::OpenRefundDownload() {
     RefundDownloadWindow window(session_, *store_, rows, this);
     window.exec();
     for (int row : window.RemovedRows()) lists_->List(OrderListId::kRefunding).RemoveRowAt(row);
-    // A refunded order's unshipped electronic waybill goes back to the carrier: never wasted, never printed.
-    EwaybillAccounts accounts(*store_, session_.run_dir, session_.user.user_name, session_.Http(),
-                              session_.endpoints, *session_.clock);
-    int recycled = 0;
-    const QStringList kept = accounts.RecycleRefunded(&recycled);
-    if (recycled > 0 || !kept.isEmpty()) {
-        QString text = QStringLiteral("退款订单的 %1 个电子面单号已回收。").arg(recycled);
-        if (!kept.isEmpty())
-            text += QStringLiteral("\r\n以下订单的单号没有回收：\r\n") + kept.join(QStringLiteral("\r\n"));
-        session_.message_boxes.Notify(text, QStringLiteral("回收单号"));
-    }
+    RecycleRefundedEwaybills();
     ApplyTimeFilter();
 }
 

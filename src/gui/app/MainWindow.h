@@ -85,6 +85,8 @@ class MainWindow : public QMainWindow {
     std::function<void()> OnShownPage(std::function<void()> run);
     void DeleteSelected(const SelectedOrders& selected);
     void RecycleEwaybills(const SelectedOrders& selected);
+    // After a refund download: a refunded order's unshipped electronic waybill goes back to the carrier.
+    void RecycleRefundedEwaybills();
     void UpdateCarriers();
     void CreateShortcut();
     void OpenUrl(const QUrl& url);
