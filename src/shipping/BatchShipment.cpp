@@ -73,6 +73,7 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
     // would bury the log of the orders that matter.
     already_shipped_.clear();
     unconfirmed_.clear();
+    confirmed_.clear();
     not_stored_.clear();
     held_elsewhere_.clear();
     unsaved_.clear();
@@ -211,6 +212,7 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
         return calls;
     };
     const int parallelism = std::max(1, c_.parallelism);
+    QList<Unsettled> unsettled;  // orders whose call got no answer or a refusal
     c_.api.CallOpenApiPool(c_.user.app_key, c_.user.app_secret, next_calls(parallelism), parallelism,
                            [&](qsizetype call, const QString& text) {
                                const qsizetype i = call_order.value(call);
@@ -230,14 +232,47 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
                                        unsaved_.append(order.order_number);
                                } else {
                                    fail(i, answer.reason);
-                                   // Refused: the platform did not take it, so its journal entry ends.
-                                   // Unanswered: it stays, and the next run looks the order up before sending
-                                   // it again.
-                                   if (answer.answered) claims.Finish(order_ids[i]);
+                                   unsettled.append({i, answer.answered});
                                }
                                if (progress) progress(progress_);
                                return next_calls(1);
                            });
+    Settle(orders, order_ids, unsettled, claims, shipped_day, station.wait);
+}
+
+void BatchShipment::Settle(const QList<ShipmentOrder>& orders, const QList<qint64>& order_ids,
+                           const QList<Unsettled>& unsettled, StationClaims& claims,
+                           const QDateTime& shipped_day, const StoreWait& wait) {
+    // An answer lost on the way back, a call the network layer sent a second time after a dropped connection
+    // (the platform then refuses the repeat), or an order shipped on the platform's own pages leaves an order
+    // the platform holds as shipped while this run saw it fail. The failure stays in the log as the platform
+    // answered it; the store takes the platform's state now, so the order leaves 待发货 and is never sent
+    // again.
+    if (unsettled.isEmpty()) return;
+    QStringList numbers;
+    for (const Unsettled& order : unsettled) numbers.append(orders[order.position].order_number);
+    const QList<OrderDetail> details =
+        FetchOrderDetails(c_.api, c_.tokens, c_.user, numbers, std::max(1, c_.parallelism));
+    for (qsizetype k = 0; k < unsettled.size(); ++k) {
+        const qsizetype i = unsettled[k].position;
+        const OrderDetail detail = details.value(k);
+        if (!detail.Fetched()) {
+            // Refused: the platform did not take it, so its journal entry ends. Unanswered and not found out:
+            // it stays, and the next run looks the order up before sending it again.
+            if (unsettled[k].answered) claims.Finish(order_ids[i]);
+            continue;
+        }
+        if (!IsShippedList(ListForStatus(detail.status))) {
+            claims.Finish(order_ids[i]);
+            continue;
+        }
+        confirmed_.append(orders[i].order_number);
+        if (RetryStoreWork(c_.store, wait,
+                           [&] { return SaveShipped(c_.store, orders[i].order_number, shipped_day); }))
+            claims.Finish(order_ids[i]);
+        else
+            unsaved_.append(orders[i].order_number);
+    }
 }
 
 QString BatchShipment::LeftOutText() const {
@@ -250,6 +285,10 @@ QString BatchShipment::LeftOutText() const {
         parts.append(QStringLiteral("%1条订单上次发货没有收到平台回答，现在也查不到是否已发货，没有再发：")
                          .arg(unconfirmed_.size()) +
                      unconfirmed_.join(QStringLiteral("、")));
+    if (!confirmed_.isEmpty())
+        parts.append(
+            QStringLiteral("%1条订单发货没有成功，但平台上已经发货，已记为已发货：").arg(confirmed_.size()) +
+            confirmed_.join(QStringLiteral("、")));
     return parts.join(QStringLiteral("\r\n"));
 }
 

@@ -14,6 +14,8 @@ class Clock;
 class OpenApiClient;
 class OrderStore;
 class RunDirectory;
+class StationClaims;
+struct StoreWait;
 class TokenService;
 struct UserContext;
 
@@ -87,16 +89,29 @@ class BatchShipment {
     const QString& HeldElsewhere() const { return held_elsewhere_; }
     // Orders whose earlier call had no answer and whose state the platform could not tell now: not sent.
     const QStringList& Unconfirmed() const { return unconfirmed_; }
-    // Everything left out, in one text for the window and the command line; empty when nothing was.
+    // Orders whose call failed (no answer, or refused) but which the platform shows shipped: still failures
+    // in the counters and the log, stored as shipped.
+    const QStringList& ConfirmedAfterwards() const { return confirmed_; }
+    // Everything left out or settled afterwards, in one text for the window and the command line; empty when
+    // nothing was.
     QString LeftOutText() const;
 
   private:
+    struct Unsettled {
+        qsizetype position;  // in the orders sent
+        bool answered;       // refused, as against no answer at all
+    };
+    void Settle(const QList<ShipmentOrder>& orders, const QList<qint64>& order_ids,
+                const QList<Unsettled>& unsettled, StationClaims& claims, const QDateTime& shipped_day,
+                const StoreWait& wait);
+
     Context c_;
     ShipmentProgress progress_;
     QStringList failures_;  // indexed by order position; empty for successes
     QStringList already_shipped_;
     QStringList unsaved_;
     QStringList unconfirmed_;
+    QStringList confirmed_;  // failed, found shipped on the platform afterwards
     QStringList not_stored_;
     QString held_elsewhere_;
 };

@@ -73,6 +73,14 @@ struct Shop {
         }
         return orders;
     }
+    // A call of this order is journalled as sent without a known outcome.
+    bool Journalled(const QString& number) {
+        RecordCursor cursor = store->Query(
+            QStringLiteral("SELECT COUNT(*) AS n FROM 订单认领 c JOIN 订单详表 o ON o.ID=c.订单ID "
+                           "WHERE o.订单号=? AND c.发送中=1"),
+            {number});
+        return cursor.Next() && cursor.Integer(QStringLiteral("n")) > 0;
+    }
     QSet<QString> Shipped() {
         QSet<QString> numbers;
         RecordCursor cursor =
@@ -128,7 +136,13 @@ class ShippingTest : public QObject {
         QCOMPARE(ReadLog(shop.client.run_dir),
                  QStringLiteral("发送失败：\r\n订单号：%1  快递单号：ZT2  原因：订单状态不允许发货\r\n")
                      .arg(OrderNumber(2)));
-        QCOMPARE(shop.Shipped(), (QSet<QString>{OrderNumber(1), OrderNumber(3)}));
+        // The refused order is shipped on the platform: the store takes that state, and says so.
+        QCOMPARE(shop.Shipped(), (QSet<QString>{OrderNumber(1), OrderNumber(2), OrderNumber(3)}));
+        QCOMPARE(shipment.ConfirmedAfterwards(), QStringList{OrderNumber(2)});
+        QVERIFY2(
+            shipment.LeftOutText().contains(
+                QStringLiteral("1条订单发货没有成功，但平台上已经发货，已记为已发货：") + OrderNumber(2)),
+            qPrintable(shipment.LeftOutText()));
         RecordCursor day = shop.store->Query(
             QStringLiteral("SELECT 卖家发货时间 FROM 订单详表 WHERE 订单号=?"), {OrderNumber(1)});
         QVERIFY(day.Next());
@@ -156,7 +170,7 @@ class ShippingTest : public QObject {
                      QStringLiteral("b2b-111"));
             QVERIFY(!by_order[OrderNumber(i)].contains(QStringLiteral("Remarks")));
         }
-        // The same three again, as from the 已发货 tab: the two stored as shipped are named and not sent.
+        // The same three again, as from the 已发货 tab: all three are stored as shipped, named and not sent.
         QList<ShipmentOrder> again;
         for (int i = 1; i <= 3; ++i)
             again.append({OrderNumber(i), QString::number(900000 + i), QStringLiteral("中通快递"),
@@ -166,14 +180,14 @@ class ShippingTest : public QObject {
                       QStringLiteral("buyer9")});
         BatchShipment repeat = shop.Shipment(4);
         repeat.Run(again, {});
-        QCOMPARE(repeat.AlreadyShipped(), (QStringList{OrderNumber(1), OrderNumber(3)}));
-        QCOMPARE(repeat.Progress().total, 1);
-        QVERIFY(repeat.AlreadyShippedText().startsWith(QStringLiteral("2条订单已经发货")));
+        QCOMPARE(repeat.AlreadyShipped(), (QStringList{OrderNumber(1), OrderNumber(2), OrderNumber(3)}));
+        QCOMPARE(repeat.Progress().total, 0);
+        QVERIFY(repeat.AlreadyShippedText().startsWith(QStringLiteral("3条订单已经发货")));
         QVERIFY2(repeat.LeftOutText().contains(QStringLiteral("本地没有这笔订单，没有发送：999999")),
                  qPrintable(repeat.LeftOutText()));
         QCOMPARE(
             sim.RequestsTo(QStringLiteral("/openapi/param2/1/cn.alibaba.open/trade.logisticsOrder")).size(),
-            4);
+            3);
         // A token 9 hours old was used as it was.
         QCOMPARE(sim.RequestsTo(QStringLiteral("/openapi/http/1/system.oauth2")).size(), 0);
     }
@@ -221,8 +235,14 @@ class ShippingTest : public QObject {
         first.Run(shop.Waiting(), {});
         const ShipmentProgress progress = first.Progress();
         QVERIFY2(progress.failures > 0 && progress.successes > 0, qPrintable(progress.Text()));
-        QCOMPARE(shop.Shipped(), ShippedOnPlatform(sim));
-        QCOMPARE(shop.Shipped().size(), progress.successes);
+        // Nothing is stored as shipped that the platform did not take; what it took and the store does not
+        // hold yet (the answer and the look-up both lost) is still journalled, for the next run to look up.
+        const QSet<QString> stored = shop.Shipped();
+        const QSet<QString> on_platform = ShippedOnPlatform(sim);
+        QVERIFY((stored - on_platform).isEmpty());
+        for (const QString& number : on_platform - stored)
+            QVERIFY2(shop.Journalled(number), qPrintable(number));
+        QCOMPARE(stored.size(), progress.successes + first.ConfirmedAfterwards().size());
         QVERIFY(first.WriteLog());
         const QString log = ReadLog(shop.client.run_dir);
         QCOMPARE(log.count(QStringLiteral("订单号：")), progress.failures);
@@ -234,12 +254,37 @@ class ShippingTest : public QObject {
         second.Run(shop.Waiting(), {});
         // A second report of an order the platform already took would be refused: there is none.
         QCOMPARE(second.Progress().failures, 0);
-        QCOMPARE(second.Progress().successes, progress.failures);
+        QCOMPARE(second.Progress().successes + second.AlreadyShipped().size(), 300 - stored.size());
         QCOMPARE(
             sim.RequestsTo(QStringLiteral("/openapi/param2/1/cn.alibaba.open/trade.logisticsOrder")).size(),
-            progress.failures);
+            second.Progress().successes);
         QCOMPARE(shop.Shipped().size(), 300);
         QCOMPARE(ShippedOnPlatform(sim).size(), 300);
+    }
+
+    // The platform carries out a call and its answer is lost on the way back: the run logs the failure it
+    // saw, looks the order up, stores it as shipped and ends its journal entry, so no run sends it again.
+    void answerLostOnTheWayBackIsSettledFromThePlatform() {
+        PlatformSim sim(PlatformSim::Seed(QJsonArray{SeedOrder(1), SeedOrder(2)}));
+        Shop shop(sim, 2);
+        sim.Fault(QStringLiteral("lost"));
+        BatchShipment shipment = shop.Shipment(1);
+        shipment.Run(shop.Waiting(), {});
+        QCOMPARE(shipment.Progress().Text(), QStringLiteral("发送完成2条，成功1条，失败1条"));
+        QVERIFY2(shipment.FailureText().contains(OrderNumber(1)), qPrintable(shipment.FailureText()));
+        QCOMPARE(shipment.ConfirmedAfterwards(), QStringList{OrderNumber(1)});
+        QCOMPARE(shop.Shipped(), ShippedOnPlatform(sim));
+        QCOMPARE(shop.Shipped().size(), 2);
+        QVERIFY(!shop.Journalled(OrderNumber(1)));
+
+        BatchShipment again = shop.Shipment(1);
+        again.Run({{OrderNumber(1), QStringLiteral("900001"), QStringLiteral("中通快递"),
+                    QStringLiteral("ZT1"), QStringLiteral("buyer1")}},
+                  {});
+        QCOMPARE(again.AlreadyShipped(), QStringList{OrderNumber(1)});
+        QCOMPARE(
+            sim.RequestsTo(QStringLiteral("/openapi/param2/1/cn.alibaba.open/trade.logisticsOrder")).size(),
+            2);
     }
 
     // Another station ships an order after this run's first look at the store but before its claim (its claim

@@ -22,7 +22,7 @@ struct Answer {
 };
 
 struct Fault {
-    std::string kind;  // latency, error, drop, malformed
+    std::string kind;  // latency, error, drop, malformed, lost (done, its answer dropped)
     int ms = 0;
     int count = 0;
 };

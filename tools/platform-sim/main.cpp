@@ -101,6 +101,10 @@ int main(int argc, char* argv[]) {
                                 "{\"error_code\":\"500\",\"error_message\":\"服务暂不可用\"}",
                                 {},
                                 false});
+            } else if (fault->kind == "lost" && request.path.rfind("/openapi/", 0) == 0) {
+                // The platform does the work; its answer is lost on the way back.
+                state.Gateway(request.path.substr(std::strlen("/openapi/")), request.params);
+                Send(response, {200, "application/json;charset=UTF-8", std::string(), {}, true});
             } else if (fault->kind == "malformed") {
                 Send(response, {200,
                                 "application/json;charset=UTF-8",
