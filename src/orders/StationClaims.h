@@ -12,7 +12,7 @@ class OrderStore;
 class RunDirectory;
 
 // What a claim is for; each order may be claimed once per purpose at a time.
-enum class ClaimPurpose { kWaybill = 1, kDeliveryNote = 2, kShipment = 3 };
+enum class ClaimPurpose { kWaybill = 1, kDeliveryNote = 2, kShipment = 3, kCheck = 4 };
 
 // Who claims: this station (its name, the user working on it) and how long a claim lasts unrenewed.
 struct Station {

@@ -74,6 +74,7 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
     already_shipped_.clear();
     unconfirmed_.clear();
     confirmed_.clear();
+    refusals_.clear();
     not_stored_.clear();
     held_elsewhere_.clear();
     unsaved_.clear();
@@ -232,6 +233,7 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
                                        unsaved_.append(order.order_number);
                                } else {
                                    fail(i, answer.reason);
+                                   if (answer.answered) refusals_.insert(order.order_number, answer.reason);
                                    unsettled.append({i, answer.answered});
                                }
                                if (progress) progress(progress_);
@@ -267,6 +269,7 @@ void BatchShipment::Settle(const QList<ShipmentOrder>& orders, const QList<qint6
             continue;
         }
         confirmed_.append(orders[i].order_number);
+        refusals_.remove(orders[i].order_number);
         if (RetryStoreWork(c_.store, wait,
                            [&] { return SaveShipped(c_.store, orders[i].order_number, shipped_day); }))
             claims.Finish(order_ids[i]);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -89,6 +90,8 @@ class BatchShipment {
     const QString& HeldElsewhere() const { return held_elsewhere_; }
     // Orders whose earlier call had no answer and whose state the platform could not tell now: not sent.
     const QStringList& Unconfirmed() const { return unconfirmed_; }
+    // The platform's reason for each order it refused (and does not show shipped), by order number.
+    const QHash<QString, QString>& Refusals() const { return refusals_; }
     // Orders whose call failed (no answer, or refused) but which the platform shows shipped: still failures
     // in the counters and the log, stored as shipped.
     const QStringList& ConfirmedAfterwards() const { return confirmed_; }
@@ -111,6 +114,7 @@ class BatchShipment {
     QStringList already_shipped_;
     QStringList unsaved_;
     QStringList unconfirmed_;
+    QHash<QString, QString> refusals_;
     QStringList confirmed_;  // failed, found shipped on the platform afterwards
     QStringList not_stored_;
     QString held_elsewhere_;

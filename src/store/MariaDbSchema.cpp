@@ -23,6 +23,8 @@ QString IndexedLength(const QString& table, const QString& column) {
     if ((table == QStringLiteral("运单号分配") && column == QStringLiteral("运单号")) ||
         (table == QStringLiteral("电子面单") && column == QStringLiteral("面单号")))
         return QStringLiteral("VARCHAR(64)");
+    if (table == QStringLiteral("发货队列") && column == QStringLiteral("核单时间"))
+        return QStringLiteral("VARCHAR(32)");
     if ((table == QStringLiteral("订单认领") && column == QStringLiteral("站点")) ||
         (table == QStringLiteral("运单号分配") && column == QStringLiteral("模板")))
         return QStringLiteral("VARCHAR(190)");
@@ -161,6 +163,8 @@ bool Upgrade(MariaDbConnection& connection, QString* error) {
         QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS 订单详表_订单号 ON 订单详表 (订单号)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 订单详表_付款时间 ON 订单详表 (付款时间)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 订单详表_订单状态 ON 订单详表 (订单状态)"),
+        // A scanned label finds its parcel without a scan of the orders; the number's first 64 characters.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 订单详表_运单号 ON 订单详表 (运单号(64))"),
         QStringLiteral(
             "CREATE UNIQUE INDEX IF NOT EXISTS 宝贝档口对应表_宝贝名称 ON 宝贝档口对应表 (宝贝名称)"),
         QStringLiteral("CREATE OR REPLACE VIEW 拿货单查询 AS ") + PickingListSelect()};

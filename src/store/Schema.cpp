@@ -67,9 +67,9 @@ QList<TableDefinition> BuildTables() {
                       // An electronic waybill's routing texts.
                       u"大头笔", u"集包地", u"三段码"})});
 
-    // A station's claim on an order for one purpose (1 waybill, 2 delivery note, 3 shipment) until a lease
-    // ends (the store's clock, seconds), with the claiming process; 发送中 marks a shipment call that went
-    // out with no answer yet.
+    // A station's claim on an order for one purpose (1 waybill, 2 delivery note, 3 shipment, 4 goods check)
+    // until a lease ends (the store's clock, seconds), with the claiming process; 发送中 marks a shipment
+    // call that went out with no answer yet.
     tables.append({QStringLiteral("订单认领"),
                    {{QStringLiteral("订单ID"), kInteger},
                     {QStringLiteral("用途"), kInteger},
@@ -100,6 +100,22 @@ QList<TableDefinition> BuildTables() {
                     {QStringLiteral("打印数据"), kText},
                     {QStringLiteral("有效"), kInteger},
                     {QStringLiteral("取号时间"), kText}}});
+    // The packing bench's shipment queue, one row per checked order: who checked it where and when, and
+    // what became of its shipment (0 waiting, 1 shipped, 2 refused with the platform's reason). A refused
+    // parcel stays in the bench's list until the packer has seen it (已看). Kept in the store, so a queue
+    // outlives a closed window or a crash and any station ships it.
+    tables.append({QStringLiteral("发货队列"),
+                   {{QStringLiteral("ID"), kKey},
+                    {QStringLiteral("订单ID"), kInteger},
+                    {QStringLiteral("订单号"), kText},
+                    {QStringLiteral("运单号"), kText},
+                    {QStringLiteral("收货人"), kText},
+                    {QStringLiteral("核单人"), kText},
+                    {QStringLiteral("站点"), kText},
+                    {QStringLiteral("核单时间"), kText},
+                    {QStringLiteral("状态"), kInteger},
+                    {QStringLiteral("原因"), kText},
+                    {QStringLiteral("已看"), kInteger}}});
     return tables;
 }
 
@@ -112,7 +128,10 @@ const QStringList& ClaimIndexStatements() {
         QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS 运单号分配_运单号 ON 运单号分配 (运单号)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 运单号分配_模板 ON 运单号分配 (模板)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 电子面单_订单 ON 电子面单 (订单ID, 有效)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS 电子面单_面单号 ON 电子面单 (面单号)")};
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 电子面单_面单号 ON 电子面单 (面单号)"),
+        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS 发货队列_订单 ON 发货队列 (订单ID)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 发货队列_状态 ON 发货队列 (状态)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 发货队列_核单时间 ON 发货队列 (核单时间)")};
     return statements;
 }
 
@@ -325,6 +344,9 @@ bool UpgradeSchema(QSqlDatabase& database, QString* error) {
     ok = ok &&
          Run(database, QStringLiteral("CREATE INDEX IF NOT EXISTS 订单详表_订单状态 ON 订单详表(订单状态)"),
              error);
+    // A scanned label finds its parcel without a scan of the orders.
+    ok = ok && Run(database, QStringLiteral("CREATE INDEX IF NOT EXISTS 订单详表_运单号 ON 订单详表(运单号)"),
+                   error);
     ok = ok && Run(database,
                    QStringLiteral("DELETE FROM 宝贝档口对应表 WHERE ID NOT IN "
                                   "(SELECT MIN(ID) FROM 宝贝档口对应表 GROUP BY 宝贝名称)"),

@@ -21,7 +21,7 @@ struct TableDefinition {
 };
 
 // 5: MariaDB keeps text as MEDIUMTEXT; 6: station claims with leases and the stores' waybill numbers.
-inline constexpr int kSchemaVersion = 7;
+inline constexpr int kSchemaVersion = 8;
 
 const QList<TableDefinition>& StoreTables();
 // The order fields the keyword search looks in, in the order the search names them.
