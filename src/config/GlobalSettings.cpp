@@ -25,6 +25,9 @@ const QString kDownloadSection = QStringLiteral("订单下载");
 const QString kParallel = QStringLiteral("并发");
 const QString kPictureParallel = QStringLiteral("图片并发");
 const QString kPictureCacheMb = QStringLiteral("图片缓存上限MB");
+const QString kPackingSection = QStringLiteral("验货发货");
+const QString kLabelOnly = QStringLiteral("不验商品");
+const QString kVolume = QStringLiteral("音量");
 const QString kShipSection = QStringLiteral("批量发货");
 const QString kAccountSection = QStringLiteral("账户");
 const QString kStationSection = QStringLiteral("站点");
@@ -169,6 +172,23 @@ StationSettings StationSettings::Load(const RunDirectory& run_dir) {
     const int y = position.value(1).trimmed().toInt(&y_ok);
     if (position.size() == 2 && x_ok && y_ok) settings.window_position = QPoint(x, y);
     return settings;
+}
+
+PackingSettings PackingSettings::Load(const RunDirectory& run_dir) {
+    const IniDocument ini = Read(run_dir);
+    PackingSettings settings;
+    settings.label_only = ini.Value(kPackingSection, kLabelOnly).trimmed() == QLatin1String("1");
+    bool ok = false;
+    const int volume = ini.Value(kPackingSection, kVolume).trimmed().toInt(&ok);
+    if (ok) settings.volume = std::clamp(volume, 0, 100);
+    return settings;
+}
+
+bool PackingSettings::Save(const RunDirectory& run_dir) const {
+    IniDocument ini = Read(run_dir);
+    ini.SetValue(kPackingSection, kLabelOnly, label_only ? QStringLiteral("1") : QStringLiteral("0"));
+    ini.SetValue(kPackingSection, kVolume, QString::number(volume));
+    return ini.Save(run_dir.GlobalSettingsIni());
 }
 
 bool StationSettings::Save(const RunDirectory& run_dir) const {

@@ -59,6 +59,16 @@ struct ShipmentSettings {
     static ShipmentSettings Load(const RunDirectory& run_dir);
 };
 
+// 验货发货: the packing bench. 不验商品 = "1" checks a parcel by its label alone; 音量 0-100 is the volume of
+// its sounds (0 silent, the flash still shows).
+struct PackingSettings {
+    bool label_only = false;
+    int volume = 80;
+
+    static PackingSettings Load(const RunDirectory& run_dir);
+    bool Save(const RunDirectory& run_dir) const;
+};
+
 // 站点: this computer as a packing station on a shared store. Its name is shown in the title and the status
 // bar and recorded with every claim; the default is the computer's host name. A claim lasts lease_seconds
 // unless renewed (a station gone frees its orders after that); a write-back waits store_wait_seconds for a

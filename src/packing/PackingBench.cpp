@@ -125,8 +125,10 @@ PackingVerdict PackingBench::Open(const QString& waybill, const Parcel& found) {
     if (!c_.check_items) return Finish();
     int pieces = 0;
     for (const ParcelLine& line : parcel_.lines) pieces += line.pieces;
-    return {Kind::kShown,
-            QStringLiteral("请验货：%1个订单，%2件商品").arg(parcel_.order_ids.size()).arg(pieces)};
+    return {Kind::kShown, QStringLiteral("请验货 %1：%2个订单，%3件商品")
+                              .arg(parcel_.waybill)
+                              .arg(parcel_.order_ids.size())
+                              .arg(pieces)};
 }
 
 PackingVerdict PackingBench::CheckLine(int index) {

@@ -65,6 +65,8 @@ class PackingBench {
     // The parcel shown: the one being checked, or the last one finished.
     const Parcel& Current() const { return parcel_; }
     bool Checking() const { return checking_; }
+    // The setting changed: from the next parcel on, with or without the item check.
+    void SetCheckItems(bool check) { c_.check_items = check; }
     // Leaves the parcel being checked unchecked and frees it for other stations.
     void Drop();
 

@@ -38,6 +38,7 @@
 #include "gui/app/DetailPanel.h"
 #include "gui/app/LoginWindow.h"
 #include "gui/app/MainWindow.h"
+#include "gui/packing/PackingStationWindow.h"
 #include "gui/refdata/ProductShortNameWindow.h"
 #include "gui/settings/SettingsWindow.h"
 #include "gui/settings/StoreChoiceWindow.h"
@@ -198,8 +199,18 @@ class AppWindowsTest : public QObject {
                  QStringLiteral("下载订单详情中的宝贝名称、单价、收货人联系方式等。"));
         QMenu* menu = main.AssistantMenu();
         QCOMPARE(menu->objectName(), QStringLiteral("菜单"));
-        QCOMPARE(menu->actions().size(), qsizetype(16));
+        QCOMPARE(menu->actions().size(), qsizetype(17));
         QVERIFY(!menu->findChild<QAction*>(QStringLiteral("服务器设置"))->isVisible());
+        // The packing bench opens once and shows again.
+        menu->findChild<QAction*>(QStringLiteral("扫描验货发货"))->trigger();
+        QPointer<PackingStationWindow> bench = main.PackingWindow();
+        QVERIFY(bench && bench->isVisible());
+        QCOMPARE(bench->windowTitle(), QStringLiteral("扫描验货发货"));
+        bench->close();
+        menu->findChild<QAction*>(QStringLiteral("扫描验货发货"))->trigger();
+        QCOMPARE(main.PackingWindow(), bench.data());
+        QVERIFY(bench->isVisible());
+        bench->close();
         // Every entry shown has its window or action now.
         for (QAction* action : menu->actions())
             QVERIFY2(action->isSeparator() || !action->isVisible() || action->isEnabled(),

@@ -12,6 +12,7 @@
 #include "gui/app/MainWindow.h"
 #include "gui/app/OrderListsController.h"
 #include "gui/app/UpdateFlow.h"
+#include "gui/packing/PackingStationWindow.h"
 #include "gui/printing/DeliveryNotePrintWindow.h"
 #include "gui/printing/EwaybillPrintWindow.h"
 #include "gui/printing/PickingListWindow.h"
@@ -177,6 +178,10 @@ QList<CommandRow> MainWindow::Commands() {
         {.name = QStringLiteral("导入模板"),
          .place = P::kAssistantMenu,
          .run = OpenModal<TemplateImportWindow>(session_, this)},
+        {.name = QStringLiteral("扫描验货发货"),
+         .place = P::kAssistantMenu,
+         .run = [this] { OpenPackingStation(); },
+         .tip = QStringLiteral("扫描快递单验货，验完的包裹在后台发货。")},
         {.name = QStringLiteral("修改密码"),
          .place = P::kAssistantMenu,
          .run = OpenModal<PasswordChangeWindow>(session_, this)},
@@ -345,6 +350,17 @@ void MainWindow::DeleteSelected(const SelectedOrders& selected) {
 
 // "回收单号": the electronic waybill numbers of the checked orders go back to the carrier (the balance
 // rises); shipped orders keep theirs.
+void MainWindow::OpenPackingStation() {
+    if (!store_) return;
+    // One bench window per main window; closed, it only hides, and the shipper keeps sending its queue.
+    if (!packing_window_)
+        packing_window_ = new PackingStationWindow(session_, *store_, *packing_shipper_, this);
+    packing_window_->FillToday();
+    packing_window_->show();
+    packing_window_->raise();
+    packing_window_->activateWindow();
+}
+
 void MainWindow::RecycleEwaybills(const SelectedOrders& selected) {
     if (!store_) return;
     QList<qint64> ids;

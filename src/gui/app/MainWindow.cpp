@@ -26,6 +26,8 @@
 #include "gui/app/DetailPanel.h"
 #include "gui/app/MainLayout.h"
 #include "gui/app/OrderListsController.h"
+#include "gui/packing/PackingShipper.h"
+#include "gui/packing/PackingStationWindow.h"
 #include "gui/shell/AppSession.h"
 #include "gui/sync/DownloadWindows.h"
 #include "orders/OrderColumns.h"
@@ -81,6 +83,9 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(paren
                     [this](const CommandRow& row) { DispatchLater(row); });
 
     OpenStore();
+    // What the packing bench queued, here or before a crash, goes out in the background.
+    packing_shipper_ = new PackingShipper(
+        session_, [this] { return store_.get(); }, this);
     FillCarriers();
     LoadPaidSince(3);
     RestoreColumnWidths();
@@ -199,7 +204,13 @@ void MainWindow::OpenStore() {
     detail_control_->SetStore(store_.get());
 }
 
+PackingStationWindow* MainWindow::PackingWindow() const {
+    return packing_window_;
+}
+
 void MainWindow::ReopenStore() {
+    // The bench works on the store it was opened with.
+    if (packing_window_) delete packing_window_;
     list_control_->SetStore(nullptr);
     detail_control_->SetStore(nullptr);
     store_.reset();

@@ -32,6 +32,8 @@ class OrderListModel;
 class OrderLists;
 class OrderListsController;
 class OrderStore;
+class PackingShipper;
+class PackingStationWindow;
 
 // "Ordivo订单助理": the working window. It owns the user's order store for its whole life, restores and
 // saves the order-list column widths, and rotates the banner ads.
@@ -42,6 +44,9 @@ class MainWindow : public QMainWindow {
     ~MainWindow() override;
 
     OrderStore* Store() const { return store_.get(); }
+    // The packing bench window once opened, and the shipper of its queue.
+    PackingStationWindow* PackingWindow() const;
+    PackingShipper* Shipper() const { return packing_shipper_; }
     QTableView* OrderList(OrderListId list) const;
     OrderLists& Lists() const { return *lists_; }
 
@@ -85,6 +90,8 @@ class MainWindow : public QMainWindow {
     std::function<void()> OnShownPage(std::function<void()> run);
     void DeleteSelected(const SelectedOrders& selected);
     void RecycleEwaybills(const SelectedOrders& selected);
+    // "扫描验货发货": the packing bench window, made once and shown again.
+    void OpenPackingStation();
     // After a refund download: a refunded order's unshipped electronic waybill goes back to the carrier.
     void RecycleRefundedEwaybills();
     void UpdateCarriers();
@@ -126,6 +133,8 @@ class MainWindow : public QMainWindow {
     QLabel* banner_label_ = nullptr;
     QTimer* banner_timer_ = nullptr;
     QTimer* refill_timer_ = nullptr;
+    PackingShipper* packing_shipper_ = nullptr;
+    QPointer<PackingStationWindow> packing_window_;
     QPointer<QNetworkReply> banner_reply_;
     QGroupBox* order_group_ = nullptr;
     QTabWidget* order_tabs_ = nullptr;
