@@ -64,13 +64,13 @@ int main(int argc, char* argv[]) {
     const QVariantList values = PaidSinceValues(kNow, 3);
     // The floor: SQLite stepping through the rows and handing out each column's text, nothing kept.
     const QStringList all_columns = OrderListFields();
-    const double floor_ms = bench::MedianMs(5, [&] {
+    const auto floor_run = [&] {
         qint64 bytes = 0;
         store->ReadRawRows(sql, values, all_columns, [&bytes](const QList<QByteArrayView>& texts) {
             for (const QByteArrayView& text : texts) bytes += text.size();
         });
         if (bytes == 0) std::printf("no rows\n");
-    });
+    };
     // For comparison: the same rows through Qt's SQL layer, one QVariant per value.
     const double qt_read_ms = bench::MedianMs(5, [&] {
         QSqlQuery query(store->Database());
@@ -85,8 +85,29 @@ int main(int argc, char* argv[]) {
         }
         if (touched == 0) std::printf("no rows\n");
     });
+    // Floor and fill alternate run by run, so a load that comes and goes moves both alike; the ratio is the
+    // median of the pairs'. The rows a fill replaces are let go once events run, as in the window, outside
+    // the timed fill.
     OrderLists lists;
-    const double fill_ms = bench::MedianMs(5, [&] { lists.Fill(*store, sql, values); });
+    QList<double> floors;
+    QList<double> fills;
+    QList<double> pair_ratios;
+    for (int run = 0; run < 8; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        floor_run();
+        const double floor_run_ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        timer.restart();
+        lists.Fill(*store, sql, values);
+        const double fill_run_ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        QCoreApplication::processEvents();
+        if (run == 0) continue;  // warm-up
+        floors.append(floor_run_ms);
+        fills.append(fill_run_ms);
+        pair_ratios.append(fill_run_ms / floor_run_ms);
+    }
+    const double floor_ms = bench::Median(floors);
+    const double fill_ms = bench::Median(fills);
     const long rss_kb = ResidentKb();
     const double naive_ms = bench::MedianMs(3, [&] {  // seconds a run: three, like the others' median
         QTableWidget widget(0, kOrderColumnCount);
@@ -111,7 +132,7 @@ int main(int argc, char* argv[]) {
     Figure("qsqlquery_read_50k", qt_read_ms, "ms");
     Figure("fill_50k", fill_ms, "ms");
     Figure("naive_widget_50k", naive_ms, "ms");
-    Ratio("fill_vs_sqlite_floor", fill_ms / floor_ms);
+    Ratio("fill_vs_sqlite_floor", bench::Median(pair_ratios));
     Ratio("naive_widget_vs_fill", naive_ms / fill_ms);
     // The lists' memory with 50,000 rows and no window: what the models hold, not a seller's main window.
     Figure("rss_50k_lists_no_window", static_cast<double>(rss_kb) / 1024.0, "MiB");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "common/DateTimeText.h"
 #include "common/NumberText.h"
@@ -110,7 +111,7 @@ QVariant OrderListModel::headerData(int section, Qt::Orientation orientation, in
 
 void OrderListModel::SetRows(QList<OrderRow> rows) {
     beginResetModel();
-    rows_ = std::move(rows);
+    retired_ = std::exchange(rows_, std::move(rows));
     endResetModel();
 }
 

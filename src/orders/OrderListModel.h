@@ -51,8 +51,11 @@ class OrderListModel : public QAbstractTableModel {
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    // Replaces all rows at once.
+    // Replaces all rows at once; the replaced ones are kept until ReleaseRetired().
     void SetRows(QList<OrderRow> rows);
+    // Lets go of the rows the last SetRows replaced (tens of thousands of small blocks): called once the
+    // view has taken the new ones, outside the fill the seller waits for.
+    void ReleaseRetired() { retired_ = {}; }
     // The text of a cell as the list shows it; every Part reads rows by these column numbers.
     QString Cell(int row, int column) const;
     QString Cell(int row, OrderColumn column) const { return Cell(row, Col(column)); }
@@ -73,6 +76,7 @@ class OrderListModel : public QAbstractTableModel {
     int column_count_;
     SortState& sort_state_;
     QList<OrderRow> rows_;
+    QList<OrderRow> retired_;
 };
 
 }  // namespace oa

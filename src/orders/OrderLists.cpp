@@ -53,6 +53,12 @@ bool OrderLists::Fill(OrderStore& store, const QString& sql, const QVariantList&
         std::reverse(rows[i].begin(), rows[i].end());
         lists_[i]->SetRows(std::move(rows[i]));
     }
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            for (OrderListModel* list : lists_) list->ReleaseRetired();
+        },
+        Qt::QueuedConnection);
     filled_ = true;
     emit filled();
     return ok;
