@@ -18,29 +18,12 @@
 #include "gui/shell/AppSession.h"
 #include "store/OrderStore.h"
 #include "support/PlatformSim.h"
+#include "support/SeedOrders.h"
 
 using namespace oa;
 using Kind = PackingVerdict::Kind;
 
 namespace {
-
-QString OrderNumber(int i) {
-    return QString::number(qint64(2301000000000000) + i);
-}
-
-QJsonObject SeedOrder(int i, const QString& refund = QString()) {
-    QJsonObject order{
-        {QStringLiteral("id"), qint64(2301000000000000) + i},
-        {QStringLiteral("sellerMemberId"), QStringLiteral("b2b-111")},
-        {QStringLiteral("status"), QStringLiteral("waitsellersend")},
-        {QStringLiteral("buyerMemberId"), QStringLiteral("buyer%1").arg(i)},
-        {QStringLiteral("paidMinutesAgo"), 100},
-        {QStringLiteral("orderEntries"),
-         QJsonArray{QJsonObject{{QStringLiteral("id"), 900000 + i},
-                                {QStringLiteral("entryStatus"), QStringLiteral("waitsellersend")}}}}};
-    if (!refund.isEmpty()) order.insert(QStringLiteral("refundStatus"), refund);
-    return order;
-}
 
 // A scanner: the code's keys a few milliseconds apart, then Enter.
 void Scan(QWidget* box, const QString& code) {
@@ -115,8 +98,9 @@ class PackingStationTest : public QObject {
 
   private slots:
     void scansCheckAndShipInTheBackground() {
-        PlatformSim sim(PlatformSim::Seed(QJsonArray{SeedOrder(1), SeedOrder(2), SeedOrder(3),
-                                                     SeedOrder(4, QStringLiteral("waitselleragree"))}));
+        PlatformSim sim(PlatformSim::Seed(
+            QJsonArray{SeedOrder(1), SeedOrder(2), SeedOrder(3),
+                       SeedOrder(4, QStringLiteral("waitsellersend"), QStringLiteral("waitselleragree"))}));
         Bench bench(sim);
         bench.Order(1, QStringLiteral("ZT1001"), QStringLiteral("连衣裙 + 帽子"), QStringLiteral("2 + 1"),
                     QStringLiteral("QZ-01 + MZ-02"));

@@ -12,6 +12,7 @@
 #include "store/OrderStore.h"
 #include "support/PlatformClient.h"
 #include "support/PlatformSim.h"
+#include "support/SeedOrders.h"
 #include "support/TestStores.h"
 #include "sync/OrderDetail.h"
 
@@ -19,24 +20,6 @@ using namespace oa;
 using Kind = PackingVerdict::Kind;
 
 namespace {
-
-QString OrderNumber(int i) {
-    return QString::number(qint64(2301000000000000) + i);
-}
-
-QJsonObject SeedOrder(int i, const QString& status = QStringLiteral("waitsellersend"),
-                      const QString& refund = QString()) {
-    QJsonObject order{
-        {QStringLiteral("id"), qint64(2301000000000000) + i},
-        {QStringLiteral("sellerMemberId"), QStringLiteral("b2b-111")},
-        {QStringLiteral("status"), status},
-        {QStringLiteral("buyerMemberId"), QStringLiteral("buyer%1").arg(i)},
-        {QStringLiteral("paidMinutesAgo"), 100},
-        {QStringLiteral("orderEntries"), QJsonArray{QJsonObject{{QStringLiteral("id"), 900000 + i},
-                                                                {QStringLiteral("entryStatus"), status}}}}};
-    if (!refund.isEmpty()) order.insert(QStringLiteral("refundStatus"), refund);
-    return order;
-}
 
 struct StoredOrder {
     int i;

@@ -19,24 +19,11 @@
 #include "store/OrderStore.h"
 #include "support/PlatformClient.h"
 #include "support/PlatformSim.h"
+#include "support/SeedOrders.h"
 
 using namespace oa;
 
 namespace {
-
-QString OrderNumber(int i) {
-    return QString::number(qint64(2301000000000000) + i);
-}
-
-QJsonObject SeedOrder(int i, const QString& status = QStringLiteral("waitsellersend")) {
-    const QJsonObject line{{QStringLiteral("id"), 900000 + i}, {QStringLiteral("entryStatus"), status}};
-    return {{QStringLiteral("id"), qint64(2301000000000000) + i},
-            {QStringLiteral("sellerMemberId"), QStringLiteral("b2b-111")},
-            {QStringLiteral("status"), status},
-            {QStringLiteral("buyerMemberId"), QStringLiteral("buyer%1").arg(i)},
-            {QStringLiteral("paidMinutesAgo"), 100},
-            {QStringLiteral("orderEntries"), QJsonArray{line}}};
-}
 
 // The seller's store with the orders waiting, each with its carrier and waybill.
 struct Shop {
