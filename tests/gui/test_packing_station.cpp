@@ -112,7 +112,8 @@ class PackingStationTest : public QObject {
         PackingShipper shipper(bench.session, [&bench] { return bench.store.get(); });
         PackingStationWindow window(bench.session, *bench.store, shipper);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         auto* box = window.findChild<QLineEdit*>(QStringLiteral("扫描框"));
         auto* banner = window.findChild<QLabel*>(QStringLiteral("提示条"));
         auto* lines = window.findChild<QTableWidget*>(QStringLiteral("商品列表"));

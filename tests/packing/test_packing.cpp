@@ -1,10 +1,12 @@
 // The packing bench against the simulator, on both stores: scans bring up a parcel, checks stop a wrong one
 // with nothing written, counted goods queue it, and the queue ships each order once, also after the bench
 // that queued it is gone.
+#include <QProcess>
 #include <QTest>
 
 #include "common/DateTimeText.h"
 #include "config/IniFile.h"
+#include "config/ServerProfiles.h"
 #include "orders/StationClaims.h"
 #include "packing/PackingBench.h"
 #include "packing/ShipmentQueue.h"
@@ -188,6 +190,44 @@ class PackingTest : public QObject {
         // Once the other station lets it go, this one checks it.
         other.Drop();
         QCOMPARE(bench.Scan(QStringLiteral("H1")).kind, Kind::kShown);
+    }
+
+    // Two bench processes on one shared store scan the same label: one checks it, the other is told which
+    // station has it; once the first lets it go, the other checks it.
+    void twoStationProcessesScanOneLabel() {
+        if (!stores_.Shared()) QSKIP("two stations share a MariaDB store");
+        PlatformSim sim(PlatformSim::Seed(QJsonArray{SeedOrder(1)}));
+        Client client(sim);
+        QString name;
+        auto store = NewStore(&name);
+        Store(*store, {1, QStringLiteral("T1")});
+        const ServerProfile profile = stores_.Server()->OrderStoreProfile(stores_.Database(name));
+        const auto bench = [&profile](const QString& station) {
+            auto process = std::make_unique<QProcess>();
+            process->start(qEnvironmentVariable("OA_CHECK_ONCE"),
+                           {station, QStringLiteral("T1"), profile.host, profile.port, profile.user,
+                            profile.password, profile.database, profile.ca_file});
+            return process;
+        };
+        const auto said = [](QProcess& process) {
+            for (int i = 0; i < 100 && !process.canReadLine(); ++i) process.waitForReadyRead(200);
+            return QString::fromUtf8(process.readLine()).trimmed();
+        };
+        auto first = bench(QStringLiteral("打包台1"));
+        QVERIFY(said(*first).startsWith(QString::number(static_cast<int>(Kind::kShown))));
+        auto second = bench(QStringLiteral("打包台2"));
+        const QString refused = said(*second);
+        QVERIFY2(refused.startsWith(QString::number(static_cast<int>(Kind::kHeldElsewhere))) &&
+                     refused.contains(QStringLiteral("打包台1")),
+                 qPrintable(refused));
+        second->write("\n");
+        QVERIFY(second->waitForFinished(20000));
+        first->write("\n");
+        QVERIFY(first->waitForFinished(20000));
+        auto third = bench(QStringLiteral("打包台2"));
+        QVERIFY(said(*third).startsWith(QString::number(static_cast<int>(Kind::kShown))));
+        third->write("\n");
+        QVERIFY(third->waitForFinished(20000));
     }
 
     // Two orders merged under one label are one parcel: checked line by line whole, queued and shipped
