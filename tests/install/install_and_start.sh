@@ -21,11 +21,19 @@ trap cleanup EXIT
 cmake --install "$build" --prefix "$scratch/prefix" >"$scratch/install.log"
 for file in bin/orderassistant bin/orderassistant-updater share/orderassistant/配置文件/Database.db \
     share/orderassistant/配置文件/拿货单.grf share/orderassistant/快递模板/快递公司.ini \
-    share/applications/orderassistant.desktop share/icons/hicolor/256x256/apps/orderassistant.png; do
+    share/applications/orderassistant.desktop share/icons/hicolor/256x256/apps/orderassistant.png \
+    lib/systemd/user/orderassistant-download@.service lib/systemd/user/orderassistant-download@.timer; do
     [ -e "$scratch/prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 grep -qx 'Name=Ordivo订单助理' "$scratch/prefix/share/applications/orderassistant.desktop" || {
     echo "the launcher lacks its Chinese name"; exit 1; }
+grep -qx 'ExecStart=orderassistant-cli --user %I download' \
+    "$scratch/prefix/lib/systemd/user/orderassistant-download@.service" || {
+    echo "the download service does not run the command line's download"; exit 1; }
+if command -v systemd-analyze >/dev/null; then
+    grep -q '^OnCalendar=\*:0/10$' "$scratch/prefix/lib/systemd/user/orderassistant-download@.timer" &&
+        systemd-analyze calendar '*:0/10' >/dev/null || { echo "the download timer's calendar is wrong"; exit 1; }
+fi
 
 built=$("$build/bin/orderassistant" --version)
 installed=$("$scratch/prefix/bin/orderassistant" --version)
