@@ -1,6 +1,7 @@
 #include "packing/Parcel.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <algorithm>
 
 #include "store/OrderStore.h"
@@ -29,8 +30,16 @@ bool ParcelLine::Matches(const QString& scanned) const {
     const QString text = scanned.trimmed();
     if (text.isEmpty()) return false;
     if (!code.isEmpty()) return text.compare(code, Qt::CaseInsensitive) == 0;
-    return (!short_name.isEmpty() && text.compare(short_name, Qt::CaseInsensitive) == 0) ||
-           text.compare(name, Qt::CaseInsensitive) == 0;
+    if ((!short_name.isEmpty() && text.compare(short_name, Qt::CaseInsensitive) == 0) ||
+        text.compare(name, Qt::CaseInsensitive) == 0)
+        return true;
+    // Sellers put the style number in the title ("A1207 加厚羊羔绒外套", "针织开衫 K8821"): a word of
+    // letters and digits in the name is the code on the product's tag.
+    static const QRegularExpression style(QStringLiteral("^[A-Za-z0-9-]*[0-9][A-Za-z0-9-]*$"));
+    for (const QString& word : name.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (word.size() >= 3 && style.match(word).hasMatch() && text.compare(word, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 bool Parcel::AllCounted() const {

@@ -20,7 +20,8 @@ struct ParcelLine {
     int counted = 0;
 
     bool Done() const { return counted >= pieces; }
-    // A scanned code names this line: its product code, else its short name, else its product name.
+    // A scanned code names this line: its product code where it has one; else its short name, its product
+    // name, or the style number in the name (a word of letters and digits, "A1207").
     bool Matches(const QString& scanned) const;
 };
 

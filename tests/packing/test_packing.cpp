@@ -238,15 +238,17 @@ class PackingTest : public QObject {
         QString name;
         auto store = NewStore(&name);
         Store(*store, {1, QStringLiteral("M1")});
-        Store(*store, {2, QStringLiteral("M1"), QStringLiteral("waitsellersend"), QStringLiteral("围巾"),
-                       QStringLiteral("3"), QString()});
+        Store(*store, {2, QStringLiteral("M1"), QStringLiteral("waitsellersend"),
+                       QStringLiteral("E0901 羊毛围巾"), QStringLiteral("3"), QString()});
         Store(*store, {3, QStringLiteral("L1")});
         PackingBench bench(BenchContext(*store, client, QStringLiteral("A")));
         QCOMPARE(bench.Scan(QStringLiteral("M1")).kind, Kind::kShown);
         QCOMPARE(bench.Current().order_numbers, (QStringList{OrderNumber(1), OrderNumber(2)}));
         QCOMPARE(bench.Current().lines.size(), 3);
-        // A line without a product code is named by its product name.
-        QCOMPARE(bench.Scan(QStringLiteral("围巾")).kind, Kind::kCounted);
+        // A line without a product code is named by its product name or the style number in it.
+        QCOMPARE(bench.Scan(QStringLiteral("E0901 羊毛围巾")).kind, Kind::kCounted);
+        QCOMPARE(bench.Scan(QStringLiteral("e0901")).kind, Kind::kCounted);
+        QCOMPARE(bench.Scan(QStringLiteral("羊毛围巾")).kind, Kind::kWrongItem);
         QCOMPARE(bench.CheckLine(0).kind, Kind::kCounted);
         QCOMPARE(bench.CheckLine(1).kind, Kind::kCounted);
         QCOMPARE(bench.CheckLine(2).kind, Kind::kReady);
