@@ -12,6 +12,7 @@
 #include "config/GlobalSettings.h"
 #include "orders/OrderStatus.h"
 #include "store/OrderStore.h"
+#include "store/SqlText.h"
 
 namespace oa {
 
@@ -163,11 +164,10 @@ bool StationClaims::ReleaseStale(OrderStore& store, const QString& station, QStr
     }
     processes.Close();
     const QStringList& shipped = ShippedStatuses();
-    const QString finished =
-        QStringLiteral(
-            "DELETE FROM 订单认领 WHERE 站点=? AND 进程=? AND 用途=? AND 订单ID IN "
-            "(SELECT ID FROM 订单详表 WHERE 订单状态 IN (%1))")
-            .arg(QStringList(shipped.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    const QString finished = QStringLiteral(
+                                 "DELETE FROM 订单认领 WHERE 站点=? AND 进程=? AND 用途=? AND 订单ID IN "
+                                 "(SELECT ID FROM 订单详表 WHERE 订单状态 IN (%1))")
+                                 .arg(Placeholders(shipped.size()));
     for (const qint64 pid : gone) {
         // Its journal entries of orders the store already holds as shipped are done: it died between
         // storing the platform's answer and ending the entry.

@@ -2,22 +2,14 @@
 
 #include "common/Clock.h"
 #include "common/DateTimeText.h"
-#include "orders/OrderStatus.h"
 #include "store/OrderStore.h"
+#include "store/SqlText.h"
 #include "sync/OrderDetail.h"
 
 namespace oa {
 namespace {
 
 using Kind = PackingVerdict::Kind;
-
-const QString kRefundDone = QStringLiteral("refundsuccess");
-
-QString Marks(qsizetype count) {
-    QStringList marks;
-    for (qsizetype i = 0; i < count; ++i) marks.append(QStringLiteral("?"));
-    return marks.join(QLatin1Char(','));
-}
 
 QVariantList Ids(const QList<qint64>& ids) {
     QVariantList values;
@@ -68,22 +60,22 @@ PackingVerdict PackingBench::Open(const QString& waybill, const Parcel& found) {
     for (qsizetype i = 0; i < found.order_ids.size(); ++i) {
         const QString& status = found.statuses[i];
         const QString& number = found.order_numbers[i];
-        const OrderListId list = ListForStatus(status);
-        if (list == OrderListId::kRefunding || status == kRefundDone)
+        const StatusStop stop = StopOf(status);
+        if (stop == StatusStop::kRefund)
             return Refuse(Kind::kRefund, QStringLiteral("订单%1有退款，不能发货").arg(number));
-        if (IsShippedList(list))
+        if (stop == StatusStop::kShipped)
             return Refuse(Kind::kShipped,
                           QStringLiteral("这个包裹已经发货：订单%1，核单人%2，发货时间%3")
                               .arg(number, found.checker.isEmpty() ? QStringLiteral("（无）") : found.checker,
                                    found.shipped_at.isEmpty() ? QStringLiteral("（无）") : found.shipped_at));
-        if (list == OrderListId::kClosed || list == OrderListId::kHeldBack)
+        if (stop == StatusStop::kClosed)
             return Refuse(Kind::kClosed, QStringLiteral("订单%1的状态是%2，不能发货").arg(number, status));
     }
     // Checked before, waiting for its shipment or shipped from the queue.
     RecordCursor queued = c_.store.Query(
         QStringLiteral(
             "SELECT 订单号, 核单人, 站点, 核单时间 FROM 发货队列 WHERE 状态 IN (0, 1) AND 订单ID IN (%1)")
-            .arg(Marks(found.order_ids.size())),
+            .arg(Placeholders(found.order_ids.size())),
         Ids(found.order_ids));
     if (!queued.Ok()) return Refuse(Kind::kStoreFailed, QStringLiteral("订单库读取失败：") + queued.Error());
     if (queued.Next()) {
@@ -109,11 +101,11 @@ PackingVerdict PackingBench::Open(const QString& waybill, const Parcel& found) {
         for (qsizetype i = 0; i < details.size() && i < found.order_numbers.size(); ++i) {
             const OrderDetail& detail = details[i];
             if (!detail.Fetched()) continue;
-            const OrderListId list = ListForStatus(detail.status);
-            if (list == OrderListId::kRefunding || detail.status == kRefundDone)
+            const StatusStop stop = StopOf(detail.status);
+            if (stop == StatusStop::kRefund)
                 return Refuse(Kind::kRefund,
                               QStringLiteral("平台上订单%1有退款，不能发货").arg(found.order_numbers[i]));
-            if (IsShippedList(list))
+            if (stop == StatusStop::kShipped)
                 return Refuse(Kind::kShipped,
                               QStringLiteral("平台上订单%1已经发货").arg(found.order_numbers[i]));
         }

@@ -4,7 +4,9 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "orders/OrderStatus.h"
 #include "store/OrderStore.h"
+#include "store/SqlText.h"
 
 namespace oa {
 namespace {
@@ -25,6 +27,15 @@ void AppendDistinct(QString* text, const QString& more) {
 }
 
 }  // namespace
+
+StatusStop StopOf(const QString& status) {
+    const OrderListId list = ListForStatus(status);
+    if (list == OrderListId::kRefunding || status == QLatin1String("refundsuccess"))
+        return StatusStop::kRefund;
+    if (IsShippedList(list)) return StatusStop::kShipped;
+    if (list == OrderListId::kClosed || list == OrderListId::kHeldBack) return StatusStop::kClosed;
+    return StatusStop::kNone;
+}
 
 bool ParcelLine::Matches(const QString& scanned) const {
     const QString text = scanned.trimmed();
@@ -103,15 +114,11 @@ bool FindParcel(OrderStore& store, const QString& waybill, Parcel* parcel, QStri
     row.Close();
     if (names.isEmpty()) return true;
     // Short names as the seller set them.
-    QStringList marks;
     QVariantList values;
-    for (const QString& name : names) {
-        marks.append(QStringLiteral("?"));
-        values.append(name);
-    }
+    for (const QString& name : names) values.append(name);
     RecordCursor short_names =
         store.Query(QStringLiteral("SELECT 宝贝名称, 宝贝简称 FROM 宝贝档口对应表 WHERE 宝贝名称 IN (%1)")
-                        .arg(marks.join(QLatin1Char(','))),
+                        .arg(Placeholders(names.size())),
                     values);
     QHash<QString, QString> short_of;
     while (short_names.Next())

@@ -2,6 +2,7 @@
 
 #include "common/DateTimeText.h"
 #include "orders/OrderStatus.h"
+#include "packing/Parcel.h"
 #include "store/OrderStore.h"
 
 namespace oa {
@@ -50,9 +51,8 @@ QueuePass ShipmentQueue::Ship(const BatchShipment::Context& context) {
     while (row.Next()) {
         // A refund or a closing that came after the check stops the parcel here.
         const QString status = row.Text(QStringLiteral("订单状态"));
-        const OrderListId list = ListForStatus(status);
-        if (list == OrderListId::kRefunding || list == OrderListId::kClosed ||
-            list == OrderListId::kHeldBack) {
+        const StatusStop stop = StopOf(status);
+        if (stop == StatusStop::kRefund || stop == StatusStop::kClosed) {
             stopped.append({row.Integer(QStringLiteral("队列ID")),
                             QStringLiteral("验货后订单状态变为%1，没有发货").arg(status)});
             continue;

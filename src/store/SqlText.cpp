@@ -1,5 +1,7 @@
 #include "store/SqlText.h"
 
+#include <QStringList>
+
 namespace oa {
 
 QString SqlQuote(const QString& text) {
@@ -18,6 +20,10 @@ QString ContainsPattern(const QString& text) {
         .replace(QLatin1Char('%'), QLatin1String("\\%"))
         .replace(QLatin1Char('_'), QLatin1String("\\_"));
     return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+QString Placeholders(qsizetype count) {
+    return QStringList(count, QStringLiteral("?")).join(QLatin1Char(','));
 }
 
 }  // namespace oa

@@ -11,6 +11,9 @@ QString SqlQuote(const QString& text);
 // A table or column name between double quotes, for names the program itself supplies.
 QString QuoteIdentifier(const QString& name);
 
+// "?,?,?": the marks of count bound values, for "IN (...)" and "VALUES (...)".
+QString Placeholders(qsizetype count);
+
 // "%text%" for LIKE ? ESCAPE '\': backslashes, percent signs and underscores in the text match themselves.
 QString ContainsPattern(const QString& text);
 
