@@ -3,6 +3,7 @@
 #include "common/DateTimeText.h"
 #include "common/NumberText.h"
 #include "config/ShortNameFile.h"
+#include "orders/OrderLineRows.h"
 #include "orders/OrderStatus.h"
 #include "store/OrderStore.h"
 
@@ -63,8 +64,15 @@ bool SaveSellerMemo(OrderStore& store, qint64 id, const QString& memo) {
 }
 
 bool SaveQuantities(OrderStore& store, qint64 id, const QString& line_quantities, qint64 total) {
-    return store.Execute(QStringLiteral("UPDATE [订单详表] SET 子数量=?, 数量=? WHERE ID=?"),
-                         {line_quantities, total, id});
+    OrderStore::Transaction transaction(store);
+    if (!transaction.Active() ||
+        !store.Execute(QStringLiteral("UPDATE [订单详表] SET 子数量=?, 数量=? WHERE ID=?"),
+                       {line_quantities, total, id}))
+        return false;
+    RecordCursor order = store.Query(QStringLiteral("SELECT 订单号 FROM [订单详表] WHERE ID=?"), {id});
+    const QString number = order.Next() ? order.Text(QStringLiteral("订单号")) : QString();
+    order.Close();
+    return order.Ok() && (number.isEmpty() || WriteOrderLines(store, {number})) && transaction.Commit();
 }
 
 bool SaveWaybillPrint(OrderStore& store, qint64 id, const QString& flag, const QString& carrier,

@@ -11,6 +11,7 @@ namespace oa {
 inline const QString kStatusWaiting = QStringLiteral("waitsellersend");
 inline const QString kStatusRefunding = QStringLiteral("waitselleragree");
 inline const QString kStatusShipped = QStringLiteral("waitbuyerreceive");
+inline const QString kStatusRefunded = QStringLiteral("refundsuccess");
 inline const QString kStatusHeldBack = QStringLiteral("暂不发货");
 inline const QString kStatusPartlyShipped = QStringLiteral("部分已发货");
 

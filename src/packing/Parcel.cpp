@@ -30,7 +30,7 @@ void AppendDistinct(QString* text, const QString& more) {
 
 StatusStop StopOf(const QString& status) {
     const OrderListId list = ListForStatus(status);
-    if (list == OrderListId::kRefunding || status == QLatin1String("refundsuccess"))
+    if (list == OrderListId::kRefunding || status == kStatusRefunded)
         return StatusStop::kRefund;
     if (IsShippedList(list)) return StatusStop::kShipped;
     if (list == OrderListId::kClosed || list == OrderListId::kHeldBack) return StatusStop::kClosed;

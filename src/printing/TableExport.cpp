@@ -67,8 +67,37 @@ QByteArray XlsxText(QString text, int* cut) {
     return (QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), keep) + kMark).toUtf8();
 }
 
-bool WriteXlsx(const QStringList& titles, const QList<QVariantList>& rows, const QString& path,
-               QString* error, QString* notice) {
+// Excel's sheet names hold 31 characters and none of []:*?/\.
+QByteArray SheetName(const QString& name) {
+    QString cleaned = name;
+    for (const QChar c : QStringLiteral("[]:*?/\\")) cleaned.replace(c, QLatin1Char('_'));
+    return cleaned.left(31).toUtf8();
+}
+
+void WriteSheet(lxw_workbook* workbook, const TableSheet& table, lxw_format* bold, int* cut) {
+    const QByteArray name = SheetName(table.name);
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, name.isEmpty() ? nullptr : name.constData());
+    for (int c = 0; c < table.titles.size(); ++c)
+        worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c),
+                               XlsxText(table.titles[c], cut).constData(), bold);
+    lxw_row_t r = 1;
+    for (const QVariantList& row : table.rows) {
+        for (int c = 0; c < row.size(); ++c) {
+            const auto column = static_cast<lxw_col_t>(c);
+            if (IsNumber(row[c]))
+                worksheet_write_number(sheet, r, column, row[c].toDouble(), nullptr);
+            else if (!row[c].toString().isEmpty())
+                worksheet_write_string(sheet, r, column, XlsxText(row[c].toString(), cut).constData(),
+                                       nullptr);
+        }
+        ++r;
+    }
+    worksheet_set_column(sheet, 0, 0, 40, nullptr);
+    worksheet_set_column(sheet, 1, static_cast<lxw_col_t>(std::max<qsizetype>(1, table.titles.size() - 1)),
+                         14, nullptr);
+}
+
+bool WriteXlsx(const QList<TableSheet>& sheets, const QString& path, QString* error, QString* notice) {
     int cut = 0;
     // Written beside the target and moved over it when complete: a failed export leaves an older file whole.
     const QString part = path + QStringLiteral(".part");
@@ -77,27 +106,9 @@ bool WriteXlsx(const QStringList& titles, const QList<QVariantList>& rows, const
         if (error) *error = QStringLiteral("无法创建文件");
         return false;
     }
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
     lxw_format* bold = workbook_add_format(workbook);
     format_set_bold(bold);
-    for (int c = 0; c < titles.size(); ++c)
-        worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), XlsxText(titles[c], &cut).constData(),
-                               bold);
-    lxw_row_t r = 1;
-    for (const QVariantList& row : rows) {
-        for (int c = 0; c < row.size(); ++c) {
-            const auto column = static_cast<lxw_col_t>(c);
-            if (IsNumber(row[c]))
-                worksheet_write_number(sheet, r, column, row[c].toDouble(), nullptr);
-            else if (!row[c].toString().isEmpty())
-                worksheet_write_string(sheet, r, column, XlsxText(row[c].toString(), &cut).constData(),
-                                       nullptr);
-        }
-        ++r;
-    }
-    worksheet_set_column(sheet, 0, 0, 40, nullptr);
-    worksheet_set_column(sheet, 1, static_cast<lxw_col_t>(std::max<qsizetype>(1, titles.size() - 1)), 14,
-                         nullptr);
+    for (const TableSheet& sheet : sheets) WriteSheet(workbook, sheet, bold, &cut);
     const lxw_error result = workbook_close(workbook);
     if (result != LXW_NO_ERROR) {
         QFile::remove(part);
@@ -132,8 +143,12 @@ QList<QVariantList> PickingTable(const QList<PickingRow>& rows) {
 
 bool ExportTable(const QStringList& titles, const QList<QVariantList>& rows, const QString& path,
                  TableFormat format, QString* error, QString* notice) {
-    return format == TableFormat::kXlsx ? WriteXlsx(titles, rows, path, error, notice)
+    return format == TableFormat::kXlsx ? WriteXlsx({{QString(), titles, rows}}, path, error, notice)
                                         : WriteCsv(titles, rows, path, error);
+}
+
+bool ExportSheets(const QList<TableSheet>& sheets, const QString& path, QString* error, QString* notice) {
+    return WriteXlsx(sheets, path, error, notice);
 }
 
 QString ReadableAttributes(const QString& stored) {

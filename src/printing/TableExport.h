@@ -18,6 +18,16 @@ enum class TableFormat { kCsv, kXlsx };
 bool ExportTable(const QStringList& titles, const QList<QVariantList>& rows, const QString& path,
                  TableFormat format, QString* error, QString* notice = nullptr);
 
+// One sheet of a workbook: its name (empty gives Excel's own), titles and rows.
+struct TableSheet {
+    QString name;
+    QStringList titles;
+    QList<QVariantList> rows;
+};
+// Several tables as the sheets of one Excel workbook, written whole or not at all, as ExportTable.
+bool ExportSheets(const QList<TableSheet>& sheets, const QString& path, QString* error,
+                  QString* notice = nullptr);
+
 // The stored attributes ("颜色：红|尺码：XL + 0|", one per line) as a table shows them: "颜色：红 尺码：XL +
 // ".
 QString ReadableAttributes(const QString& stored);

@@ -21,6 +21,7 @@ QString IndexedLength(const QString& table, const QString& column) {
          column == QStringLiteral("订单状态")))
         return QStringLiteral("VARCHAR(64)");
     if ((table == QStringLiteral("运单号分配") && column == QStringLiteral("运单号")) ||
+        (table == QStringLiteral("订单商品") && column == QStringLiteral("订单号")) ||
         (table == QStringLiteral("电子面单") && column == QStringLiteral("面单号")))
         return QStringLiteral("VARCHAR(64)");
     if (table == QStringLiteral("发货队列") && column == QStringLiteral("核单时间"))

@@ -116,6 +116,16 @@ QList<TableDefinition> BuildTables() {
                     {QStringLiteral("状态"), kInteger},
                     {QStringLiteral("原因"), kText},
                     {QStringLiteral("已看"), kInteger}}});
+    // Each order's lines as rows (the order row keeps them joined in text), so sales are summed per product
+    // by the store: the line's pieces and its amount in fen (price × pieces less the line's discount).
+    // Derived from the order row and written again whenever its lines change.
+    tables.append({QStringLiteral("订单商品"),
+                   {{QStringLiteral("订单号"), kText},
+                    {QStringLiteral("行"), kInteger},
+                    {QStringLiteral("宝贝名称"), kText},
+                    {QStringLiteral("宝贝属性"), kText},
+                    {QStringLiteral("数量"), kInteger},
+                    {QStringLiteral("金额分"), kInteger}}});
     return tables;
 }
 
@@ -131,7 +141,8 @@ const QStringList& ClaimIndexStatements() {
         QStringLiteral("CREATE INDEX IF NOT EXISTS 电子面单_面单号 ON 电子面单 (面单号)"),
         QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS 发货队列_订单 ON 发货队列 (订单ID)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 发货队列_状态 ON 发货队列 (状态)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS 发货队列_核单时间 ON 发货队列 (核单时间)")};
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 发货队列_核单时间 ON 发货队列 (核单时间)"),
+        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS 订单商品_订单 ON 订单商品 (订单号, 行)")};
     return statements;
 }
 

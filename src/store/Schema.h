@@ -21,13 +21,15 @@ struct TableDefinition {
 };
 
 // 5: MariaDB keeps text as MEDIUMTEXT; 6: station claims with leases and the stores' waybill numbers.
-inline constexpr int kSchemaVersion = 8;
+// 9: order lines as rows (订单商品) for the sales statistics.
+inline constexpr int kSchemaVersion = 9;
 
 const QList<TableDefinition>& StoreTables();
 // The order fields the keyword search looks in, in the order the search names them.
 const QStringList& KeywordSearchFields();
 const TableDefinition* FindTable(const QString& name);
-// The unique indexes of the claims and the waybill numbers, in the form both engines take.
+// The indexes of the claims, waybill numbers, e-waybills, shipment queue and order lines, in the form both
+// engines take.
 const QStringList& ClaimIndexStatements();
 // The SELECT of the picking-list view [拿货单查询].
 const QString& PickingListSelect();

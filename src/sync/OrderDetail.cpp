@@ -78,7 +78,7 @@ OrderDetail ParseOrderDetail(const QString& answer, const QString& seller_member
     detail.buyer_phone = Field(order, "buyerPhone");
     detail.memo_known = FindSellerMemo(order, seller_member_id, &detail.memo);
     const QString refund = Field(order, "refundStatus");
-    if (refund == kStatusRefunding || refund == QLatin1String("refundsuccess")) {
+    if (refund == kStatusRefunding || refund == kStatusRefunded) {
         detail.status = refund;
     } else {
         detail.status = EntryStatus(order.Member("orderEntries"));
@@ -110,7 +110,7 @@ QList<OrderDetail> FetchOrderDetails(OpenApiClient& api, TokenService& tokens, U
 
 ReloadOutcome ApplyReloadedRemarks(OrderStore& store, qint64 row_id, const OrderDetail& detail) {
     if (!detail.Fetched()) return ReloadOutcome::kNotFetched;
-    const bool finished = detail.status == QLatin1String("refundsuccess") ||
+    const bool finished = detail.status == kStatusRefunded ||
                           detail.status == QLatin1String("success") ||
                           detail.status == QLatin1String("cancel");
     if (finished) {

@@ -1,6 +1,7 @@
 #include "sync/OrderPageStore.h"
 
 #include "orders/OrderEdits.h"
+#include "orders/OrderLineRows.h"
 #include "orders/OrderStatus.h"
 #include "store/OrderStore.h"
 
@@ -46,6 +47,7 @@ bool StoreOrderPage(OrderStore& store, const QList<FoldedOrder>& orders, const Q
     OrderStore::Transaction transaction(store);
     if (!transaction.Active()) return false;
     const qsizetype before = refused ? refused->size() : 0;
+    QStringList stored;
     for (const FoldedOrder& order : orders) {
         const bool fetched = order.detail.Fetched();
         const QVariantList values = {order.order_number,
@@ -95,9 +97,13 @@ bool StoreOrderPage(OrderStore& store, const QList<FoldedOrder>& orders, const Q
             if (!store.Execute(QStringLiteral("ROLLBACK TO SAVEPOINT one_order"))) return false;
             if (!refused) return false;
             refused->append(order.order_number + QStringLiteral("（") + why + QStringLiteral("）"));
+        } else {
+            stored.append(order.order_number);
         }
         if (!store.Execute(QStringLiteral("RELEASE SAVEPOINT one_order"))) return false;
     }
+    // The line rows follow the stored rows (an edited quantity kept there included).
+    if (!WriteOrderLines(store, stored)) return false;
     // Not one order taken: the store itself cannot write (a full disk, a refusing server), not the orders.
     if (refused && !orders.isEmpty() && refused->size() - before == orders.size()) return false;
     return transaction.Commit();

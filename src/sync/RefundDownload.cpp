@@ -43,7 +43,7 @@ QList<int> RefundDownloader::Recheck(const QList<Row>& rows, const DownloadProgr
         if (!detail.Fetched()) continue;
         SaveRefreshedOrder(c_.store, rows[i].id, detail.status, detail.message, detail.MemoValue());
         if (detail.status == QLatin1String("success") || detail.status == QLatin1String("cancel") ||
-            detail.status == QLatin1String("refundsuccess"))
+            detail.status == kStatusRefunded)
             finished.append(static_cast<int>(i));
     }
     std::sort(finished.begin(), finished.end(), std::greater<>());
