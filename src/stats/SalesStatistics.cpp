@@ -113,6 +113,15 @@ QString YuanText(qint64 fen) {
            QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
 }
 
+QString SalesSummaryText(const SalesFigures& figures) {
+    return QStringLiteral("订单 %1 单　件数 %2 件　金额 ¥%3　客单价 ¥%4　退款 %5 单（%6%）")
+        .arg(figures.orders)
+        .arg(figures.pieces)
+        .arg(YuanText(figures.amount_fen), YuanText(figures.AverageFen()))
+        .arg(figures.refunds)
+        .arg(figures.RefundShare() * 100, 0, 'f', 1);
+}
+
 QList<SalesQuery> SalesQueries(const SalesRange& range) {
     const QVariantList ends = {range.FromText(), range.ToText()};
     const QString days =

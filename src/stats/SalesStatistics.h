@@ -72,6 +72,9 @@ inline const QString kNoProvince = QStringLiteral("未知");
 // Fen as yuan with two decimals: 123456 -> "1234.56".
 QString YuanText(qint64 fen);
 
+// The figures in one line: orders, pieces, amount, average order, refunds and their share.
+QString SalesSummaryText(const SalesFigures& figures);
+
 // The aggregate statements and their values, in the store's one form: days, products by pieces, products by
 // amount, suppliers, provinces. Public so the benchmark runs exactly these bare.
 struct SalesQuery {

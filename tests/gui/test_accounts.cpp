@@ -141,7 +141,7 @@ class AccountsTest : public QObject {
         QCOMPARE(Session().user.member_id, QStringLiteral("b2b-2201234567"));
         QVERIFY(QFile::exists(Session().run_dir.UserDatabase(QStringLiteral("demo_seller"))));
         QVERIFY(messages_.isEmpty());
-        main->findChild<QToolBar*>(QStringLiteral("工具条1"))->actions()[8]->trigger();
+        main->findChild<QToolBar*>(QStringLiteral("工具条1"))->actions()[9]->trigger();  // 切换用户
         QTRY_VERIFY(!main);
         QVERIFY(controller.Login() && controller.Login()->isVisible());
         controller.Login()->close();

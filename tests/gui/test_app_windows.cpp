@@ -192,14 +192,15 @@ class AppWindowsTest : public QObject {
         QCOMPARE(tools, (QStringList{QStringLiteral("下载订单"), QStringLiteral("发件人信息"),
                                      QStringLiteral("模板管理"), QStringLiteral("打快递单"),
                                      QStringLiteral("打发货单"), QStringLiteral("批量发货"),
-                                     QStringLiteral("批量好评"), QStringLiteral("我的助理"),
+                                     QStringLiteral("批量好评"), QStringLiteral("销售统计"),
+                                     QStringLiteral("我的助理"),
                                      QStringLiteral("切换用户"), QStringLiteral("退出")}));
         QVERIFY(!tool_bar->actions()[6]->isVisible());
         QCOMPARE(tool_bar->actions()[0]->toolTip(),
                  QStringLiteral("下载订单详情中的宝贝名称、单价、收货人联系方式等。"));
         QMenu* menu = main.AssistantMenu();
         QCOMPARE(menu->objectName(), QStringLiteral("菜单"));
-        QCOMPARE(menu->actions().size(), qsizetype(17));
+        QCOMPARE(menu->actions().size(), qsizetype(18));
         QVERIFY(!menu->findChild<QAction*>(QStringLiteral("服务器设置"))->isVisible());
         // The packing bench opens once and shows again.
         menu->findChild<QAction*>(QStringLiteral("扫描验货发货"))->trigger();

@@ -1,10 +1,22 @@
 // Sales statistics on both stores, from a fixture of known orders: several lines, refunds, provinces, two
 // suppliers, an order written without line rows (as an older version wrote it), and orders just outside the
 // range. Every figure is exact.
+#include <QApplication>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QImage>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "gui/shell/AppSession.h"
+#include "gui/stats/SalesStatisticsWindow.h"
 #include "orders/OrderEdits.h"
 #include "stats/SalesStatistics.h"
 #include "store/OrderStore.h"
@@ -213,6 +225,60 @@ class StatisticsTest : public QObject {
         QVERIFY(!ExportSalesFigures(figures, dir.filePath(u"no/such/folder/x.xlsx"_s), &error));
     }
 
+    // The window over the same shop: the period chosen, the figures under the charts, a chart as a PNG of
+    // its size, the workbook, and a range that ends before it starts.
+    void windowDrawsTheChosenRange() {
+        if (stores_.Shared()) QSKIP("the window reads either store the same way; shown on SQLite");
+        std::unique_ptr<OrderStore> store = Shop();
+        QVERIFY(store);
+        AppSession session;
+        session.clock = std::make_unique<ManualClock>(QDateTime(QDate(2026, 12, 3), QTime(12, 0)));
+        QList<MessageRequest> messages;
+        session.message_boxes.SetAnswerer([&messages](const MessageRequest& request) {
+            messages.append(request);
+            return 0;
+        });
+        QTemporaryDir dir;
+        session.dialogs.SetFileAnswerer(
+            [&dir](const FileRequest& request) { return dir.filePath(request.suggested.section(u'/', -1)); });
+
+        SalesStatisticsWindow window(session, *store);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* summary = window.findChild<QLabel*>(u"汇总标签"_s);
+        // Thirty days back from today: the order of 11-30 counts too.
+        QVERIFY2(summary->text().contains(u"订单 6 单"_s), qPrintable(summary->text()));
+
+        window.findChild<QComboBox*>(u"统计时段"_s)->setCurrentIndex(static_cast<int>(SalesPeriod::kChosen));
+        window.findChild<QDateEdit*>(u"开始日期"_s)->setDate(QDate(2026, 12, 1));
+        window.findChild<QDateEdit*>(u"结束日期"_s)->setDate(QDate(2026, 12, 3));
+        QTest::mouseClick(window.findChild<QPushButton*>(u"统计按钮"_s), Qt::LeftButton);
+        QCOMPARE(
+            summary->text(),
+            u"2026-12-01 至 2026-12-03　订单 5 单　件数 14 件　金额 ¥555.60　客单价 ¥111.12　退款 2 单（40.0%）"_s);
+        auto* bars = qobject_cast<QBarSeries*>(window.Charts().front()->chart()->series().front());
+        QVERIFY(bars);
+        QCOMPARE(bars->barSets().front()->count(), 3);
+        QCOMPARE(bars->barSets().front()->at(1), 1.0);
+
+        window.findChild<QTabWidget*>(u"图表页"_s)->setCurrentIndex(1);
+        QTest::mouseClick(window.findChild<QPushButton*>(u"保存图片按钮"_s), Qt::LeftButton);
+        const QImage image(dir.filePath(u"热销商品（件数）.png"_s));
+        QCOMPARE(image.size(), window.Charts()[1]->size() * window.devicePixelRatio());
+        QSet<QRgb> colours;
+        for (int x = 0; x < image.width(); x += 7) colours.insert(image.pixel(x, image.height() / 2));
+        QVERIFY2(colours.size() > 3, "the picture shows the chart, not an empty area");
+        QTest::mouseClick(window.findChild<QPushButton*>(u"导出按钮"_s), Qt::LeftButton);
+        QVERIFY(QFile::exists(dir.filePath(u"销售统计20261201至20261203.xlsx"_s)));
+        QVERIFY(messages.isEmpty());
+
+        window.findChild<QDateEdit*>(u"开始日期"_s)->setDate(QDate(2026, 12, 5));
+        QTest::mouseClick(window.findChild<QPushButton*>(u"统计按钮"_s), Qt::LeftButton);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.front().text, u"开始日期不能晚于结束日期"_s);
+        QCOMPARE(window.Figures().orders, 5);  // the figures on show stay
+    }
+
     void periodsAndMoneyText() {
         const QDate today(2026, 12, 14);
         struct Case {
@@ -241,7 +307,7 @@ class StatisticsTest : public QObject {
 };
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     return RunOnBothStores<StatisticsTest>(argc, argv);
 }
 

@@ -26,6 +26,7 @@
 #include "gui/shell/AppSession.h"
 #include "gui/shipping/BatchLogisticsWindow.h"
 #include "gui/shipping/BatchShipWindow.h"
+#include "gui/stats/SalesStatisticsWindow.h"
 #include "orders/OrderEdits.h"
 #include "orders/OrderLists.h"
 #include "orders/PrintStates.h"
@@ -100,6 +101,11 @@ QList<CommandRow> MainWindow::Commands() {
     const auto print_waybills = OnSelection<WaybillPrintWindow>(session_, this);
     const auto print_notes = OnSelection<DeliveryNotePrintWindow>(session_, this);
     const auto print_ewaybills = OnSelection<EwaybillPrintWindow>(session_, this);
+    const auto statistics = [this] {
+        if (!store_) return;
+        SalesStatisticsWindow window(session_, *store_, this);
+        window.exec();
+    };
     const auto ship = [this](const SelectedOrders& selected) {
         if (!store_) return;
         BatchShipWindow window(
@@ -138,6 +144,10 @@ QList<CommandRow> MainWindow::Commands() {
          .place = P::kToolBar,
          .tip = QStringLiteral("批量好评功能。"),
          .visible = false},
+        {.name = QStringLiteral("销售统计"),
+         .place = P::kToolBar,
+         .run = Later(statistics),
+         .tip = QStringLiteral("按日期查看订单、金额、热销商品、档口和省份的统计图。")},
         {.name = QStringLiteral("我的助理"),
          .place = P::kToolBar,
          .run = [this] { menu_->popup(QPoint(x() + 400, y() + 80)); },
@@ -182,6 +192,7 @@ QList<CommandRow> MainWindow::Commands() {
          .place = P::kAssistantMenu,
          .run = [this] { OpenPackingStation(); },
          .tip = QStringLiteral("扫描快递单验货，验完的包裹在后台发货。")},
+        {.name = QStringLiteral("销售统计"), .place = P::kAssistantMenu, .run = Later(statistics)},
         {.name = QStringLiteral("修改密码"),
          .place = P::kAssistantMenu,
          .run = OpenModal<PasswordChangeWindow>(session_, this)},

@@ -1,0 +1,281 @@
+#include "gui/stats/SalesStatisticsWindow.h"
+
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHorizontalBarSeries>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPieSeries>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include "gui/shell/AppSession.h"
+#include "gui/shell/Named.h"
+#include "store/OrderStore.h"
+
+namespace oa {
+namespace {
+
+// In the order of SalesPeriod.
+const QStringList kPeriods = {QStringLiteral("今天"),     QStringLiteral("昨天"), QStringLiteral("最近7天"),
+                              QStringLiteral("最近30天"), QStringLiteral("本月"), QStringLiteral("自选日期")};
+
+double Yuan(qint64 fen) {
+    return double(fen) / 100.0;
+}
+
+QValueAxis* ValueAxis(const QString& title, double top) {
+    auto* axis = new QValueAxis;
+    axis->setTitleText(title);
+    axis->setRange(0, top > 0 ? top * 1.1 : 1);
+    axis->setLabelFormat(QStringLiteral("%.0f"));
+    return axis;
+}
+
+// A product's name as a bar's label: the short name where set, long titles cut.
+QString BarLabel(const QString& text) {
+    return text.size() > 18 ? text.left(17) + QStringLiteral("…") : text;
+}
+
+// Horizontal bars, the largest on top.
+void DrawRanking(QChart* chart, const QStringList& labels, const QList<double>& values, const QString& unit) {
+    auto* set = new QBarSet(unit);
+    QStringList categories;
+    double top = 0;
+    for (qsizetype i = labels.size() - 1; i >= 0; --i) {
+        *set << values[i];
+        categories.append(QStringLiteral("%1. %2").arg(i + 1).arg(BarLabel(labels[i])));
+        top = std::max(top, values[i]);
+    }
+    auto* series = new QHorizontalBarSeries;
+    series->append(set);
+    series->setLabelsVisible(true);
+    chart->addSeries(series);
+    auto* names = new QBarCategoryAxis;
+    names->append(categories);
+    chart->addAxis(names, Qt::AlignLeft);
+    series->attachAxis(names);
+    QValueAxis* axis = ValueAxis(unit, top);
+    chart->addAxis(axis, Qt::AlignBottom);
+    series->attachAxis(axis);
+    chart->legend()->hide();
+}
+
+void DrawPie(QChart* chart, const QList<std::pair<QString, double>>& slices) {
+    auto* series = new QPieSeries;
+    double sum = 0;
+    for (const auto& [name, value] : slices) sum += value;
+    for (const auto& [name, value] : slices) {
+        if (value <= 0) continue;
+        QPieSlice* slice = series->append(name, value);
+        slice->setLabel(
+            QStringLiteral("%1 %2（%3%）").arg(name).arg(value).arg(value * 100 / sum, 0, 'f', 1));
+        slice->setLabelVisible(true);
+    }
+    chart->addSeries(series);
+    chart->legend()->setAlignment(Qt::AlignRight);
+}
+
+void Clear(QChart* chart) {
+    chart->removeAllSeries();
+    for (QAbstractAxis* axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+    chart->legend()->show();
+}
+
+}  // namespace
+
+SalesStatisticsWindow::SalesStatisticsWindow(AppSession& session, OrderStore& store, QWidget* parent)
+    : QDialog(parent),
+      session_(session),
+      store_(store),
+      period_(Named(new QComboBox, QStringLiteral("统计时段"))),
+      first_(Named(new QDateEdit, QStringLiteral("开始日期"))),
+      last_(Named(new QDateEdit, QStringLiteral("结束日期"))),
+      pages_(Named(new QTabWidget, QStringLiteral("图表页"))),
+      summary_(Named(new QLabel, QStringLiteral("汇总标签"))) {
+    setWindowTitle(QStringLiteral("销售统计"));
+    setModal(true);
+    period_->addItems(kPeriods);
+    period_->setCurrentIndex(static_cast<int>(SalesPeriod::kThirtyDays));
+    const QDate today = session_.clock->Now().date();
+    for (QDateEdit* edit : {first_, last_}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        edit->setDate(today);
+        edit->setEnabled(false);
+    }
+    first_->setDate(today.addDays(-29));
+    auto* count = Named(new QPushButton(QStringLiteral("统计")), QStringLiteral("统计按钮"));
+    auto* save = Named(new QPushButton(QStringLiteral("保存图片")), QStringLiteral("保存图片按钮"));
+    auto* export_button = Named(new QPushButton(QStringLiteral("导出Excel")), QStringLiteral("导出按钮"));
+
+    auto* choose = new QHBoxLayout;
+    choose->addWidget(new QLabel(QStringLiteral("时段：")));
+    choose->addWidget(period_);
+    choose->addWidget(first_);
+    choose->addWidget(new QLabel(QStringLiteral("至")));
+    choose->addWidget(last_);
+    choose->addLayout(ButtonRow({count}));
+    choose->addStretch();
+    choose->addLayout(ButtonRow({save, export_button}));
+    summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(choose);
+    layout->addWidget(pages_, 1);
+    layout->addWidget(summary_);
+
+    for (const QString& title : {QStringLiteral("每日订单与金额"), QStringLiteral("热销商品（件数）"),
+                                 QStringLiteral("热销商品（金额）"), QStringLiteral("档口件数"),
+                                 QStringLiteral("省份订单"), QStringLiteral("退款占比")})
+        AddChart(title);
+
+    connect(period_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const bool chosen = index == static_cast<int>(SalesPeriod::kChosen);
+        first_->setEnabled(chosen);
+        last_->setEnabled(chosen);
+        if (!chosen) Refresh();
+    });
+    connect(count, &QPushButton::clicked, this, &SalesStatisticsWindow::Refresh);
+    connect(save, &QPushButton::clicked, this, [this] {
+        const QString path = session_.dialogs.SaveFileName(
+            this, QStringLiteral("保存图片"), QStringLiteral("PNG 图片 (*.png)"),
+            pages_->tabText(pages_->currentIndex()) + QStringLiteral(".png"));
+        if (!path.isEmpty()) SaveChart(path);
+    });
+    connect(export_button, &QPushButton::clicked, this, [this] {
+        const QString path = session_.dialogs.SaveFileName(
+            this, QStringLiteral("导出Excel"), QStringLiteral("Excel 工作簿 (*.xlsx)"),
+            QStringLiteral("销售统计%1至%2.xlsx")
+                .arg(figures_.range.first.toString(QStringLiteral("yyyyMMdd")),
+                     figures_.range.last.toString(QStringLiteral("yyyyMMdd"))));
+        if (!path.isEmpty()) ExportFigures(path);
+    });
+    resize(980, 680);
+    Refresh();
+}
+
+QChartView* SalesStatisticsWindow::AddChart(const QString& title) {
+    auto* chart = new QChart;
+    chart->setTitle(title);
+    chart->setAnimationOptions(QChart::NoAnimation);
+    auto* view = Named(new QChartView(chart), title);
+    view->setRenderHint(QPainter::Antialiasing);
+    pages_->addTab(view, title);
+    charts_.append(view);
+    return view;
+}
+
+SalesRange SalesStatisticsWindow::ChosenRange() const {
+    const auto period = static_cast<SalesPeriod>(period_->currentIndex());
+    return RangeOf(period, session_.clock->Now().date(), first_->date(), last_->date());
+}
+
+void SalesStatisticsWindow::Refresh() {
+    const SalesRange range = ChosenRange();
+    if (!range.Valid()) {
+        session_.message_boxes.Notify(QStringLiteral("开始日期不能晚于结束日期"), QStringLiteral("提示"));
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
+    const bool read = ReadSalesFigures(store_, range, &figures_, &error);
+    QApplication::restoreOverrideCursor();
+    if (!read) {
+        session_.message_boxes.Notify(QStringLiteral("统计失败：") + error, QStringLiteral("提示"));
+        return;
+    }
+    first_->setDate(range.first);
+    last_->setDate(range.last);
+    Draw();
+}
+
+void SalesStatisticsWindow::Draw() {
+    summary_->setText(QStringLiteral("%1 至 %2　")
+                          .arg(figures_.range.first.toString(QStringLiteral("yyyy-MM-dd")),
+                               figures_.range.last.toString(QStringLiteral("yyyy-MM-dd"))) +
+                      SalesSummaryText(figures_));
+    for (QChartView* view : charts_) Clear(view->chart());
+
+    {  // Orders as bars, the amount as a line over them on its own axis.
+        QChart* chart = charts_[0]->chart();
+        auto* orders = new QBarSet(QStringLiteral("订单数"));
+        auto* amount = new QLineSeries;
+        amount->setName(QStringLiteral("金额（元）"));
+        QStringList days;
+        double most_orders = 0;
+        double most_amount = 0;
+        for (qsizetype i = 0; i < figures_.days.size(); ++i) {
+            const SalesDay& day = figures_.days[i];
+            *orders << double(day.orders);
+            amount->append(double(i), Yuan(day.amount_fen));
+            days.append(day.day.toString(QStringLiteral("MM-dd")));
+            most_orders = std::max(most_orders, double(day.orders));
+            most_amount = std::max(most_amount, Yuan(day.amount_fen));
+        }
+        auto* bars = new QBarSeries;
+        bars->append(orders);
+        chart->addSeries(bars);
+        chart->addSeries(amount);
+        auto* axis_days = new QBarCategoryAxis;
+        axis_days->append(days);
+        chart->addAxis(axis_days, Qt::AlignBottom);
+        bars->attachAxis(axis_days);
+        amount->attachAxis(axis_days);
+        QValueAxis* axis_orders = ValueAxis(QStringLiteral("订单数"), most_orders);
+        chart->addAxis(axis_orders, Qt::AlignLeft);
+        bars->attachAxis(axis_orders);
+        QValueAxis* axis_amount = ValueAxis(QStringLiteral("金额（元）"), most_amount);
+        chart->addAxis(axis_amount, Qt::AlignRight);
+        amount->attachAxis(axis_amount);
+    }
+    for (const auto& [index, products, by_amount] :
+         {std::tuple{1, &figures_.top_by_pieces, false}, std::tuple{2, &figures_.top_by_amount, true}}) {
+        QStringList labels;
+        QList<double> values;
+        for (const SalesProduct& product : *products) {
+            labels.append(product.Label());
+            values.append(by_amount ? Yuan(product.amount_fen) : double(product.pieces));
+        }
+        DrawRanking(charts_[index]->chart(), labels, values,
+                    by_amount ? QStringLiteral("金额（元）") : QStringLiteral("件数"));
+    }
+    QList<std::pair<QString, double>> stalls;
+    for (const SalesCount& count : figures_.supplier_pieces) stalls.append({count.name, double(count.count)});
+    DrawPie(charts_[3]->chart(), stalls);
+    QStringList provinces;
+    QList<double> province_orders;
+    for (const SalesCount& count : figures_.province_orders) {
+        provinces.append(count.name);
+        province_orders.append(double(count.count));
+    }
+    DrawRanking(charts_[4]->chart(), provinces, province_orders, QStringLiteral("订单数"));
+    DrawPie(charts_[5]->chart(), {{QStringLiteral("退款"), double(figures_.refunds)},
+                                  {QStringLiteral("正常"), double(figures_.orders - figures_.refunds)}});
+}
+
+bool SalesStatisticsWindow::SaveChart(const QString& path) {
+    auto* view = static_cast<QChartView*>(pages_->currentWidget());
+    if (view->grab().save(path, "PNG")) return true;
+    session_.message_boxes.Notify(QStringLiteral("图片保存失败：") + path, QStringLiteral("提示"));
+    return false;
+}
+
+bool SalesStatisticsWindow::ExportFigures(const QString& path) {
+    QString error;
+    if (ExportSalesFigures(figures_, path, &error)) return true;
+    session_.message_boxes.Notify(QStringLiteral("导出失败：") + error, QStringLiteral("提示"));
+    return false;
+}
+
+}  // namespace oa

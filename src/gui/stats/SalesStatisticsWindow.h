@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+
+#include "stats/SalesStatistics.h"
+
+class QChartView;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QTabWidget;
+
+namespace oa {
+
+class AppSession;
+class OrderStore;
+
+// "销售统计": how the shop sold over a range of days, as charts with the figures under them. The figures
+// come from the store's aggregate queries; each chart saves as a picture and the figures as a workbook.
+class SalesStatisticsWindow : public QDialog {
+    Q_OBJECT
+  public:
+    SalesStatisticsWindow(AppSession& session, OrderStore& store, QWidget* parent = nullptr);
+
+    // Reads the figures of the range chosen now and draws them.
+    void Refresh();
+    const SalesFigures& Figures() const { return figures_; }
+    // The chart on show saved as a PNG of the chart's size; false with a message shown.
+    bool SaveChart(const QString& path);
+    bool ExportFigures(const QString& path);
+    QList<QChartView*> Charts() const { return charts_; }
+
+  private:
+    SalesRange ChosenRange() const;
+    void Draw();
+    QChartView* AddChart(const QString& title);
+
+    AppSession& session_;
+    OrderStore& store_;
+    SalesFigures figures_;
+    QComboBox* period_;
+    QDateEdit* first_;
+    QDateEdit* last_;
+    QTabWidget* pages_;
+    QLabel* summary_;
+    QList<QChartView*> charts_;
+};
+
+}  // namespace oa
