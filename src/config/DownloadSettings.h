@@ -14,8 +14,14 @@ struct DownloadSettings {
     int picture_parallelism = 4;
     // 图片缓存上限MB: the product picture cache is held under this many megabytes.
     qint64 picture_cache_mb = 500;
+    // 自动下载分钟: the main window downloads new orders by itself every so many minutes, 5 to 120; 0 is off.
+    static constexpr int kAutoMinutesMin = 5;
+    static constexpr int kAutoMinutesMax = 120;
+    int auto_minutes = 0;
 
     static DownloadSettings Load(const RunDirectory& run_dir);
+    // Only the automatic download's key is set by a window; the others are set in the file.
+    static bool SaveAutoMinutes(const RunDirectory& run_dir, int minutes);
 };
 
 }  // namespace oa

@@ -25,6 +25,7 @@ const QString kDownloadSection = QStringLiteral("订单下载");
 const QString kParallel = QStringLiteral("并发");
 const QString kPictureParallel = QStringLiteral("图片并发");
 const QString kPictureCacheMb = QStringLiteral("图片缓存上限MB");
+const QString kAutoMinutes = QStringLiteral("自动下载分钟");
 const QString kPackingSection = QStringLiteral("验货发货");
 const QString kLabelOnly = QStringLiteral("不验商品");
 const QString kVolume = QStringLiteral("音量");
@@ -145,7 +146,18 @@ DownloadSettings DownloadSettings::Load(const RunDirectory& run_dir) {
     bool ok = false;
     const qint64 cache_mb = ini.Value(kDownloadSection, kPictureCacheMb).trimmed().toLongLong(&ok);
     if (ok && cache_mb > 0) settings.picture_cache_mb = cache_mb;
+    const int minutes = ini.Value(kDownloadSection, kAutoMinutes).trimmed().toInt(&ok);
+    if (ok && minutes > 0)
+        settings.auto_minutes =
+            std::clamp(minutes, DownloadSettings::kAutoMinutesMin, DownloadSettings::kAutoMinutesMax);
     return settings;
+}
+
+bool DownloadSettings::SaveAutoMinutes(const RunDirectory& run_dir, int minutes) {
+    IniDocument ini = Read(run_dir);
+    ini.SetValue(kDownloadSection, kAutoMinutes,
+                 QString::number(minutes > 0 ? std::clamp(minutes, kAutoMinutesMin, kAutoMinutesMax) : 0));
+    return ini.Save(run_dir.GlobalSettingsIni());
 }
 
 ShipmentSettings ShipmentSettings::Load(const RunDirectory& run_dir) {

@@ -81,6 +81,12 @@ QVariantList PaidSinceValues(const QDateTime& now, int days) {
     return {QVariant(StartOfDayText(now, days))};
 }
 
+qint64 CountInStatus(OrderStore& store, const QString& status) {
+    RecordCursor count =
+        store.Query(QStringLiteral("SELECT COUNT(*) AS 数目 FROM [订单详表] WHERE 订单状态 = ?"), {status});
+    return count.Next() ? count.Integer(QStringLiteral("数目")) : -1;
+}
+
 bool KeywordSearchAllowed(const QString& keyword) {
     return GbkByteLength(keyword) > 3;
 }

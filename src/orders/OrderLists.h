@@ -48,6 +48,9 @@ int TimeFilterDays(int item);
 // The query of LoadPaidSince: orders paid after 00:00:00 of the day that lies days before now.
 QString PaidSinceSql();
 QVariantList PaidSinceValues(const QDateTime& now, int days);
+// The stored orders in a status, whatever their payment time (the tray's count of orders waiting to ship);
+// -1 when the store cannot say.
+qint64 CountInStatus(OrderStore& store, const QString& status);
 // A keyword queries only when it is longer than 3 GBK bytes.
 bool KeywordSearchAllowed(const QString& keyword);
 // The keyword search over the eleven fields, for orders paid after the same day boundary.

@@ -24,10 +24,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include "common/TextCodec.h"
+#include "config/DownloadSettings.h"
 #include "config/GlobalSettings.h"
 #include "config/IniFile.h"
 #include "config/ShortNameFile.h"
@@ -433,6 +435,9 @@ class AppWindowsTest : public QObject {
                      QStringLiteral("前"));
             QVERIFY(Named<QRadioButton>(&window, QStringLiteral("单选框1"))->isChecked());
             QCOMPARE(Named<QLineEdit>(&window, QStringLiteral("编辑框10"))->text(), QStringLiteral("100000"));
+            // The automatic download is off until asked for.
+            QVERIFY(!Named<QCheckBox>(&window, QStringLiteral("自动下载选择框"))->isChecked());
+            QVERIFY(!Named<QSpinBox>(&window, QStringLiteral("自动下载分钟"))->isEnabled());
             Named<QCheckBox>(&window, QStringLiteral("自动款号选择框"))->setChecked(true);
             QTest::mouseClick(Named<QPushButton>(&window, QStringLiteral("取消按钮")), Qt::LeftButton);
         }
@@ -444,8 +449,15 @@ class AppWindowsTest : public QObject {
         Named<QComboBox>(&window, QStringLiteral("组合框1"))->setCurrentText(QStringLiteral("4"));
         Named<QComboBox>(&window, QStringLiteral("组合框2"))->setCurrentText(QStringLiteral("后"));
         Named<QRadioButton>(&window, QStringLiteral("单选框2"))->setChecked(true);
+        Named<QCheckBox>(&window, QStringLiteral("自动下载选择框"))->setChecked(true);
+        auto* minutes = Named<QSpinBox>(&window, QStringLiteral("自动下载分钟"));
+        QVERIFY(minutes->isEnabled());
+        QCOMPARE(minutes->minimum(), 5);
+        QCOMPARE(minutes->maximum(), 120);
+        minutes->setValue(15);
         QTest::mouseClick(Named<QPushButton>(&window, QStringLiteral("确定按钮")), Qt::LeftButton);
         QCOMPARE(f.messages.last().text, QStringLiteral("保存成功！"));
+        QCOMPARE(DownloadSettings::Load(f.session.run_dir).auto_minutes, 15);
         const GlobalSettings saved = GlobalSettings::Load(f.session.run_dir);
         QVERIFY(saved.auto_style_number && saved.goods_line_per_product && !saved.update_memo);
         QCOMPARE(saved.style_bytes + saved.style_position, QStringLiteral("4后"));

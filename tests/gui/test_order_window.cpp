@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -24,14 +25,17 @@
 #include <QTreeWidget>
 
 #include "common/DateTimeText.h"
+#include "config/DownloadSettings.h"
 #include "config/IniFile.h"
 #include "gui/app/DetailPanel.h"
 #include "gui/app/MainWindow.h"
+#include "gui/app/ShopTray.h"
 #include "gui/platform/PlatformLoginWindow.h"
 #include "gui/printing/WaybillPrintWindow.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shipping/BatchLogisticsWindow.h"
 #include "gui/shipping/BatchShipWindow.h"
+#include "gui/sync/AutoDownload.h"
 #include "gui/sync/DownloadWindows.h"
 #include "orders/OrderColumns.h"
 #include "orders/OrderLists.h"
@@ -708,6 +712,80 @@ class OrderWindowTest : public QObject {
         OrderDownloadWindow window(f.session, false);
         auto* phase = window.findChild<QLabel*>(QStringLiteral("透明标签2"));
         QVERIFY2(phase->text().startsWith(QStringLiteral("订单数据库打不开：")), qPrintable(phase->text()));
+    }
+
+    // 设置's automatic download against the platform, with the interval cut short: new orders come into the
+    // lists with a notice of their number; a run waits while a modal window (a print, a shipment, a
+    // download) is open; a failing platform gives one message after three failures in a row, the reason in
+    // the tray's tip; the setting off stops the timer.
+    void automaticDownloadBringsNewOrdersAndKeepsOutOfTheWay() {
+        QJsonArray orders;
+        for (int i = 1; i <= 2; ++i)
+            orders.append(QJsonObject{
+                {QStringLiteral("id"), 890000 + i},
+                {QStringLiteral("sellerMemberId"), QStringLiteral("b2b-111")},
+                {QStringLiteral("status"), QStringLiteral("waitsellersend")},
+                {QStringLiteral("buyerMemberId"), QStringLiteral("auto%1").arg(i)},
+                {QStringLiteral("gmtPayment"),
+                 kNow.addSecs(-30 + 5 * i).toString(QStringLiteral("yyyyMMddHHmmss000+0800"))},
+                {QStringLiteral("orderEntries"),
+                 QJsonArray{QJsonObject{{QStringLiteral("id"), 70 + i},
+                                        {QStringLiteral("entryStatus"), QStringLiteral("waitsellersend")},
+                                        {QStringLiteral("quantity"), 1},
+                                        {QStringLiteral("productName"), QStringLiteral("Y")}}}}});
+        PlatformSim sim(PlatformSim::Seed(orders));
+        Fixture f;
+        f.session.endpoints.gateway = sim.Base();
+        f.session.user = TestSeller(QStringLiteral("seller"), kNow);
+        WriteIni(f.session.run_dir.AccountsIni(), QStringLiteral("seller"), QStringLiteral("Accesstoken时间"),
+                 ChineseDateTimeText(QDateTime::currentDateTime()));
+        QVERIFY(DownloadSettings::SaveAutoMinutes(f.session.run_dir, 7));
+        MainWindow main(f.session);
+        AutoDownload& automatic = main.AutoDownloader();
+        QVERIFY(automatic.Enabled());
+        QCOMPARE(automatic.Timer().interval(), 7 * 60 * 1000);
+        QCOMPARE(main.Tray().ToolTip(), QStringLiteral("订单助理：待发货 3 单"));
+        QSignalSpy runs(&automatic, &AutoDownload::Finished);
+        automatic.SetInterval(300);
+        QTRY_COMPARE_WITH_TIMEOUT(runs.size(), 1, 15000);
+        QCOMPARE(main.Tray().LastNotice(), QStringLiteral("新订单 2 条"));
+        QCOMPARE(f.Captions(main)[0], QStringLiteral("待发货(5)"));
+        QCOMPARE(main.Tray().ToolTip(), QStringLiteral("订单助理：待发货 5 单"));
+        QVERIFY(f.messages.isEmpty());
+
+        // Three orders arrive while a modal window is open: nothing runs until it closes.
+        automatic.SetInterval(0);
+        QCOMPARE(sim.Control("GET", QStringLiteral("/__sim/arrive?count=3")), QByteArray("{\"arrived\":3}"));
+        {
+            QDialog print_window(&main);
+            print_window.setModal(true);
+            print_window.show();
+            automatic.SetInterval(300);
+            QTest::qWait(1500);
+            QCOMPARE(runs.size(), 1);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(runs.size(), 2, 15000);
+        QCOMPARE(main.Tray().LastNotice(), QStringLiteral("新订单 3 条"));
+        QCOMPARE(main.Tray().ToolTip(), QStringLiteral("订单助理：待发货 8 单"));
+
+        // The platform fails: the reason in the tip, one message after the third failure, none after the
+        // fourth.
+        sim.Fault(QStringLiteral("error"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(runs.size(), 6, 60000);
+        QVERIFY2(main.Tray().ToolTip().contains(QStringLiteral("自动下载失败：")),
+                 qPrintable(main.Tray().ToolTip()));
+        QCOMPARE(f.messages.size(), 1);
+        QCOMPARE(f.messages.front().title, QStringLiteral("自动下载订单"));
+        QVERIFY(f.messages.front().text.startsWith(QStringLiteral("自动下载订单已经连续失败3次：")));
+        QCOMPARE(runs.last().front().value<AutoDownloadRun>().failures_in_a_row, 4);
+
+        // Turned off in 设置: the timer stops.
+        QVERIFY(DownloadSettings::SaveAutoMinutes(f.session.run_dir, 0));
+        automatic.Apply();
+        QVERIFY(!automatic.Timer().isActive());
+        const qsizetype after = runs.size();
+        QTest::qWait(1000);
+        QCOMPARE(runs.size(), after);
     }
 
     void menuOpensTheDownloadWindows() {

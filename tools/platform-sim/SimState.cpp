@@ -494,6 +494,39 @@ std::string SimState::Orders() {
     return orders ? Text(orders) : "[]";
 }
 
+int SimState::ArriveOrders(int count) {
+    std::lock_guard lock(mutex_);
+    json_object* orders = Member(seed_.get(), "orders");
+    if (!orders) return 0;
+    json_object* model = nullptr;
+    int64_t top_id = 0;
+    int64_t top_line = 0;
+    for (size_t i = 0; i < json_object_array_length(orders); ++i) {
+        json_object* order = json_object_array_get_idx(orders, i);
+        top_id = std::max(top_id, json_object_get_int64(Member(order, "id")));
+        if (Str(order, "status") == "waitsellersend") model = order;
+        json_object* lines = Member(order, "orderEntries");
+        for (size_t l = 0; lines && l < json_object_array_length(lines); ++l)
+            top_line =
+                std::max(top_line, json_object_get_int64(Member(json_object_array_get_idx(lines, l), "id")));
+    }
+    if (!model) return 0;
+    const std::string now = PlatformTime(QDateTime::currentDateTime());
+    for (int n = 0; n < count; ++n) {
+        json_object* copy = nullptr;
+        if (json_object_deep_copy(model, &copy, nullptr) != 0) return n;
+        json_object_object_add(copy, "id", json_object_new_int64(++top_id));
+        Set(copy, "gmtPayment", now);
+        Set(copy, "gmtCreate", now);
+        json_object* lines = Member(copy, "orderEntries");
+        for (size_t l = 0; lines && l < json_object_array_length(lines); ++l)
+            json_object_object_add(json_object_array_get_idx(lines, l), "id",
+                                   json_object_new_int64(++top_line));
+        json_object_array_add(orders, copy);
+    }
+    return count;
+}
+
 void SimState::ClearRequests() {
     std::lock_guard lock(mutex_);
     requests_.reset(json_object_new_array());

@@ -48,6 +48,9 @@ class SimState {
     // Every order as the platform holds it now (status, waybill), for tests to compare with.
     std::string Orders();
     void ClearRequests();
+    // New paid orders arrive: each a copy of the newest waiting order with ids of its own, paid now. The
+    // demo's trickle of orders and the tests' "new orders since the last download". Returns how many.
+    int ArriveOrders(int count);
     void ArmFault(const Fault& fault);
     // Faults for the requests to come, drawn at random: percentages of dropped, error and malformed answers.
     void SetRandomFaults(int drop_percent, int error_percent, int malformed_percent);

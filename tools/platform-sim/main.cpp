@@ -40,6 +40,7 @@ int main(int argc, char* argv[]) {
     int latency_ms = 0;
     const char* seed_file = nullptr;
     const char* update_dir = nullptr;
+    int arriving_seconds = 0;  // a new paid order this often, as a shop's day brings them
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--port"))
             port = std::atoi(argv[i + 1]);
@@ -51,11 +52,13 @@ int main(int argc, char* argv[]) {
             latency_ms = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--update-dir"))
             update_dir = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--arriving-orders"))
+            arriving_seconds = std::atoi(argv[i + 1]);
     }
     if (port <= 0) {
         std::fprintf(stderr,
                      "usage: platform-sim --port PORT [--seed FILE] [--token-ttl SECONDS] [--latency-ms MS] "
-                     "[--update-dir DIR]\n");
+                     "[--update-dir DIR] [--arriving-orders SECONDS]\n");
         return 2;
     }
     sim::JsonPtr seed(seed_file ? json_object_from_file(seed_file) : sim::MakeDemoSeed(port).release());
@@ -242,9 +245,24 @@ int main(int argc, char* argv[]) {
         }
         response.set_content("{}", "application/json");
     };
+    const auto arrive = [&state](const httplib::Request& request, httplib::Response& response) {
+        const int count =
+            request.has_param("count") ? std::atoi(request.get_param_value("count").c_str()) : 1;
+        response.set_content("{\"arrived\":" + std::to_string(state.ArriveOrders(count)) + "}",
+                             "application/json");
+    };
+    server.Get("/__sim/arrive", arrive);
     server.Get("/__sim/fault", arm_fault);
     server.Post("/__sim/fault", arm_fault);
 
+    if (arriving_seconds > 0) {
+        std::thread([&state, arriving_seconds] {
+            for (;;) {
+                std::this_thread::sleep_for(std::chrono::seconds(arriving_seconds));
+                state.ArriveOrders(1);
+            }
+        }).detach();
+    }
     if (!server.bind_to_port("127.0.0.1", port)) {
         std::fprintf(stderr, "platform-sim: cannot listen on 127.0.0.1:%d\n", port);
         return 1;

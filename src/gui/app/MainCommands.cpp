@@ -2,6 +2,7 @@
 // command over the checked rows names its selection rule and the window it opens in its row.
 #include <QApplication>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -27,6 +28,7 @@
 #include "gui/shipping/BatchLogisticsWindow.h"
 #include "gui/shipping/BatchShipWindow.h"
 #include "gui/stats/SalesStatisticsWindow.h"
+#include "gui/sync/AutoDownload.h"
 #include "orders/OrderEdits.h"
 #include "orders/OrderLists.h"
 #include "orders/PrintStates.h"
@@ -72,9 +74,19 @@ std::function<void()> OpenModal(AppSession& session, QWidget* parent) {
 
 // Opened once the click or menu that asked for it is over: a modal loop inside it leaves the pointer grabbed
 // on X11.
+// While an automatic download runs, it waits for the run to end: nothing starts across it.
 std::function<void()> MainWindow::Later(std::function<void()> run) {
     if (!run) return {};
-    return [this, run] { QTimer::singleShot(0, this, run); };
+    return [this, run] { QTimer::singleShot(0, this, [this, run] { RunOrWait(run); }); };
+}
+
+void MainWindow::RunOrWait(const std::function<void()>& run) {
+    if (!auto_download_ || !auto_download_->Running()) {
+        run();
+        return;
+    }
+    after_download_.append(run);
+    statusBar()->showMessage(QStringLiteral("正在自动下载订单，下载完成后继续…"), 5000);
 }
 
 // Toolbar commands act on the list of the page on show.
@@ -198,7 +210,12 @@ QList<CommandRow> MainWindow::Commands() {
          .run = OpenModal<PasswordChangeWindow>(session_, this)},
         {.name = QStringLiteral("软件设置"),
          .place = P::kAssistantMenu,
-         .run = OpenModal<SettingsWindow>(session_, this)},
+         .run =
+             [this] {
+                 SettingsWindow window(session_, this);
+                 window.exec();
+                 auto_download_->Apply();  // the automatic download as now set
+             }},
         {.name = QStringLiteral("订单库设置"),
          .place = P::kAssistantMenu,
          .run =
@@ -324,8 +341,10 @@ QList<CommandRow> MainWindow::Commands() {
 // and from the toolbar on the list of the page on show.
 void MainWindow::DispatchLater(const CommandRow& row) {
     QTimer::singleShot(0, this, [this, name = row.name, toolbar = row.place == CommandPlace::kToolBar] {
-        if (toolbar) SetCurrentOrderList(static_cast<OrderListId>(order_tabs_->currentIndex()));
-        RunDispatcher(name);
+        RunOrWait([this, name, toolbar] {
+            if (toolbar) SetCurrentOrderList(static_cast<OrderListId>(order_tabs_->currentIndex()));
+            RunDispatcher(name);
+        });
     });
 }
 

@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <utility>
 
 #include "config/CarrierFile.h"
 #include "config/GlobalSettings.h"
@@ -26,9 +27,11 @@
 #include "gui/app/DetailPanel.h"
 #include "gui/app/MainLayout.h"
 #include "gui/app/OrderListsController.h"
+#include "gui/app/ShopTray.h"
 #include "gui/packing/PackingShipper.h"
 #include "gui/packing/PackingStationWindow.h"
 #include "gui/shell/AppSession.h"
+#include "gui/sync/AutoDownload.h"
 #include "gui/sync/DownloadWindows.h"
 #include "orders/OrderColumns.h"
 #include "orders/OrderLists.h"
@@ -89,6 +92,19 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(paren
     FillCarriers();
     LoadPaidSince(3);
     RestoreColumnWidths();
+    // New orders come by themselves when the seller asks for it in 设置, never across other work.
+    auto_download_ = new AutoDownload(
+        session_,
+        [this] {
+            return QApplication::activeModalWidget() != nullptr ||
+                   (packing_shipper_ && packing_shipper_->Running());
+        },
+        this);
+    connect(auto_download_, &AutoDownload::Finished, this, &MainWindow::AutoDownloaded);
+    tray_ = new ShopTray(
+        session_, [this] { ShowWaiting(); }, this);
+    UpdateTray();
+    auto_download_->Apply();
 
     version_label_ =
         new QLabel(QStringLiteral("软件版本：") + ReadUpdateInfoVersion(session_.run_dir.UpdateIni()));
@@ -339,6 +355,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // A run under way holds this window's objects on its stack: the window closes when it has ended.
+    if (auto_download_ && auto_download_->Running()) {
+        event->ignore();
+        after_download_.append([this] { close(); });
+        return;
+    }
     Shutdown();
     QMainWindow::closeEvent(event);
 }
@@ -347,6 +369,7 @@ void MainWindow::Shutdown() {
     if (shut_down_) return;
     shut_down_ = true;
     if (banner_timer_) banner_timer_->stop();
+    if (auto_download_) auto_download_->SetInterval(0);
     list_control_->SetStore(nullptr);
     detail_control_->SetStore(nullptr);
     store_.reset();
@@ -396,6 +419,8 @@ void MainWindow::ShowStatusMenu(OrderListId id, const QPoint& at) {
 void MainWindow::OpenOrderDownload(bool forced) {
     OrderDownloadWindow window(session_, forced, this);
     window.exec();
+    auto_download_->Reset();
+    UpdateTray();
     // A forced run shows the last three days; a normal one the period chosen in the filter.
     if (forced) {
         // The filter box says what the lists show.
@@ -418,6 +443,28 @@ void MainWindow::OpenRefundDownload() {
     for (int row : window.RemovedRows()) lists_->List(OrderListId::kRefunding).RemoveRowAt(row);
     RecycleRefundedEwaybills();
     ApplyTimeFilter();
+    UpdateTray();
+}
+
+void MainWindow::AutoDownloaded(const AutoDownloadRun& run) {
+    if (run.refunds) RecycleRefundedEwaybills();
+    RefillLists(false);
+    UpdateTray();
+    tray_->Report(run);
+    // What the seller asked for meanwhile opens now, one after another.
+    const QList<std::function<void()>> waiting = std::exchange(after_download_, {});
+    for (const auto& run_later : waiting) QTimer::singleShot(0, this, run_later);
+}
+
+void MainWindow::UpdateTray() {
+    if (store_) tray_->SetWaiting(std::max<qint64>(0, CountInStatus(*store_, kStatusWaiting)));
+}
+
+void MainWindow::ShowWaiting() {
+    showNormal();
+    raise();
+    activateWindow();
+    order_tabs_->setCurrentIndex(static_cast<int>(OrderListId::kWaiting));
 }
 
 }  // namespace oa

@@ -26,6 +26,7 @@ class QNetworkReply;
 namespace oa {
 
 class AppSession;
+class AutoDownload;
 class DetailEditController;
 class DetailPanel;
 class OrderListModel;
@@ -34,6 +35,8 @@ class OrderListsController;
 class OrderStore;
 class PackingShipper;
 class PackingStationWindow;
+class ShopTray;
+struct AutoDownloadRun;
 
 // "Ordivo订单助理": the working window. It owns the user's order store for its whole life, restores and
 // saves the order-list column widths, and rotates the banner ads.
@@ -47,6 +50,11 @@ class MainWindow : public QMainWindow {
     // The packing bench window once opened, and the shipper of its queue.
     PackingStationWindow* PackingWindow() const;
     PackingShipper* Shipper() const { return packing_shipper_; }
+    // The automatic download and the tray that tells of it.
+    AutoDownload& AutoDownloader() const { return *auto_download_; }
+    ShopTray& Tray() const { return *tray_; }
+    // Brings the window up on 待发货 (the tray's notice was clicked).
+    void ShowWaiting();
     QTableView* OrderList(OrderListId list) const;
     OrderLists& Lists() const { return *lists_; }
 
@@ -87,6 +95,7 @@ class MainWindow : public QMainWindow {
     QList<CommandRow> Commands();
     void DispatchLater(const CommandRow& row);
     std::function<void()> Later(std::function<void()> run);
+    void RunOrWait(const std::function<void()>& run);
     std::function<void()> OnShownPage(std::function<void()> run);
     void DeleteSelected(const SelectedOrders& selected);
     void RecycleEwaybills(const SelectedOrders& selected);
@@ -108,6 +117,9 @@ class MainWindow : public QMainWindow {
     void ReopenStore();
     // The lists read again (see OrderListsController::Refill); by the timer only while nobody is editing.
     void RefillLists(bool asked);
+    // After an automatic run: the lists refilled as the shared-store refresh does, the tray told.
+    void AutoDownloaded(const AutoDownloadRun& run);
+    void UpdateTray();
     void FillCarriers();
     void RestoreColumnWidths();
     void SaveColumnWidths();
@@ -134,6 +146,10 @@ class MainWindow : public QMainWindow {
     QTimer* banner_timer_ = nullptr;
     QTimer* refill_timer_ = nullptr;
     PackingShipper* packing_shipper_ = nullptr;
+    AutoDownload* auto_download_ = nullptr;
+    ShopTray* tray_ = nullptr;
+    // Commands asked for while an automatic download runs; they open when it ends.
+    QList<std::function<void()>> after_download_;
     QPointer<PackingStationWindow> packing_window_;
     QPointer<QNetworkReply> banner_reply_;
     QGroupBox* order_group_ = nullptr;

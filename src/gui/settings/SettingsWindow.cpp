@@ -9,9 +9,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "config/DownloadSettings.h"
 #include "config/GlobalSettings.h"
 #include "gui/settings/EwaybillSettingsPage.h"
 #include "gui/shell/AppSession.h"
@@ -30,7 +32,10 @@ SettingsWindow::SettingsWindow(AppSession& session, QWidget* parent)
       own_line_(Named(new QRadioButton(QStringLiteral("快递单宝贝简称换行打印")), QStringLiteral("单选框2"))),
       update_memo_(Named(new QCheckBox(QStringLiteral("打印完成后自动修改订单备注为发货快递及单号")),
                          QStringLiteral("选择框2"))),
-      history_days_(Named(new QLineEdit, QStringLiteral("编辑框12"))) {
+      history_days_(Named(new QLineEdit, QStringLiteral("编辑框12"))),
+      auto_download_(
+          Named(new QCheckBox(QStringLiteral("自动下载订单：每")), QStringLiteral("自动下载选择框"))),
+      auto_minutes_(Named(new QSpinBox, QStringLiteral("自动下载分钟"))) {
     setWindowTitle(QStringLiteral("设置"));
     setModal(true);
     const GlobalSettings settings = GlobalSettings::Load(session_.run_dir);
@@ -88,6 +93,11 @@ SettingsWindow::SettingsWindow(AppSession& session, QWidget* parent)
     other_row->addWidget(new QLabel(QStringLiteral("保存发货记录：")));
     other_row->addWidget(history_days_);
     other_row->addWidget(new QLabel(QStringLiteral("天")));
+    other_row->addSpacing(24);
+    other_row->addWidget(auto_download_);
+    other_row->addWidget(auto_minutes_);
+    other_row->addWidget(new QLabel(QStringLiteral("分钟")));
+    other_row->addStretch();
     layout->addWidget(other);
     auto* ok = Named(new QPushButton(QStringLiteral("确定")), QStringLiteral("确定按钮"));
     auto* cancel = Named(new QPushButton(QStringLiteral("取消")), QStringLiteral("取消按钮"));
@@ -100,6 +110,12 @@ SettingsWindow::SettingsWindow(AppSession& session, QWidget* parent)
     (settings.goods_line_per_product ? own_line_ : same_line_)->setChecked(true);
     update_memo_->setChecked(settings.update_memo);
     history_days_->setText(settings.history_days);
+    const DownloadSettings download = DownloadSettings::Load(session_.run_dir);
+    auto_minutes_->setRange(DownloadSettings::kAutoMinutesMin, DownloadSettings::kAutoMinutesMax);
+    auto_minutes_->setValue(download.auto_minutes > 0 ? download.auto_minutes : 10);
+    auto_download_->setChecked(download.auto_minutes > 0);
+    auto_minutes_->setEnabled(auto_download_->isChecked());
+    connect(auto_download_, &QCheckBox::toggled, auto_minutes_, &QSpinBox::setEnabled);
 
     connect(ok, &QPushButton::clicked, this, &SettingsWindow::Save);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -120,7 +136,9 @@ void SettingsWindow::Save() {
                                       QStringLiteral("提示"));
         return;
     }
-    if (!settings.Save(session_.run_dir)) {
+    if (!settings.Save(session_.run_dir) ||
+        !DownloadSettings::SaveAutoMinutes(session_.run_dir,
+                                           auto_download_->isChecked() ? auto_minutes_->value() : 0)) {
         session_.message_boxes.Notify(
             QStringLiteral("设置没有保存：无法写入 ") + session_.run_dir.GlobalSettingsIni(),
             QStringLiteral("提示"));

@@ -7,6 +7,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
+class QSpinBox;
 
 namespace oa {
 
@@ -14,7 +15,7 @@ class AppSession;
 class EwaybillSettingsPage;
 
 // "设置": the style-number rule, the goods line on waybills, the memo update after printing, the member
-// levels and the days of shipping history, for every user of this installation; and on its "电子面单" page
+// levels, the days of shipping history and the automatic download, for every user of this installation; and on its "电子面单" page
 // the signed-in user's electronic waybills.
 class SettingsWindow : public QDialog {
     Q_OBJECT
@@ -33,6 +34,8 @@ class SettingsWindow : public QDialog {
     QCheckBox* update_memo_;
     QList<QLineEdit*> levels_;
     QLineEdit* history_days_;
+    QCheckBox* auto_download_;
+    QSpinBox* auto_minutes_;
     EwaybillSettingsPage* ewaybill_ = nullptr;
 };
 
