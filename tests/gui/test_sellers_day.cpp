@@ -34,6 +34,7 @@
 #include "gui/refdata/SupplierWindow.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shipping/BatchShipWindow.h"
+#include "gui/stats/SalesStatisticsWindow.h"
 #include "gui/sync/DownloadWindows.h"
 #include "orders/OrderColumns.h"
 #include "orders/OrderLists.h"
@@ -254,6 +255,27 @@ class SellersDayTest : public QObject {
         ship();
         QCOMPARE(label, QStringLiteral("发送完成1条，成功1条，失败0条"));
         Shot(main, QStringLiteral("07-shipped"));
+
+        // The week at a glance, from the toolbar: the figures are the store's own.
+        const OnNextModal<SalesStatisticsWindow> statistics([&main](SalesStatisticsWindow* window) {
+            const auto close = qScopeGuard([window] { window->accept(); });
+            window->findChild<QComboBox*>(QStringLiteral("统计时段"))
+                ->setCurrentIndex(static_cast<int>(SalesPeriod::kSevenDays));
+            RecordCursor count = main->Store()->Query(
+                QStringLiteral("SELECT COUNT(*) AS n, SUM(数量) AS p FROM 订单详表 WHERE 付款时间 >= ?"),
+                {window->Figures().range.FromText()});
+            QVERIFY(count.Next());
+            QCOMPARE(window->Figures().orders, count.Integer(QStringLiteral("n")));
+            QCOMPARE(window->Figures().pieces, count.Integer(QStringLiteral("p")));
+            QVERIFY(window->Figures().orders > 0 && !window->Figures().top_by_pieces.isEmpty());
+            window->resize(1000, 640);
+            Shot(window, QStringLiteral("11-statistics"));
+            window->findChild<QTabWidget*>(QStringLiteral("图表页"))->setCurrentIndex(1);
+            Shot(window, QStringLiteral("12-statistics-products"));
+        });
+        for (QAction* action : tools->actions())
+            if (action->text() == QStringLiteral("销售统计")) action->trigger();
+        QTRY_VERIFY(statistics.Done());
 
         // The store: every order of the day shipped, numbered, both prints recorded.
         OrderStore* store = main->Store();

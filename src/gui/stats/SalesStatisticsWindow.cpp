@@ -36,6 +36,7 @@ QValueAxis* ValueAxis(const QString& title, double top) {
     auto* axis = new QValueAxis;
     axis->setTitleText(title);
     axis->setRange(0, top > 0 ? top * 1.1 : 1);
+    axis->applyNiceNumbers();
     axis->setLabelFormat(QStringLiteral("%.0f"));
     return axis;
 }
@@ -84,13 +85,15 @@ void DrawPie(QChart* chart, const QList<std::pair<QString, double>>& slices) {
     chart->legend()->setAlignment(Qt::AlignRight);
 }
 
-void Clear(QChart* chart) {
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
-    chart->legend()->show();
+// A fresh chart in the view for each drawing: the axes of the last range go with the old one.
+QChart* FreshChart(QChartView* view) {
+    auto* chart = new QChart;
+    chart->setTitle(view->objectName());
+    chart->setAnimationOptions(QChart::NoAnimation);
+    QChart* old = view->chart();
+    view->setChart(chart);
+    delete old;
+    return chart;
 }
 
 }  // namespace
@@ -166,10 +169,7 @@ SalesStatisticsWindow::SalesStatisticsWindow(AppSession& session, OrderStore& st
 }
 
 QChartView* SalesStatisticsWindow::AddChart(const QString& title) {
-    auto* chart = new QChart;
-    chart->setTitle(title);
-    chart->setAnimationOptions(QChart::NoAnimation);
-    auto* view = Named(new QChartView(chart), title);
+    auto* view = Named(new QChartView, title);
     view->setRenderHint(QPainter::Antialiasing);
     pages_->addTab(view, title);
     charts_.append(view);
@@ -205,10 +205,11 @@ void SalesStatisticsWindow::Draw() {
                           .arg(figures_.range.first.toString(QStringLiteral("yyyy-MM-dd")),
                                figures_.range.last.toString(QStringLiteral("yyyy-MM-dd"))) +
                       SalesSummaryText(figures_));
-    for (QChartView* view : charts_) Clear(view->chart());
+    QList<QChart*> charts;
+    for (QChartView* view : charts_) charts.append(FreshChart(view));
 
     {  // Orders as bars, the amount as a line over them on its own axis.
-        QChart* chart = charts_[0]->chart();
+        QChart* chart = charts[0];
         auto* orders = new QBarSet(QStringLiteral("订单数"));
         auto* amount = new QLineSeries;
         amount->setName(QStringLiteral("金额（元）"));
@@ -232,10 +233,11 @@ void SalesStatisticsWindow::Draw() {
         chart->addAxis(axis_days, Qt::AlignBottom);
         bars->attachAxis(axis_days);
         amount->attachAxis(axis_days);
-        QValueAxis* axis_orders = ValueAxis(QStringLiteral("订单数"), most_orders);
+        // The legend names both axes.
+        QValueAxis* axis_orders = ValueAxis(QString(), most_orders);
         chart->addAxis(axis_orders, Qt::AlignLeft);
         bars->attachAxis(axis_orders);
-        QValueAxis* axis_amount = ValueAxis(QStringLiteral("金额（元）"), most_amount);
+        QValueAxis* axis_amount = ValueAxis(QString(), most_amount);
         chart->addAxis(axis_amount, Qt::AlignRight);
         amount->attachAxis(axis_amount);
     }
@@ -247,21 +249,21 @@ void SalesStatisticsWindow::Draw() {
             labels.append(product.Label());
             values.append(by_amount ? Yuan(product.amount_fen) : double(product.pieces));
         }
-        DrawRanking(charts_[index]->chart(), labels, values,
+        DrawRanking(charts[index], labels, values,
                     by_amount ? QStringLiteral("金额（元）") : QStringLiteral("件数"));
     }
     QList<std::pair<QString, double>> stalls;
     for (const SalesCount& count : figures_.supplier_pieces) stalls.append({count.name, double(count.count)});
-    DrawPie(charts_[3]->chart(), stalls);
+    DrawPie(charts[3], stalls);
     QStringList provinces;
     QList<double> province_orders;
     for (const SalesCount& count : figures_.province_orders) {
         provinces.append(count.name);
         province_orders.append(double(count.count));
     }
-    DrawRanking(charts_[4]->chart(), provinces, province_orders, QStringLiteral("订单数"));
-    DrawPie(charts_[5]->chart(), {{QStringLiteral("退款"), double(figures_.refunds)},
-                                  {QStringLiteral("正常"), double(figures_.orders - figures_.refunds)}});
+    DrawRanking(charts[4], provinces, province_orders, QStringLiteral("订单数"));
+    DrawPie(charts[5], {{QStringLiteral("退款"), double(figures_.refunds)},
+                        {QStringLiteral("正常"), double(figures_.orders - figures_.refunds)}});
 }
 
 bool SalesStatisticsWindow::SaveChart(const QString& path) {
