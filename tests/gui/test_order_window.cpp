@@ -767,6 +767,13 @@ class OrderWindowTest : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(runs.size(), 2, 15000);
         QCOMPARE(main.Tray().LastNotice(), QStringLiteral("新订单 3 条"));
         QCOMPARE(main.Tray().ToolTip(), QStringLiteral("订单助理：待发货 8 单"));
+        // The notice clicked: the window comes up on 待发货.
+        auto* tabs = main.findChild<QTabWidget*>(QStringLiteral("高级选择夹1"));
+        tabs->setCurrentIndex(4);
+        main.showMinimized();
+        main.ShowWaiting();
+        QCOMPARE(tabs->currentIndex(), 0);
+        QVERIFY(!main.isMinimized());
 
         // The platform fails: the reason in the tip, one message after the third failure, none after the
         // fourth.

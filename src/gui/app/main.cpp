@@ -1,8 +1,11 @@
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "gui/app/AppController.h"
@@ -10,6 +13,32 @@
 #include "gui/shell/Translations.h"
 #include "update/DesktopIntegration.h"
 #include "update/Version.h"
+
+namespace {
+
+// For the start-up benchmark, which times the whole process: the resident memory now, then the end.
+[[noreturn]] void ReportAndExit(const char* where) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                std::printf("%s rss_kb %s\n", where, line.mid(6).trimmed().constData());
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// --quit-when-shown: the first paint of a window ends the process.
+class QuitWhenShown : public QObject {
+  public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow())
+            ReportAndExit("shown");
+        return false;
+    }
+};
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     // Asked before any window system is needed, so scripts and the updater's checks can ask anywhere.
@@ -49,6 +78,13 @@ int main(int argc, char* argv[]) {
     if (const qsizetype failed = arguments.indexOf(QStringLiteral("--update-failed")); failed >= 0)
         session.update_failure = arguments.value(failed + 1);
 
+    // --quit-before-window: the same start with the window left out, the benchmark's floor.
+    if (arguments.contains(QStringLiteral("--quit-before-window"))) ReportAndExit("before-window");
+    QuitWhenShown quit_when_shown;
+    if (arguments.contains(QStringLiteral("--quit-when-shown"))) {
+        session.check_updates_at_start = false;
+        application.installEventFilter(&quit_when_shown);
+    }
     oa::AppController controller(session);
     controller.ShowLogin();
     return application.exec();
