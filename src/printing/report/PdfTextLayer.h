@@ -15,7 +15,8 @@ class PdfTextLayer {
   public:
     // Learns which characters the font draws alike, for Chinese and for Latin text.
     void AddFont(const QFont& font);
-    // Rewrites the file in place, through a file beside it; false with a message when it cannot.
+    // Repairs the file in place: the rewritten maps are appended as an incremental update (a failed append
+    // is cut off again); false with a message when it cannot.
     bool Repair(const QString& path, QString* error) const;
 
     // The character a user types for a code point the font draws alike; the code point itself otherwise.
