@@ -85,6 +85,13 @@ struct Fixture {
                       {QStringLiteral("数量"), 3}});
         AddOrder(*store, QStringLiteral("s1"), QStringLiteral("success"), kNow.addSecs(-60));
     }
+    // The seller signed in at the platform, with a fresh token.
+    void SignInAt(PlatformSim& sim) {
+        session.endpoints.gateway = sim.Base();
+        session.user = TestSeller(QStringLiteral("seller"), kNow);
+        WriteIni(session.run_dir.AccountsIni(), QStringLiteral("seller"), QStringLiteral("Accesstoken时间"),
+                 ChineseDateTimeText(QDateTime::currentDateTime()));
+    }
     QStringList Captions(MainWindow& main) {
         auto* tabs = main.findChild<QTabWidget*>(QStringLiteral("高级选择夹1"));
         QStringList captions;
@@ -92,6 +99,23 @@ struct Fixture {
         return captions;
     }
 };
+
+// An order of seller b2b-111 waiting for shipment on the platform, one line of one piece, paid a few
+// seconds around kNow (the i-th later).
+QJsonObject WaitingOnPlatform(qint64 id, const QString& buyer, int i, qint64 line_id,
+                              const QString& product) {
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("sellerMemberId"), QStringLiteral("b2b-111")},
+            {QStringLiteral("status"), QStringLiteral("waitsellersend")},
+            {QStringLiteral("buyerMemberId"), buyer},
+            {QStringLiteral("gmtPayment"),
+             kNow.addSecs(-30 + 5 * i).toString(QStringLiteral("yyyyMMddHHmmss000+0800"))},
+            {QStringLiteral("orderEntries"),
+             QJsonArray{QJsonObject{{QStringLiteral("id"), line_id},
+                                    {QStringLiteral("entryStatus"), QStringLiteral("waitsellersend")},
+                                    {QStringLiteral("quantity"), 1},
+                                    {QStringLiteral("productName"), product}}}}};
+}
 
 QTableView* List(MainWindow& main, int number) {
     return main.findChild<QTableView*>(QStringLiteral("超级列表框%1").arg(number));
@@ -659,26 +683,12 @@ class OrderWindowTest : public QObject {
 
     void downloadWindowFillsTheLists() {
         QJsonArray orders;
-        for (int i = 1; i <= 3; ++i) {
-            orders.append(QJsonObject{
-                {QStringLiteral("id"), 880000 + i},
-                {QStringLiteral("sellerMemberId"), QStringLiteral("b2b-111")},
-                {QStringLiteral("status"), QStringLiteral("waitsellersend")},
-                {QStringLiteral("buyerMemberId"), QStringLiteral("dl%1").arg(i)},
-                {QStringLiteral("gmtPayment"),
-                 kNow.addSecs(-30 + 5 * i).toString(QStringLiteral("yyyyMMddHHmmss000+0800"))},
-                {QStringLiteral("orderEntries"),
-                 QJsonArray{QJsonObject{{QStringLiteral("id"), i},
-                                        {QStringLiteral("entryStatus"), QStringLiteral("waitsellersend")},
-                                        {QStringLiteral("quantity"), 1},
-                                        {QStringLiteral("productName"), QStringLiteral("X")}}}}});
-        }
+        for (int i = 1; i <= 3; ++i)
+            orders.append(
+                WaitingOnPlatform(880000 + i, QStringLiteral("dl%1").arg(i), i, i, QStringLiteral("X")));
         PlatformSim sim(PlatformSim::Seed(orders));
         Fixture f;
-        f.session.endpoints.gateway = sim.Base();
-        f.session.user = TestSeller(QStringLiteral("seller"), kNow);
-        WriteIni(f.session.run_dir.AccountsIni(), QStringLiteral("seller"), QStringLiteral("Accesstoken时间"),
-                 ChineseDateTimeText(QDateTime::currentDateTime()));
+        f.SignInAt(sim);
         MainWindow main(f.session);
         QCOMPARE(f.Captions(main)[0], QStringLiteral("待发货(3)"));
         const OnNextModal<OrderDownloadWindow> drive([](OrderDownloadWindow* window) {
@@ -721,24 +731,11 @@ class OrderWindowTest : public QObject {
     void automaticDownloadBringsNewOrdersAndKeepsOutOfTheWay() {
         QJsonArray orders;
         for (int i = 1; i <= 2; ++i)
-            orders.append(QJsonObject{
-                {QStringLiteral("id"), 890000 + i},
-                {QStringLiteral("sellerMemberId"), QStringLiteral("b2b-111")},
-                {QStringLiteral("status"), QStringLiteral("waitsellersend")},
-                {QStringLiteral("buyerMemberId"), QStringLiteral("auto%1").arg(i)},
-                {QStringLiteral("gmtPayment"),
-                 kNow.addSecs(-30 + 5 * i).toString(QStringLiteral("yyyyMMddHHmmss000+0800"))},
-                {QStringLiteral("orderEntries"),
-                 QJsonArray{QJsonObject{{QStringLiteral("id"), 70 + i},
-                                        {QStringLiteral("entryStatus"), QStringLiteral("waitsellersend")},
-                                        {QStringLiteral("quantity"), 1},
-                                        {QStringLiteral("productName"), QStringLiteral("Y")}}}}});
+            orders.append(WaitingOnPlatform(890000 + i, QStringLiteral("auto%1").arg(i), i, 70 + i,
+                                            QStringLiteral("Y")));
         PlatformSim sim(PlatformSim::Seed(orders));
         Fixture f;
-        f.session.endpoints.gateway = sim.Base();
-        f.session.user = TestSeller(QStringLiteral("seller"), kNow);
-        WriteIni(f.session.run_dir.AccountsIni(), QStringLiteral("seller"), QStringLiteral("Accesstoken时间"),
-                 ChineseDateTimeText(QDateTime::currentDateTime()));
+        f.SignInAt(sim);
         QVERIFY(DownloadSettings::SaveAutoMinutes(f.session.run_dir, 7));
         MainWindow main(f.session);
         AutoDownload& automatic = main.AutoDownloader();
