@@ -128,9 +128,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    QList<double> ours, peer;
+    QList<double> ours, peer, ours_process, pair_ratios, warm_pair_ratios;
     const QString ours_pdf = dir.filePath(QStringLiteral("ours.pdf"));
     const QString peer_pdf = dir.filePath(QStringLiteral("peer.pdf"));
+    // Ours as a whole process too (start, fonts, query, layout and PDF, as gLabels pays them). The three are
+    // taken one after another in every run, so what else the machine does moves them alike; the ratios are
+    // the medians of each run's own.
+    const QString cli = QCoreApplication::applicationDirPath() + QStringLiteral("/orderassistant-cli");
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer timer;
         timer.start();
@@ -142,17 +146,6 @@ int main(int argc, char** argv) {
         }
         ours.append(timer.nsecsElapsed() / 1e6);
 
-        const double glabels = bench::RunGlabels(job, peer_pdf);
-        if (glabels < 0) {
-            std::fprintf(stderr, "glabels-3-batch failed or took over 120 s (apt-get install glabels)\n");
-            return 1;
-        }
-        peer.append(glabels);
-    }
-    // Ours as a whole process too: start, fonts, query, layout and PDF, as gLabels pays them.
-    const QString cli = QCoreApplication::applicationDirPath() + QStringLiteral("/orderassistant-cli");
-    QList<double> ours_process;
-    for (int run = 0; run < kRuns; ++run) {
         const ProcessCost cost =
             TimeProcess(cli, {QStringLiteral("render"), template_path, database, ours_pdf}, 120000);
         if (cost.ms < 0) {
@@ -160,13 +153,22 @@ int main(int argc, char** argv) {
             return 1;
         }
         ours_process.append(cost.ms);
+
+        const double glabels = bench::RunGlabels(job, peer_pdf);
+        if (glabels < 0) {
+            std::fprintf(stderr, "glabels-3-batch failed or took over 120 s (apt-get install glabels)\n");
+            return 1;
+        }
+        peer.append(glabels);
+        pair_ratios.append(cost.ms / glabels);
+        warm_pair_ratios.append(ours.last() / glabels);
     }
     const double pages = rows.size();
     std::printf("figure glabels_render %.0f ms\n", bench::Median(peer));
     std::printf("figure ours_render_in_warm_process %.0f ms\n", bench::Median(ours));
     std::printf("figure ours_render_whole_process %.0f ms\n", bench::Median(ours_process));
-    std::printf("ratio ours_warm_vs_glabels %.3f\n", bench::Median(ours) / bench::Median(peer));
-    std::printf("ratio ours_vs_glabels %.3f\n", bench::Median(ours_process) / bench::Median(peer));
+    std::printf("ratio ours_warm_vs_glabels %.3f\n", bench::Median(warm_pair_ratios));
+    std::printf("ratio ours_vs_glabels %.3f\n", bench::Median(pair_ratios));
     std::printf("figure glabels_pdf_per_page %.0f B\n", QFileInfo(peer_pdf).size() / pages);
     std::printf("figure ours_pdf_per_page %.0f B\n", QFileInfo(ours_pdf).size() / pages);
 

@@ -101,6 +101,8 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(paren
         },
         this);
     connect(auto_download_, &AutoDownload::Finished, this, &MainWindow::AutoDownloaded);
+    // Nor does the bench's shipper pass inside a run: it ships at its next tick.
+    packing_shipper_->HoldWhile([this] { return auto_download_->Running(); });
     tray_ = new ShopTray(
         session_, [this] { ShowWaiting(); }, this);
     UpdateTray();

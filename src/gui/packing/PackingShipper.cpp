@@ -25,7 +25,7 @@ void PackingShipper::Kick() {
 
 void PackingShipper::Run() {
     OrderStore* store = store_();
-    if (running_ || !store || session_.user.access_token.isEmpty()) return;
+    if (running_ || !store || session_.user.access_token.isEmpty() || (hold_ && hold_())) return;
     if (ShipmentQueue::WaitingCount(*store) <= 0) return;
     running_ = true;
     OpenApiClient api(session_.Http(), session_.endpoints);

@@ -21,6 +21,8 @@ class PackingShipper : public QObject {
 
     // A pass soon (a parcel was just queued).
     void Kick();
+    // Passes wait while `hold` says other work runs (an automatic download); the timer's next tick tries again.
+    void HoldWhile(std::function<bool()> hold) { hold_ = std::move(hold); }
     bool Running() const { return running_; }
     const QueuePass& LastPass() const { return last_pass_; }
 
@@ -32,6 +34,7 @@ class PackingShipper : public QObject {
 
     AppSession& session_;
     std::function<OrderStore*()> store_;
+    std::function<bool()> hold_;
     QTimer timer_;
     bool running_ = false;
     QueuePass last_pass_;
