@@ -87,6 +87,17 @@ qint64 CountInStatus(OrderStore& store, const QString& status) {
     return count.Next() ? count.Integer(QStringLiteral("数目")) : -1;
 }
 
+qint64 NewestOrderId(OrderStore& store) {
+    RecordCursor newest = store.Query(QStringLiteral("SELECT MAX(ID) AS 最大 FROM [订单详表]"));
+    return newest.Next() ? newest.Integer(QStringLiteral("最大")) : 0;
+}
+
+int CountOrdersAfter(OrderStore& store, qint64 newest_id) {
+    RecordCursor added =
+        store.Query(QStringLiteral("SELECT COUNT(*) AS 新增 FROM [订单详表] WHERE ID > ?"), {newest_id});
+    return added.Next() ? int(added.Integer(QStringLiteral("新增"))) : 0;
+}
+
 bool KeywordSearchAllowed(const QString& keyword) {
     return GbkByteLength(keyword) > 3;
 }

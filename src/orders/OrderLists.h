@@ -51,6 +51,10 @@ QVariantList PaidSinceValues(const QDateTime& now, int days);
 // The stored orders in a status, whatever their payment time (the tray's count of orders waiting to ship);
 // -1 when the store cannot say.
 qint64 CountInStatus(OrderStore& store, const QString& status);
+// The highest order row stored (0 for none), and how many rows came after it: a download refreshes an order
+// it holds in that order's own row, so only orders new to the store get rows above it.
+qint64 NewestOrderId(OrderStore& store);
+int CountOrdersAfter(OrderStore& store, qint64 newest_id);
 // A keyword queries only when it is longer than 3 GBK bytes.
 bool KeywordSearchAllowed(const QString& keyword);
 // The keyword search over the eleven fields, for orders paid after the same day boundary.

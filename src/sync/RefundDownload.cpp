@@ -7,12 +7,12 @@
 #include "config/RunDirectory.h"
 #include "orders/OrderEdits.h"
 #include "orders/OrderStatus.h"
+#include "orders/StyleNumber.h"
 #include "platform/OpenApi.h"
 #include "platform/TokenService.h"
 #include "platform/UserContext.h"
 #include "store/OrderStore.h"
 #include "sync/OrderPageStore.h"
-#include "orders/StyleNumber.h"
 
 namespace oa {
 namespace {}  // namespace
@@ -97,6 +97,16 @@ RefundDownloader::Result RefundDownloader::Download(const DownloadProgress& prog
     }
     if (progress.phase) progress.phase(QStringLiteral("下载完成"));
     return Result::kDone;
+}
+
+QList<RefundDownloader::Row> RefundDownloader::StoredRows(OrderStore& store) {
+    QList<Row> rows;
+    RecordCursor refunds =
+        store.Query(QStringLiteral("SELECT ID, 订单号 FROM [订单详表] WHERE 订单状态 = ? ORDER BY ID"),
+                    {kStatusRefunding});
+    while (refunds.Next())
+        rows.append({refunds.Integer(QStringLiteral("ID")), refunds.Text(QStringLiteral("订单号"))});
+    return rows;
 }
 
 }  // namespace oa

@@ -24,6 +24,9 @@ class RefundDownloader {
     // highest first, so the caller can take them out of the list in that order.
     QList<int> Recheck(const QList<Row>& rows, const DownloadProgress& progress);
     Result Download(const DownloadProgress& progress);
+    // The refund list as the store holds it, oldest first: every order waiting for the seller's consent. For
+    // a run without the list on screen (the automatic download).
+    static QList<Row> StoredRows(OrderStore& store);
     int StoredCount() const { return stored_; }
     int RefusedCount() const { return refused_; }
     QString StoreError() const { return store_error_; }

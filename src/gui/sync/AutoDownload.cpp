@@ -3,7 +3,7 @@
 #include "common/Notifier.h"
 #include "config/DownloadSettings.h"
 #include "gui/shell/AppSession.h"
-#include "orders/OrderStatus.h"
+#include "orders/OrderLists.h"
 #include "platform/HttpClient.h"
 #include "platform/OpenApi.h"
 #include "platform/TokenService.h"
@@ -25,30 +25,6 @@ class QuietNotifier : public Notifier {
 // A run shows nothing while it goes.
 DownloadProgress Quiet() {
     return {[](const QString&) {}, [](const QString&) {}, [](int) {}, [](const QString&) {}};
-}
-
-qint64 NewestId(OrderStore& store) {
-    RecordCursor newest = store.Query(QStringLiteral("SELECT MAX(ID) AS 最大 FROM [订单详表]"));
-    return newest.Next() ? newest.Integer(QStringLiteral("最大")) : 0;
-}
-
-// Orders written after `newest`: a download refreshes a stored order in its own row, so only orders the
-// store did not hold get a row above it.
-int CountAfter(OrderStore& store, qint64 newest) {
-    RecordCursor added =
-        store.Query(QStringLiteral("SELECT COUNT(*) AS 新增 FROM [订单详表] WHERE ID > ?"), {newest});
-    return added.Next() ? int(added.Integer(QStringLiteral("新增"))) : 0;
-}
-
-// The refund list as the refund download re-checks it: every order waiting for the seller's consent.
-QList<RefundDownloader::Row> RefundRows(OrderStore& store) {
-    QList<RefundDownloader::Row> rows;
-    RecordCursor refunds =
-        store.Query(QStringLiteral("SELECT ID, 订单号 FROM [订单详表] WHERE 订单状态 = ? ORDER BY ID"),
-                    {kStatusRefunding});
-    while (refunds.Next())
-        rows.append({refunds.Integer(QStringLiteral("ID")), refunds.Text(QStringLiteral("订单号"))});
-    return rows;
 }
 
 }  // namespace
@@ -104,7 +80,7 @@ AutoDownloadRun AutoDownload::RunOnce(bool refunds) {
         run.why = QStringLiteral("订单数据库打不开：") + error;
         return run;
     }
-    const qint64 newest = NewestId(*store);
+    const qint64 newest = NewestOrderId(*store);
     OpenApiClient api(session_.Http(), session_.endpoints);
     QuietNotifier quiet;
     TokenService tokens(session_.Http(), session_.endpoints, session_.run_dir, *session_.clock, quiet);
@@ -139,7 +115,7 @@ AutoDownloadRun AutoDownload::RunOnce(bool refunds) {
     }
     if (run.ok && refunds) {
         RefundDownloader refund_download(context);
-        refund_download.Recheck(RefundRows(*store), Quiet());
+        refund_download.Recheck(RefundDownloader::StoredRows(*store), Quiet());
         const RefundDownloader::Result result = refund_download.Download(Quiet());
         if (result == RefundDownloader::Result::kFirstCallFailed ||
             result == RefundDownloader::Result::kStoreFailed) {
@@ -149,7 +125,7 @@ AutoDownloadRun AutoDownload::RunOnce(bool refunds) {
                           : QStringLiteral("退货订单下载失败");
         }
     }
-    run.new_orders = CountAfter(*store, newest);
+    run.new_orders = CountOrdersAfter(*store, newest);
     return run;
 }
 
