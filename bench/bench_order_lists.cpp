@@ -86,8 +86,8 @@ int main(int argc, char* argv[]) {
         if (touched == 0) std::printf("no rows\n");
     });
     // Floor and fill alternate run by run, so a load that comes and goes moves both alike; the ratio is the
-    // median of the pairs'. The rows a fill replaces are let go once events run, as in the window, outside
-    // the timed fill.
+    // median of the pairs'. Each fill writes into the memory of the rows the fill before it replaced, as
+    // in the window.
     OrderLists lists;
     QList<double> floors;
     QList<double> fills;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "common/DateTimeText.h"
@@ -21,33 +22,63 @@ qint64 WholeNumber(const QString& text) {
 
 }  // namespace
 
-void OrderRow::Append(QByteArrayView utf8) {
-    if (columns_ >= kShippedListColumnCount) return;
-    data_.append(utf8);
-    offsets_[static_cast<size_t>(++columns_)] = static_cast<quint32>(data_.size());
+constexpr qsizetype kBlockBytes = 64 * 1024;
+
+void OrderRowTexts::ReuseBlocks(OrderRowTexts&& old) {
+    spare_ = std::move(old.blocks_);
+    old = OrderRowTexts(old.columns_);
 }
 
-QString OrderRow::Text(int column) const {
-    if (column < 0 || column >= columns_) return {};
-    const quint32 start = offsets_[static_cast<size_t>(column)];
-    return QString::fromUtf8(data_.constData() + start,
-                             static_cast<qsizetype>(offsets_[static_cast<size_t>(column) + 1] - start));
+void OrderRowTexts::Append(const QList<QByteArrayView>& texts) {
+    const qsizetype head = qsizetype(sizeof(quint32)) * columns_;
+    qsizetype bytes = head;
+    for (int c = 0; c < columns_; ++c) bytes += c < texts.size() ? texts[c].size() : 0;
+    bytes = (bytes + 3) & ~qsizetype(3);  // the next row's ends stay aligned
+    char* row = nullptr;
+    if (bytes > kBlockBytes) {
+        large_.emplace_back(new char[static_cast<size_t>(bytes)]);
+        row = large_.back().get();
+    } else {
+        if (bytes > free_bytes_) {
+            if (spare_.empty()) {
+                blocks_.emplace_back(new char[static_cast<size_t>(kBlockBytes)]);
+            } else {
+                blocks_.push_back(std::move(spare_.back()));
+                spare_.pop_back();
+            }
+            free_ = blocks_.back().get();
+            free_bytes_ = kBlockBytes;
+        }
+        row = free_;
+        free_ += bytes;
+        free_bytes_ -= bytes;
+    }
+    char* text = row + head;
+    quint32 end = 0;
+    for (int c = 0; c < columns_; ++c) {
+        const QByteArrayView cell = c < texts.size() ? texts[c] : QByteArrayView();
+        if (!cell.isEmpty()) std::memcpy(text + end, cell.data(), static_cast<size_t>(cell.size()));
+        end += static_cast<quint32>(cell.size());
+        std::memcpy(row + c * sizeof(quint32), &end, sizeof end);
+    }
+    rows_.append(row);
 }
 
-void OrderRow::SetText(int column, const QString& text) {
-    if (column < 0 || column >= kShippedListColumnCount) return;
-    OrderRow rebuilt;
-    rebuilt.checked = checked;
-    const int columns = std::max(columns_, column + 1);
-    for (int c = 0; c < columns; ++c) rebuilt.Append(c == column ? text.toUtf8() : Text(c).toUtf8());
-    *this = std::move(rebuilt);
+QByteArrayView OrderRowTexts::Cell(qsizetype row, int column) const {
+    if (row < 0 || row >= rows_.size() || column < 0 || column >= columns_) return {};
+    const char* base = rows_[row];
+    quint32 start = 0;
+    quint32 end = 0;
+    if (column > 0) std::memcpy(&start, base + (column - 1) * sizeof(quint32), sizeof start);
+    std::memcpy(&end, base + column * sizeof(quint32), sizeof end);
+    return QByteArrayView(base + sizeof(quint32) * columns_ + start, static_cast<qsizetype>(end - start));
 }
 
 OrderListModel::OrderListModel(int column_count, SortState& sort_state, QObject* parent)
     : QAbstractTableModel(parent), column_count_(column_count), sort_state_(sort_state) {}
 
 int OrderListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : static_cast<int>(order_.size());
 }
 
 int OrderListModel::columnCount(const QModelIndex& parent) const {
@@ -81,10 +112,11 @@ QString OrderListModel::FormatCell(int column, const QVariant& value) {
 }
 
 QVariant OrderListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rows_.size() || index.column() >= column_count_) return {};
-    const OrderRow& row = rows_[index.row()];
-    if (role == Qt::DisplayRole) return FormatCell(index.column(), row.Text(index.column()));
-    if (role == Qt::CheckStateRole && index.column() == 0) return row.checked ? Qt::Checked : Qt::Unchecked;
+    if (!index.isValid() || index.row() >= order_.size() || index.column() >= column_count_) return {};
+    const int stored = order_[index.row()];
+    if (role == Qt::DisplayRole) return FormatCell(index.column(), Text(stored, index.column()));
+    if (role == Qt::CheckStateRole && index.column() == 0)
+        return checked_[stored] ? Qt::Checked : Qt::Unchecked;
     if (role == Qt::TextAlignmentRole)
         return OrderColumnAt(index.column()).centred ? int(Qt::AlignCenter)
                                                      : int(Qt::AlignLeft | Qt::AlignVCenter);
@@ -109,41 +141,55 @@ QVariant OrderListModel::headerData(int section, Qt::Orientation orientation, in
     return OrderColumnAt(section).header;
 }
 
-void OrderListModel::SetRows(QList<OrderRow> rows) {
+void OrderListModel::SetRows(OrderRowTexts rows, bool last_first) {
     beginResetModel();
     retired_ = std::exchange(rows_, std::move(rows));
+    const int count = static_cast<int>(rows_.Count());
+    order_.resize(count);
+    for (int i = 0; i < count; ++i) order_[i] = last_first ? count - 1 - i : i;
+    checked_.fill(false, count);
+    edited_.clear();
     endResetModel();
 }
 
+QString OrderListModel::Text(int stored, int column) const {
+    if (!edited_.isEmpty()) {
+        const auto edit = edited_.constFind(qint64(stored) * rows_.Columns() + column);
+        if (edit != edited_.cend()) return *edit;
+    }
+    return QString::fromUtf8(rows_.Cell(stored, column));
+}
+
 QString OrderListModel::Cell(int row, int column) const {
-    if (row < 0 || row >= rows_.size() || column < 0 || column >= column_count_) return {};
-    return FormatCell(column, rows_[row].Text(column));
+    if (row < 0 || row >= order_.size() || column < 0 || column >= column_count_) return {};
+    return FormatCell(column, Text(order_[row], column));
 }
 
 void OrderListModel::SetCell(int row, int column, const QVariant& value) {
-    if (row < 0 || row >= rows_.size() || column < 0 || column >= column_count_) return;
-    rows_[row].SetText(column, value.toString());
+    if (row < 0 || row >= order_.size() || column < 0 || column >= column_count_ || column >= rows_.Columns())
+        return;
+    edited_.insert(qint64(order_[row]) * rows_.Columns() + column, value.toString());
     emit dataChanged(index(row, column), index(row, column));
 }
 
 qint64 OrderListModel::RowId(int row) const {
-    return row < 0 || row >= rows_.size() ? -1 : rows_[row].Text(Col(OrderColumn::kId)).toLongLong();
+    return row < 0 || row >= order_.size() ? -1 : Text(order_[row], Col(OrderColumn::kId)).toLongLong();
 }
 
 bool OrderListModel::IsChecked(int row) const {
-    return row >= 0 && row < rows_.size() && rows_[row].checked;
+    return row >= 0 && row < order_.size() && checked_[order_[row]];
 }
 
 void OrderListModel::SetChecked(int row, bool checked) {
-    if (row < 0 || row >= rows_.size() || rows_[row].checked == checked) return;
-    rows_[row].checked = checked;
+    if (row < 0 || row >= order_.size() || checked_[order_[row]] == checked) return;
+    checked_[order_[row]] = checked;
     emit dataChanged(index(row, 0), index(row, 0), {Qt::CheckStateRole});
 }
 
 void OrderListModel::RemoveRowAt(int row) {
-    if (row < 0 || row >= rows_.size()) return;
+    if (row < 0 || row >= order_.size()) return;
     beginRemoveRows({}, row, row);
-    rows_.removeAt(row);
+    order_.removeAt(row);
     endRemoveRows();
 }
 
@@ -158,16 +204,16 @@ void OrderListModel::SortByColumn(int column, int kind) {
         QString text;
         qint64 number;
         QDateTime time;
-        OrderRow row;
+        int stored;
     };
     QList<Keyed> keyed;
-    keyed.reserve(rows_.size());
-    for (const OrderRow& row : rows_) {
-        const QString text = FormatCell(column, row.Text(column));
+    keyed.reserve(order_.size());
+    for (const int stored : order_) {
+        const QString text = FormatCell(column, Text(stored, column));
         const qint64 number = kind == 3   ? WholeNumber(text)
                               : kind == 4 ? static_cast<qint64>(std::llround(text.toDouble() * 10000))
                                           : 0;
-        keyed.append({text, number, kind == 2 ? ReadDateTimeText(text) : QDateTime(), row});
+        keyed.append({text, number, kind == 2 ? ReadDateTimeText(text) : QDateTime(), stored});
     }
     auto compare = [kind](const Keyed& a, const Keyed& b) -> int {
         switch (kind) {
@@ -184,7 +230,7 @@ void OrderListModel::SortByColumn(int column, int kind) {
         return ascending ? compare(a, b) < 0 : compare(b, a) < 0;
     });
     beginResetModel();
-    for (qsizetype i = 0; i < keyed.size(); ++i) rows_[i] = std::move(keyed[i].row);
+    for (qsizetype i = 0; i < keyed.size(); ++i) order_[i] = keyed[i].stored;
     endResetModel();
 
     // The arrow: the same column flips its picture; another column takes picture 0 when the last one

@@ -1,33 +1,45 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QByteArrayView>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QVariant>
-#include <array>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "orders/OrderColumns.h"
 
 namespace oa {
 
-// One order as a list row: the stored texts of its list columns, UTF-8 back to back in one buffer (so a fill
-// of tens of thousands of orders is little more than copying bytes), and its check. Text is decoded and
-// formatted only when a cell is shown or read.
-class OrderRow {
+// The rows of one list as the store handed them out, packed back to back in blocks of 64 KiB: each row
+// its column ends, then its columns' UTF-8 texts. A fill of tens of thousands of orders is copying bytes,
+// one allocation per block rather than per row, into the blocks of the rows it replaces where it can, so
+// a refill touches no fresh memory; text is decoded and formatted only when a cell is shown or read.
+class OrderRowTexts {
   public:
-    OrderRow() { offsets_.fill(0); }
-    // Appends the next column's text; columns are appended in order 0, 1, 2, ….
-    void Append(QByteArrayView utf8);
-    void Reserve(qsizetype bytes) { data_.reserve(bytes); }
-    QString Text(int column) const;
-    void SetText(int column, const QString& text);
-
-    bool checked = false;
+    explicit OrderRowTexts(int columns = kShippedListColumnCount) : columns_(columns) {}
+    // Takes the blocks of rows no longer needed, to fill before new ones are allocated.
+    void ReuseBlocks(OrderRowTexts&& old);
+    // Appends a row of the first `columns` texts.
+    void Append(const QList<QByteArrayView>& texts);
+    // Lets go of the taken blocks the rows did not need.
+    void DropSpareBlocks() { spare_.clear(); }
+    qsizetype Count() const { return rows_.size(); }
+    int Columns() const { return columns_; }
+    QByteArrayView Cell(qsizetype row, int column) const;
 
   private:
-    QByteArray data_;
-    std::array<quint32, kShippedListColumnCount + 1> offsets_;
-    int columns_ = 0;
+    using Block = std::unique_ptr<char[]>;
+    std::vector<Block> blocks_;  // 64 KiB each
+    std::vector<Block> large_;   // one row larger than a block each
+    std::vector<Block> spare_;
+    char* free_ = nullptr;
+    qsizetype free_bytes_ = 0;
+    QList<const char*> rows_;
+    int columns_;
 };
 
 // The shared state of SortListByColumn: one direction flag for every list, flipped at each sort, and the
@@ -51,11 +63,10 @@ class OrderListModel : public QAbstractTableModel {
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    // Replaces all rows at once; the replaced ones are kept until ReleaseRetired().
-    void SetRows(QList<OrderRow> rows);
-    // Lets go of the rows the last SetRows replaced (tens of thousands of small blocks): called once the
-    // view has taken the new ones, outside the fill the seller waits for.
-    void ReleaseRetired() { retired_ = {}; }
+    // Replaces all rows at once, shown in the order given or last to first.
+    void SetRows(OrderRowTexts rows, bool last_first = false);
+    // The rows the last SetRows replaced, whose memory the next fill reuses.
+    OrderRowTexts TakeRetired() { return std::exchange(retired_, OrderRowTexts()); }
     // The text of a cell as the list shows it; every Part reads rows by these column numbers.
     QString Cell(int row, int column) const;
     QString Cell(int row, OrderColumn column) const { return Cell(row, Col(column)); }
@@ -73,10 +84,19 @@ class OrderListModel : public QAbstractTableModel {
     static QString FormatCell(int column, const QVariant& value);
 
   private:
+    // The text of a stored row's cell: an edit made in place, else the row as read.
+    QString Text(int stored, int column) const;
+
     int column_count_;
     SortState& sort_state_;
-    QList<OrderRow> rows_;
-    QList<OrderRow> retired_;
+    OrderRowTexts rows_;
+    // The list's rows as shown, as positions in rows_; a sort or a removal only moves these.
+    QList<int> order_;
+    // By position in rows_.
+    QList<bool> checked_;
+    // Cells changed in place, by position in rows_ times the stored columns plus the column.
+    QHash<qint64, QString> edited_;
+    OrderRowTexts retired_;
 };
 
 }  // namespace oa

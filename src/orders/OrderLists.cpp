@@ -1,6 +1,6 @@
 #include "orders/OrderLists.h"
 
-#include <algorithm>
+#include <utility>
 
 #include "common/DateTimeText.h"
 #include "common/TextCodec.h"
@@ -37,28 +37,20 @@ QStringList OrderListFields() {
 }
 
 bool OrderLists::Fill(OrderStore& store, const QString& sql, const QVariantList& values) {
-    std::array<QList<OrderRow>, kOrderListCount> rows;
+    // Each list fills the memory of the rows it showed before the last fill.
+    std::array<OrderRowTexts, kOrderListCount> rows;
+    for (size_t i = 0; i < rows.size(); ++i) rows[i].ReuseBlocks(lists_[i]->TakeRetired());
     const QStringList columns = OrderListFields();
     const qsizetype status_at = columns.size() - 1;
     const bool ok =
         store.ReadRawRows(sql, values, columns, [&rows, status_at](const QList<QByteArrayView>& texts) {
-            OrderRow row;
-            qsizetype bytes = 0;
-            for (qsizetype c = 0; c < status_at; ++c) bytes += texts[c].size();
-            row.Reserve(bytes);
-            for (qsizetype c = 0; c < status_at; ++c) row.Append(texts[c]);
-            rows[static_cast<size_t>(ListForStatus(texts[status_at]))].append(std::move(row));
+            rows[static_cast<size_t>(ListForStatus(texts[status_at]))].Append(texts);
         });
+    // The store reads newest first; the lists show the oldest first.
     for (size_t i = 0; i < rows.size(); ++i) {
-        std::reverse(rows[i].begin(), rows[i].end());
-        lists_[i]->SetRows(std::move(rows[i]));
+        rows[i].DropSpareBlocks();
+        lists_[i]->SetRows(std::move(rows[i]), true);
     }
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            for (OrderListModel* list : lists_) list->ReleaseRetired();
-        },
-        Qt::QueuedConnection);
     filled_ = true;
     emit filled();
     return ok;

@@ -111,6 +111,56 @@ class OrderViewsTest : public QObject {
         QCOMPARE(TimeFilterDays(-1), 0);
     }
 
+    // Rows are packed into shared blocks that a refill writes over: across refills that grow and shrink the
+    // lists, a row longer than a block, edits, checks, sorts and removals, every cell reads back as stored.
+    void rowsReadBackExactlyAcrossRefills() {
+        auto store = Store(QStringLiteral("blocks.db"));
+        const auto message = [](int i) {
+            return i == 7 ? QString(70000, QChar(u'长')) : QStringLiteral("留言%1 ").arg(i).repeated(i % 40);
+        };
+        {
+            OrderStore::Transaction transaction(*store);
+            for (int i = 0; i < 900; ++i)
+                QVERIFY(AddOrder(*store, QString::number(10000 + i),
+                                 i % 3 ? QStringLiteral("waitsellersend") : QStringLiteral("success"),
+                                 kNow.addSecs(-i * 300), {{QStringLiteral("买家留言"), message(i)}}));
+            QVERIFY(transaction.Commit());
+        }
+        // Orders paid since the start of the day 1, 3 and again 1 day back: 900 fit in 3 days, fewer in 1.
+        OrderLists lists;
+        for (const int days : {1, 3, 1, 3}) {
+            QVERIFY(lists.Fill(*store, PaidSinceSql(), PaidSinceValues(kNow, days)));
+            for (const OrderListId id : {OrderListId::kWaiting, OrderListId::kSucceeded}) {
+                const OrderListModel& list = lists.List(id);
+                QVERIFY(list.rowCount() > 0);
+                for (int row = 0; row < list.rowCount(); ++row) {
+                    const int i = list.Cell(row, OrderColumn::kOrderNumber).toInt() - 10000;
+                    QCOMPARE(list.Cell(row, OrderColumn::kBuyerMessage), message(i));
+                    QCOMPARE(list.Cell(row, OrderColumn::kBuyer), QStringLiteral("buyer%1").arg(10000 + i));
+                    if (row > 0) QVERIFY(list.Cell(row - 1, OrderColumn::kOrderNumber).toInt() > 10000 + i);
+                }
+            }
+        }
+        QCOMPARE(lists.List(OrderListId::kWaiting).rowCount(), 600);
+        // An edit and a check follow their order through a sort and a removal.
+        OrderListModel& waiting = lists.List(OrderListId::kWaiting);
+        const QString edited = waiting.Cell(5, OrderColumn::kOrderNumber);
+        waiting.SetCell(5, Col(OrderColumn::kSellerMemo), QStringLiteral("改过的备注"));
+        waiting.SetChecked(5, true);
+        waiting.SortByColumn(Col(OrderColumn::kOrderNumber), 3);
+        waiting.RemoveRowAt(0);
+        int found = -1;
+        for (int row = 0; row < waiting.rowCount(); ++row) {
+            const bool is_edited = waiting.Cell(row, OrderColumn::kOrderNumber) == edited;
+            if (is_edited) found = row;
+            QCOMPARE(waiting.IsChecked(row), is_edited);
+            QCOMPARE(waiting.Cell(row, OrderColumn::kSellerMemo),
+                     is_edited ? QStringLiteral("改过的备注") : QString());
+        }
+        QVERIFY(found >= 0);
+        QCOMPARE(waiting.rowCount(), 599);
+    }
+
     void cellFormats() {
         auto store = Store(QStringLiteral("formats.db"));
         QVERIFY(AddOrder(*store, QStringLiteral("f1"), QStringLiteral("waitsellersend"),
