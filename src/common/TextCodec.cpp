@@ -6,6 +6,7 @@
 #include <QList>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <array>
 #include <memory>
 
 namespace oa {
@@ -14,26 +15,31 @@ namespace {
 constexpr const char* kGb18030 = "GB18030";
 constexpr const char* kBig5 = "Big5";
 
-// Bytes one code point takes in GB18030.
+// Bytes one code point takes in GB18030: one for ASCII, four for every code point beyond the BMP, and
+// for the rest what the encoder gives, asked once per thread and character (the address checks of a
+// waybill list ask for thousands).
 qsizetype CodePointBytes(QStringView code_point) {
-    if (code_point.size() == 1 && code_point.front().unicode() < 0x80) return 1;
-    // One converter per thread: opening one per code point cost more than the whole waybill list else.
-    thread_local QStringEncoder encoder(kGb18030, QStringConverter::Flag::Stateless);
-    const QByteArray bytes = encoder.encode(code_point);
-    return bytes.size();
+    const char16_t unit = code_point.front().unicode();
+    if (code_point.size() == 1 && unit < 0x80) return 1;
+    if (code_point.size() == 2) return 4;
+    thread_local std::array<quint8, 0x10000> known{};
+    quint8& bytes = known[unit];
+    if (bytes == 0) {
+        thread_local QStringEncoder encoder(kGb18030, QStringConverter::Flag::Stateless);
+        const QByteArray encoded = encoder.encode(code_point);
+        bytes = static_cast<quint8>(encoded.size());
+    }
+    return bytes;
 }
 
-// The text split into whole code points (a surrogate pair stays together).
-QList<QStringView> CodePoints(QStringView text) {
-    QList<QStringView> points;
-    points.reserve(text.size());
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype n =
-            (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
-        points.append(text.mid(i, n));
-        i += n;
-    }
-    return points;
+// The length in UTF-16 units of the code point at i (a surrogate pair stays together).
+qsizetype PointAt(QStringView text, qsizetype i) {
+    return text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+}
+
+// The length of the code point ending just before end.
+qsizetype PointBefore(QStringView text, qsizetype end) {
+    return text[end - 1].isLowSurrogate() && end >= 2 && text[end - 2].isHighSurrogate() ? 2 : 1;
 }
 
 }  // namespace
@@ -74,32 +80,37 @@ QString Big5ToGbkSimplified(QByteArrayView big5) {
 }
 
 qsizetype GbkByteLength(QStringView text) {
-    QStringEncoder encoder(kGb18030);
-    const QByteArray bytes = encoder.encode(text);
-    return bytes.size();
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n = PointAt(text, i);
+        bytes += CodePointBytes(text.mid(i, n));
+        i += n;
+    }
+    return bytes;
 }
 
 QString GbkByteFront(QStringView text, qsizetype max_bytes) {
     qsizetype used = 0;
     qsizetype end = 0;
-    for (QStringView point : CodePoints(text)) {
-        used += CodePointBytes(point);
+    while (end < text.size()) {
+        const qsizetype n = PointAt(text, end);
+        used += CodePointBytes(text.mid(end, n));
         if (used > max_bytes) break;
-        end += point.size();
+        end += n;
     }
     return text.left(end).toString();
 }
 
 QString GbkByteBack(QStringView text, qsizetype max_bytes) {
-    const QList<QStringView> points = CodePoints(text);
     qsizetype used = 0;
-    qsizetype length = 0;
-    for (auto it = points.crbegin(); it != points.crend(); ++it) {
-        used += CodePointBytes(*it);
+    qsizetype start = text.size();
+    while (start > 0) {
+        const qsizetype n = PointBefore(text, start);
+        used += CodePointBytes(text.mid(start - n, n));
         if (used > max_bytes) break;
-        length += it->size();
+        start -= n;
     }
-    return text.right(length).toString();
+    return text.mid(start).toString();
 }
 
 }  // namespace oa

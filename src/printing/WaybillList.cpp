@@ -18,6 +18,7 @@ constexpr qsizetype kTitleBytesOnWaybill = 20;
 
 const QString kPlus = QStringLiteral(" + ");
 const QString kKeySeparator = QStringLiteral("☆  |@+@| ");
+constexpr QChar kStar = QChar(0x2606);  // ☆
 
 const QString kInsert = QStringLiteral(
     "INSERT INTO [快递单打印列表] (订单号, 收件人姓名, 收件人电话, 收件人手机, 收件人省, 收件人市, "
@@ -196,7 +197,10 @@ bool BuildWaybillList(OrderStore& store, const QList<WaybillOrder>& orders, bool
                                routing.consolidation,
                                routing.route_code};
         if (merge) {
-            for (QVariant& value : values) value = value.toString().remove(QStringLiteral("☆"));
+            for (QVariant& value : values) {
+                const QString text = value.toString();
+                if (text.contains(kStar)) value = QString(text).remove(kStar);
+            }
         }
         rows.append(std::move(values));
     }

@@ -9,6 +9,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QStringEncoder>
 #include <QStringList>
 #include <QUuid>
 
@@ -25,9 +26,23 @@ namespace oa {
 namespace {
 
 // One value bound to a SQLite statement as the store keeps it: numbers as numbers, bytes as a blob, NULL as
-// NULL, everything else as UTF-8 text (copied by SQLite, so the value may go).
-void BindSqliteValue(sqlite3_stmt* statement, int slot, const QVariant& given) {
-    const QVariant value = StoredValue(given);
+// NULL, everything else as UTF-8 text. A text or blob is bound from buffer without a copy, so buffer must
+// hold it until the statement has run (a bulk write reuses one buffer per slot, row after row).
+void BindSqliteValue(sqlite3_stmt* statement, int slot, const QVariant& given, QByteArray& buffer) {
+    // Texts, nearly every value a bulk write binds, are read in place unless they need storing otherwise.
+    const bool plain_text = given.typeId() == QMetaType::QString &&
+                            !static_cast<const QString*>(given.constData())->contains(QChar(0));
+    const QVariant value = plain_text ? QVariant() : StoredValue(given);
+    if (plain_text || value.typeId() == QMetaType::QString) {
+        // Encoded into the slot's buffer, which keeps its room from row to row.
+        const QString& text = *static_cast<const QString*>((plain_text ? given : value).constData());
+        QStringEncoder utf8(QStringEncoder::Utf8);
+        buffer.resize(utf8.requiredSpace(text.size()));
+        char* end = utf8.appendToBuffer(buffer.data(), text);
+        sqlite3_bind_text(statement, slot, buffer.constData(), static_cast<int>(end - buffer.constData()),
+                          SQLITE_STATIC);
+        return;
+    }
     switch (value.typeId()) {
         case QMetaType::Int:
         case QMetaType::LongLong:
@@ -39,21 +54,19 @@ void BindSqliteValue(sqlite3_stmt* statement, int slot, const QVariant& given) {
         case QMetaType::Double:
             sqlite3_bind_double(statement, slot, value.toDouble());
             return;
-        case QMetaType::QByteArray: {
-            const QByteArray bytes = value.toByteArray();
-            sqlite3_bind_blob(statement, slot, bytes.constData(), static_cast<int>(bytes.size()),
-                              SQLITE_TRANSIENT);
+        case QMetaType::QByteArray:
+            buffer = value.toByteArray();
+            sqlite3_bind_blob(statement, slot, buffer.constData(), static_cast<int>(buffer.size()),
+                              SQLITE_STATIC);
             return;
-        }
         default:
-            if (value.isNull()) {
-                sqlite3_bind_null(statement, slot);
-            } else {
-                const QByteArray utf8 = value.toString().toUtf8();
-                sqlite3_bind_text(statement, slot, utf8.constData(), static_cast<int>(utf8.size()),
-                                  SQLITE_TRANSIENT);
-            }
+            if (value.isNull()) break;
+            buffer = value.toString().toUtf8();
+            sqlite3_bind_text(statement, slot, buffer.constData(), static_cast<int>(buffer.size()),
+                              SQLITE_STATIC);
+            return;
     }
+    sqlite3_bind_null(statement, slot);
 }
 
 }  // namespace
@@ -273,10 +286,14 @@ bool OrderStore::ExecuteEach(const QString& sql, const QList<QVariantList>& rows
     sqlite3_stmt* statement = PrepareSqlite(sql, &db);
     if (!statement) return false;
     bool ok = true;
+    const int slot_count = sqlite3_bind_parameter_count(statement);
+    QList<QByteArray> buffers(slot_count);
     for (const QVariantList& values : rows) {
         sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
-        for (int i = 0; i < values.size(); ++i) BindSqliteValue(statement, i + 1, values[i]);
+        // Every slot is bound again below; only a row with fewer values leaves some to be cleared.
+        if (values.size() < slot_count) sqlite3_clear_bindings(statement);
+        for (int i = 0; i < values.size() && i < slot_count; ++i)
+            BindSqliteValue(statement, i + 1, values[i], buffers[i]);
         if (sqlite3_step(statement) != SQLITE_DONE) {
             last_error_ = QString::fromUtf8(sqlite3_errmsg(db));
             ok = false;
@@ -336,7 +353,8 @@ bool OrderStore::ReadRawRows(const QString& sql, const QVariantList& values, con
     sqlite3* db = nullptr;
     sqlite3_stmt* statement = PrepareSqlite(sql, &db);
     if (!statement) return false;
-    for (int i = 0; i < values.size(); ++i) BindSqliteValue(statement, i + 1, values[i]);
+    QList<QByteArray> buffers(values.size());
+    for (int i = 0; i < values.size(); ++i) BindSqliteValue(statement, i + 1, values[i], buffers[i]);
     // Result positions of the wanted columns, looked up once.
     QList<int> positions;
     const int count = sqlite3_column_count(statement);
