@@ -1,7 +1,9 @@
-// Printing 500 waybills end to end as the waybill window does it (build the list, number it, write back,
-// lay out, render and hand the job to the print queue until the job's file is complete), against
-// glabels-3-batch printing the same 500 rows to PDF, each timed as a whole in the same run. And
-// BuildWaybillList for 1,000 orders in merge mode against a bare prepared insert of the same rows.
+// Printing 500 waybills end to end as the waybill window and the command line do it (one WaybillJob run:
+// claim, number, build the list, lay out, render, hand the job to the print queue and wait until the
+// job's file is complete, write back), as a whole process of its own and inside a warm one, against
+// glabels-3-batch printing the same 500 rows to PDF; ours and gLabels alternate run by run and the ratios
+// are the medians of each run's own. And BuildWaybillList for 1,000 orders in merge mode against a bare
+// prepared insert of the same rows.
 // Usage: bench_waybill_print [JOB_DIR]   (a peer job of data.csv and waybill.glabels; written here when not
 // given)
 #include <sqlite3.h>
@@ -9,6 +11,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -16,11 +20,14 @@
 #include <cstdio>
 
 #include "WaybillJob.h"
-#include "gui/printing/InteractiveReport.h"
+#include "common/Clock.h"
+#include "config/RunDirectory.h"
 #include "orders/CommandDispatcher.h"
-#include "orders/OrderEdits.h"
+#include "orders/OrderLists.h"
 #include "orders/WaybillNumbers.h"
+#include "printing/WaybillJob.h"
 #include "printing/WaybillList.h"
+#include "printing/report/ReportDocument.h"
 #include "store/OrderStore.h"
 
 using namespace oa;
@@ -49,20 +56,75 @@ QList<WaybillOrder> Orders(const QList<bench::WaybillRow>& rows) {
     return orders;
 }
 
-bool StoreOrders(OrderStore& store, const QList<WaybillOrder>& orders) {
-    OrderStore::Transaction transaction(store);
-    store.Execute(QStringLiteral("DELETE FROM 订单详表"));
+QStringList JobFiles(const QString& dir) {
+    return QDir(dir + QStringLiteral("/out")).entryList({QStringLiteral("job-*.pdf")}, QDir::Files);
+}
+
+const QString kUser = QStringLiteral("seller");
+const QString kTemplate = QStringLiteral("bench");
+
+// A run directory whose seller has the rows waiting for shipment and the bench's waybill template.
+bool PrepareRunDirectory(const QString& root, const QList<bench::WaybillRow>& rows, QString* error) {
+    const RunDirectory run_dir(root);
+    if (!SeedRunDirectory(root, ShareDirectory(QApplication::applicationDirPath())) ||
+        !QDir().mkpath(run_dir.UserFolder(kUser)) ||
+        !WriteTemplateFile(run_dir.WaybillTemplate(kTemplate), bench::WaybillLabel(), error))
+        return false;
+    auto store = OrderStore::Open(run_dir.UserDatabase(kUser), error);
+    if (!store) return false;
+    const QList<WaybillOrder> orders = Orders(rows);
+    OrderStore::Transaction transaction(*store);
+    const QDateTime paid = QDateTime::currentDateTime().addSecs(-3600);
     for (const WaybillOrder& order : orders) {
-        if (!store.Append(QStringLiteral("订单详表"), {{QStringLiteral("ID"), order.id},
-                                                       {QStringLiteral("订单号"), order.order_number},
-                                                       {QStringLiteral("收货人信息"), order.receiver}}))
+        if (!store->Append(QStringLiteral("订单详表"),
+                           {{QStringLiteral("订单号"), order.order_number},
+                            {QStringLiteral("订单状态"), QStringLiteral("waitsellersend")},
+                            {QStringLiteral("付款时间"), paid.addSecs(-order.id)},
+                            {QStringLiteral("买家会员名"), order.buyer},
+                            {QStringLiteral("收货人信息"), order.receiver},
+                            {QStringLiteral("宝贝名称"), order.product_names},
+                            {QStringLiteral("子数量"), order.line_quantities},
+                            {QStringLiteral("宝贝属性"), order.attributes},
+                            {QStringLiteral("数量"), order.quantity},
+                            {QStringLiteral("快递单打印状态"), QStringLiteral("未打印")}})) {
+            *error = store->LastError();
             return false;
+        }
     }
     return transaction.Commit();
 }
 
-QStringList JobFiles(const QString& dir) {
-    return QDir(dir + QStringLiteral("/out")).entryList({QStringLiteral("job-*.pdf")}, QDir::Files);
+// One print of every waiting order of the run directory through the waybill job, to OA-PDF, until the
+// queue has written the job's file.
+bool PrintWaiting(const QString& root, const QString& print_dir) {
+    const RunDirectory run_dir(root);
+    const SystemClock clock;
+    QString error;
+    auto store = OrderStore::Open(run_dir.UserDatabase(kUser), &error);
+    OrderLists lists;
+    if (!store || !lists.Fill(*store, PaidSinceSql(), PaidSinceValues(clock.Now(), 30))) return false;
+    const OrderListModel& waiting = lists.List(OrderListId::kWaiting);
+    QList<WaybillOrder> orders;
+    QStringList seen;
+    for (int row = 0; row < waiting.rowCount(); ++row) {
+        orders.append(WaybillOrder::FromRow(waiting, row));
+        seen.append(waiting.Cell(row, OrderColumn::kWaybillPrintState));
+    }
+    WaybillChoices choices;
+    choices.template_name = kTemplate;
+    choices.printer = QStringLiteral("OA-PDF");
+    choices.merge = false;
+    choices.start = QStringLiteral("770000000000");
+    const qsizetype jobs = JobFiles(print_dir).size();
+    ReportDocument report;
+    WaybillJob job(*store, run_dir, kUser, clock);
+    const WaybillRunResult run = job.Run(report, orders, seen, choices, PrintRunHooks{});
+    if (!run.printed || run.positions.size() != orders.size()) {
+        std::fprintf(stderr, "printing failed: %s\n", qPrintable(run.error));
+        return false;
+    }
+    while (JobFiles(print_dir).size() == jobs) QThread::msleep(2);
+    return true;
 }
 
 }  // namespace
@@ -70,10 +132,14 @@ QStringList JobFiles(const QString& dir) {
 int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString print_dir = dir.filePath(QStringLiteral("cups"));
-    // Before Qt first asks for printers: libcups reads its server once.
-    qputenv("CUPS_SERVER", (print_dir + QStringLiteral("/cups.sock")).toLocal8Bit());
+    // Before Qt first asks for printers: libcups reads its server once. A whole-process run inherits it.
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
+        qputenv("CUPS_SERVER", (print_dir + QStringLiteral("/cups.sock")).toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.value(1) == QStringLiteral("--print-once"))
+        return PrintWaiting(arguments.value(2), arguments.value(3)) ? 0 : 1;
     const QString job = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath(QStringLiteral("job"));
     if (argc <= 1 && !bench::WriteGlabelsJob(job, bench::MakeWaybillRows(500))) {
         std::fprintf(stderr, "cannot write the peer job\n");
@@ -86,50 +152,48 @@ int main(int argc, char** argv) {
     }
     const auto stop = qScopeGuard([&print_dir] { bench::PrintServer(QStringLiteral("stop"), print_dir); });
     QString error;
-    auto store = OrderStore::Open(dir.filePath(QStringLiteral("Database.db")), &error);
-    const QString template_path = dir.filePath(QStringLiteral("waybill.grf"));
-    const QList<WaybillOrder> orders = Orders(rows);
-    if (!store || !StoreOrders(*store, orders) ||
-        !WriteTemplateFile(template_path, bench::WaybillLabel(), &error)) {
-        std::fprintf(stderr, "cannot prepare the store or template: %s\n", qPrintable(error));
+    const QString root = dir.filePath(QStringLiteral("run"));
+    if (!PrepareRunDirectory(root, rows, &error)) {
+        std::fprintf(stderr, "cannot prepare the run directory: %s\n", qPrintable(error));
         return 1;
     }
-    const auto goods = [](const QString& product) { return product; };
 
-    QList<double> ours, peer;
+    QList<double> ours, ours_warm, peer, ratios, warm_ratios;
     for (int run = 0; run < kRuns; ++run) {
-        const qsizetype jobs = JobFiles(print_dir).size();
         QElapsedTimer timer;
         timer.start();
-        const QStringList numbers =
-            WaybillNumbers(QStringLiteral("770000000000"), 1, static_cast<int>(orders.size()));
-        bool ok = BuildWaybillList(*store, orders, false, numbers, QStringLiteral("  "), goods);
-        // The window writes back twice, before the memo updates and after them.
-        for (int pass = 0; pass < 2 && ok; ++pass) {
-            const QString flag = PrintedWaybillText(QDateTime::currentDateTime());
-            for (int i = 0; i < orders.size() && ok; ++i)
-                ok = SaveWaybillPrint(*store, orders[i].id, flag, QStringLiteral("圆通速递"), numbers[i]);
-        }
-        InteractiveReport report;
-        report.SetConnection(store->Path());
-        report.Printer().printer_name = QStringLiteral("OA-PDF");
-        ok = ok && report.LoadFromFile(template_path) && report.Prepare() && report.Print(false);
-        while (ok && JobFiles(print_dir).size() == jobs) QThread::msleep(2);
-        if (!ok) {
-            std::fprintf(stderr, "printing failed: %s\n", qPrintable(report.LastError()));
+        QProcess whole;
+        whole.setProcessChannelMode(QProcess::ForwardedChannels);
+        whole.start(QApplication::applicationFilePath(), {QStringLiteral("--print-once"), root, print_dir});
+        if (!whole.waitForFinished(120000) || whole.exitCode() != 0) {
+            std::fprintf(stderr, "the whole-process print failed\n");
             return 1;
         }
         ours.append(timer.nsecsElapsed() / 1e6);
+        timer.restart();
+        if (!PrintWaiting(root, print_dir)) return 1;
+        ours_warm.append(timer.nsecsElapsed() / 1e6);
         const double glabels = bench::RunGlabels(job, dir.filePath(QStringLiteral("peer.pdf")));
         if (glabels < 0) {
             std::fprintf(stderr, "glabels-3-batch failed or took over 120 s (apt-get install glabels)\n");
             return 1;
         }
         peer.append(glabels);
+        ratios.append(ours.last() / glabels);
+        warm_ratios.append(ours_warm.last() / glabels);
     }
     std::printf("figure glabels_print %.0f ms\n", bench::Median(peer));
-    std::printf("figure ours_print %.0f ms\n", bench::Median(ours));
-    std::printf("ratio print_vs_glabels %.3f\n", bench::Median(ours) / bench::Median(peer));
+    std::printf("figure ours_print_whole_process %.0f ms\n", bench::Median(ours));
+    std::printf("figure ours_print_in_warm_process %.0f ms\n", bench::Median(ours_warm));
+    std::printf("ratio print_vs_glabels %.3f\n", bench::Median(ratios));
+    std::printf("ratio print_warm_vs_glabels %.3f\n", bench::Median(warm_ratios));
+
+    auto store = OrderStore::Open(dir.filePath(QStringLiteral("Database.db")), &error);
+    if (!store) {
+        std::fprintf(stderr, "cannot open the store: %s\n", qPrintable(error));
+        return 1;
+    }
+    const auto goods = [](const QString& product) { return product; };
 
     // BuildWaybillList over 1,000 orders in merge mode, against the same 1,000 finished rows inserted bare.
     QList<WaybillOrder> thousand = Orders(bench::MakeWaybillRows(1000));
