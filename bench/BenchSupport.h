@@ -3,6 +3,7 @@
 // What the benchmarks share: the median of runs, a notifier that only prints, and the simulated platform
 // started on a free port with the latency it is to inject.
 #include <QElapsedTimer>
+#include <QFile>
 #include <QList>
 #include <QProcess>
 #include <QStringList>
@@ -21,6 +22,15 @@ inline double Median(QList<double> values) {
 }
 
 // The median wall time of runs of work, in milliseconds, after one run to warm up.
+// The process's resident memory now, in MiB; -1 when it cannot be read.
+inline double ResidentMib() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    return -1;
+}
+
 inline double MedianMs(int runs, const std::function<void()>& work) {
     work();
     QList<double> times;

@@ -4,13 +4,13 @@
 // of its own, so one's memory is not counted in the other's.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <cstdio>
 
 #include "BenchOrders.h"
+#include "BenchSupport.h"
 #include "config/RunDirectory.h"
 #include "gui/app/MainWindow.h"
 #include "gui/shell/AppSession.h"
@@ -19,14 +19,6 @@
 using namespace oa;
 
 namespace {
-
-double ResidentMib() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-    return -1;
-}
 
 int One(int orders) {
     QTemporaryDir dir;
@@ -43,7 +35,7 @@ int One(int orders) {
             return 1;
         }
     }
-    const double before = ResidentMib();
+    const double before = bench::ResidentMib();
     QElapsedTimer timer;
     timer.start();
     MainWindow main(session);
@@ -52,7 +44,7 @@ int One(int orders) {
     QApplication::processEvents();  // the first paint
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     std::printf("figure main_window_%dk_ms %.0f ms\n", orders / 1000, ms);
-    std::printf("figure rss_main_window_%dk_mib %.1f MiB\n", orders / 1000, ResidentMib());
+    std::printf("figure rss_main_window_%dk_mib %.1f MiB\n", orders / 1000, bench::ResidentMib());
     std::printf("figure rss_before_main_window_%dk_mib %.1f MiB\n", orders / 1000, before);
     return 0;
 }

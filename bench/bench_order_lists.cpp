@@ -3,7 +3,6 @@
 // orders against the plain LIKE scan of the eleven fields; the memory with 50,000 orders shown.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableWidget>
@@ -40,15 +39,6 @@ std::unique_ptr<OrderStore> MakeStore(const QString& path, int orders, int sprea
         std::fprintf(stderr, "the store could not be filled: %s\n",
                      qPrintable(store ? store->LastError() : error));
     return store;
-}
-
-long ResidentKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toLong();
-    }
-    return -1;
 }
 
 }  // namespace
@@ -108,7 +98,7 @@ int main(int argc, char* argv[]) {
     }
     const double floor_ms = bench::Median(floors);
     const double fill_ms = bench::Median(fills);
-    const long rss_kb = ResidentKb();
+    const double rss_mib = bench::ResidentMib();
     const double naive_ms = bench::MedianMs(3, [&] {  // seconds a run: three, like the others' median
         QTableWidget widget(0, kOrderColumnCount);
         QSqlQuery query(store->Database());
@@ -135,7 +125,7 @@ int main(int argc, char* argv[]) {
     Ratio("fill_vs_sqlite_floor", bench::Median(pair_ratios));
     Ratio("naive_widget_vs_fill", naive_ms / fill_ms);
     // The lists' memory with 50,000 rows and no window: what the models hold, not a seller's main window.
-    Figure("rss_50k_lists_no_window", static_cast<double>(rss_kb) / 1024.0, "MiB");
+    Figure("rss_50k_lists_no_window", rss_mib, "MiB");
 
     // 200,000 stored orders over 60 days; both searches over the whole window.
     auto big = MakeStore(dir.filePath(QStringLiteral("search.db")), 200000, 59);

@@ -29,13 +29,10 @@ namespace {
 // NULL, everything else as UTF-8 text. A text or blob is bound from buffer without a copy, so buffer must
 // hold it until the statement has run (a bulk write reuses one buffer per slot, row after row).
 void BindSqliteValue(sqlite3_stmt* statement, int slot, const QVariant& given, QByteArray& buffer) {
-    // Texts, nearly every value a bulk write binds, are read in place unless they need storing otherwise.
-    const bool plain_text = given.typeId() == QMetaType::QString &&
-                            !static_cast<const QString*>(given.constData())->contains(QChar(0));
-    const QVariant value = plain_text ? QVariant() : StoredValue(given);
-    if (plain_text || value.typeId() == QMetaType::QString) {
+    const QVariant value = StoredValue(given);
+    if (value.typeId() == QMetaType::QString) {
         // Encoded into the slot's buffer, which keeps its room from row to row.
-        const QString& text = *static_cast<const QString*>((plain_text ? given : value).constData());
+        const QString& text = *static_cast<const QString*>(value.constData());
         QStringEncoder utf8(QStringEncoder::Utf8);
         buffer.resize(utf8.requiredSpace(text.size()));
         char* end = utf8.appendToBuffer(buffer.data(), text);
@@ -130,8 +127,11 @@ QVariant StoredValue(const QVariant& value) {
     if (value.typeId() == QMetaType::QDate) return DateText(value.toDate());
     // A NUL inside a text breaks both keyword indexes (SQLite's FTS5 then reports the file malformed at
     // the next delete; Mroonga indexes up to it): it is kept as U+FFFD, in the rows and in every search.
-    if (value.typeId() == QMetaType::QString && value.toString().contains(QChar(0)))
-        return QString(value.toString()).replace(QChar(0), QChar(0xFFFD));
+    // Read in place: a bulk write passes every text it binds through here.
+    if (value.typeId() == QMetaType::QString) {
+        const QString& text = *static_cast<const QString*>(value.constData());
+        if (text.contains(QChar(0))) return QString(text).replace(QChar(0), QChar(0xFFFD));
+    }
     return value;
 }
 
