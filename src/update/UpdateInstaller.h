@@ -27,10 +27,10 @@ bool OpenSignedManifest(const QByteArray& signed_manifest, const QString& public
 QString UpdatePackageName(const QString& name, const QString& build);
 
 // An installation that updates in place: <root>/versions/<build>/ holds each installed program tree
-// (bin/orderassistant, bin/orderassistant-updater, share/), and <root>/current is a symbolic link to the one
-// that runs. A new version is unpacked beside the running one and the link is replaced in one step, so the
-// old program stays whole and runnable until the new one is complete. The user's run directory lives
-// elsewhere and is never touched.
+// (bin/orderassistant, bin/orderassistant-updater, lib/orderassistant/, share/), and <root>/current is a
+// symbolic link to the one that runs. A new version is unpacked beside the running one and the link is
+// replaced in one step, so the old program stays whole and runnable until the new one is complete. The user's
+// run directory lives elsewhere and is never touched.
 class UpdateInstaller {
   public:
     explicit UpdateInstaller(const QString& root);

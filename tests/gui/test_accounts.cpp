@@ -17,15 +17,14 @@
 #include "account/AccountServer.h"
 #include "account/AccountService.h"
 #include "account/PasswordHash.h"
-#include "config/ServerProfiles.h"
 #include "common/DateTimeText.h"
 #include "config/IniFile.h"
+#include "config/ServerProfiles.h"
 #include "gui/account/AuthFlowWindow.h"
 #include "gui/account/PasswordChangeWindow.h"
 #include "gui/app/AppController.h"
 #include "gui/app/LoginWindow.h"
 #include "gui/app/MainWindow.h"
-#include "gui/platform/AuthorizationBrowserWindow.h"
 #include "gui/shell/AppSession.h"
 #include "platform/TokenService.h"
 #include "support/AccountServerFixture.h"
@@ -42,9 +41,10 @@ class BrowserDriver : public QObject {
     BrowserDriver(const QString& login, const QString& password) {
         connect(&timer_, &QTimer::timeout, this, [login, password] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
-                auto* browser = qobject_cast<AuthorizationBrowserWindow*>(widget);
-                if (!browser || !browser->isVisible()) continue;
-                browser->Browser()->page()->runJavaScript(
+                auto* view = widget->findChild<QWebEngineView*>(QStringLiteral("超文本浏览框1"));
+                if (!view || !widget->isVisible() || widget->windowTitle() != QStringLiteral("网络授权"))
+                    continue;
+                view->page()->runJavaScript(
                     QStringLiteral("(function(){var l=document.getElementById('loginId');"
                                    "if(!l||window.__sent)return;window.__sent=1;l.value='%1';"
                                    "document.getElementById('password').value='%2';document.getElementById('"
@@ -384,7 +384,6 @@ class AccountsTest : public QObject {
 };
 
 int main(int argc, char* argv[]) {
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     AccountsTest test;
     return QTest::qExec(&test, argc, argv);

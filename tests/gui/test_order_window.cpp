@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QNetworkReply>
+#include <QOpenGLContext>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -30,7 +31,6 @@
 #include "gui/app/DetailPanel.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/ShopTray.h"
-#include "gui/platform/PlatformLoginWindow.h"
 #include "gui/printing/WaybillPrintWindow.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shipping/BatchLogisticsWindow.h"
@@ -52,6 +52,16 @@ using namespace oa;
 namespace {
 
 const QDateTime kNow(QDate(2013, 12, 12), QTime(15, 0));
+
+// The platform login window on show: the window that holds the embedded browser under its work-bench title.
+QWidget* ShownPlatformLogin() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() &&
+            window->windowTitle().startsWith(QStringLiteral("登陆成功后请关闭此窗口")) &&
+            window->findChild<QWidget*>(QStringLiteral("超文本浏览框1")))
+            return window;
+    return nullptr;
+}
 
 struct Fixture {
     QTemporaryDir dir;
@@ -304,14 +314,18 @@ class OrderWindowTest : public QObject {
             QVERIFY(drive.Done());
         };
         const QString memo_path = QStringLiteral("/order/ajax_order_memo.do");
+        // No browser has opened yet, so Qt WebEngine is not loaded and shares no OpenGL context.
+        QVERIFY(!QOpenGLContext::globalShareContext());
         print();
         QCOMPARE(f.messages.count(), 2);
         for (const MessageRequest& message : f.messages) QCOMPARE(message.text, kMemoLoginNeededText);
         QCOMPARE(sim.RequestsTo(memo_path).size(), 4);  // each order's request and its one retry
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        QVERIFY(std::any_of(windows.cbegin(), windows.cend(), [](QWidget* w) {
-            return qobject_cast<PlatformLoginWindow*>(w) && w->isVisible();
-        }));
+        // The browser library was loaded for the platform login window, and its page loads.
+        QWidget* login_window = ShownPlatformLogin();
+        QVERIFY(login_window);
+        QVERIFY(QOpenGLContext::globalShareContext());
+        QWidget* browser = login_window->findChild<QWidget*>(QStringLiteral("超文本浏览框1"));
+        QTRY_VERIFY_WITH_TIMEOUT(!browser->property("title").toString().isEmpty(), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(printers_->Jobs().size(), qsizetype(1), 15000);
 
         // The seller logs in on the platform (the same cookie jar as the login window's), and prints again.
@@ -667,13 +681,7 @@ class OrderWindowTest : public QObject {
                  QStringLiteral("w0"));
         // Not logged in on the platform: the message, and the login window comes up.
         QCOMPARE(f.messages.last().text, kMemoLoginNeededText);
-        auto login_window_shown = [] {
-            const QWidgetList windows = QApplication::topLevelWidgets();
-            return std::any_of(windows.cbegin(), windows.cend(), [](QWidget* w) {
-                return qobject_cast<PlatformLoginWindow*>(w) && w->isVisible();
-            });
-        };
-        QTRY_VERIFY(login_window_shown());
+        QTRY_VERIFY(ShownPlatformLogin());
         // The memo is kept locally whatever the platform said.
         RecordCursor stored =
             main.Store()->Query(QStringLiteral("SELECT 卖家备注 FROM 订单详表 WHERE 订单号='w0'"));
@@ -827,7 +835,6 @@ class OrderWindowTest : public QObject {
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     OrderWindowTest test;
     return QTest::qExec(&test, argc, argv);

@@ -1,15 +1,18 @@
 // The embedded browser against the simulated platform: a web login whose cookie authenticates later HTTP
 // requests, and the authorisation page whose redirect hands over the code.
 #include <QApplication>
+#include <QDialog>
+#include <QFileInfo>
 #include <QNetworkCookie>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include "gui/platform/AuthorizationBrowserWindow.h"
-#include "gui/platform/PlatformLoginWindow.h"
+#include "gui/platform/BrowserWindows.h"
 #include "gui/shell/AppSession.h"
+#include "gui/shell/BrowserLoader.h"
 #include "platform/HttpClient.h"
 #include "platform/SharedCookieJar.h"
 #include "platform/TokenService.h"
@@ -57,15 +60,16 @@ class PlatformBrowserTest : public QObject {
                                                             QStringLiteral("先发"))),
                  MemoAnswer::kNotLoggedIn);
 
-        PlatformLoginWindow* window = session.ShowPlatformLogin();
+        QWidget* window = session.ShowPlatformLogin();
+        QVERIFY(window);
         QCOMPARE(window->size(), QSize(1010, 600));
         QCOMPARE(window->windowTitle(),
                  QStringLiteral("登陆成功后请关闭此窗口！如果两次提示修改失败，登陆后请将窗口最小化。"));
-        QVERIFY(WaitForLoad(window->Browser()));
-        SubmitLogin(window->Browser()->page(), QStringLiteral("login"));
-        QTRY_VERIFY_WITH_TIMEOUT(!window->Browser()->page()->title().isEmpty() &&
-                                     window->Browser()->page()->title() == QStringLiteral("工作台"),
-                                 20000);
+        auto* view = window->findChild<QWebEngineView*>(QStringLiteral("超文本浏览框1"));
+        QVERIFY(view);
+        QVERIFY(WaitForLoad(view));
+        SubmitLogin(view->page(), QStringLiteral("login"));
+        QTRY_COMPARE_WITH_TIMEOUT(view->page()->title(), QStringLiteral("工作台"), 20000);
         // The browser's session cookie crossed into the transports' jar.
         auto has_session_cookie = [&session] {
             const QList<QNetworkCookie> cookies = session.CookieJar().AllCookies();
@@ -95,25 +99,54 @@ class PlatformBrowserTest : public QObject {
         TokenService tokens(session.Http(), session.endpoints, session.run_dir, *session.clock,
                             session.message_boxes);
 
-        AuthorizationBrowserWindow window(session.WebProfile(), tokens.AuthorizationUrl(session.user),
-                                          session.user.redirect_url);
-        QCOMPARE(window.windowTitle(), QStringLiteral("网络授权"));
-        window.show();
-        QVERIFY(WaitForLoad(window.Browser()));
-        QSignalSpy accepted(&window, &QDialog::accepted);
-        SubmitLogin(window.Browser()->page(), QStringLiteral("grant"));
-        QVERIFY(accepted.wait(20000));
-        QVERIFY(window.Code().startsWith(QStringLiteral("code-")));
+        // The seller grants on the page; the window ends itself at the redirect that carries the code.
+        QString title;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, [&title] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* view = widget->findChild<QWebEngineView*>(QStringLiteral("超文本浏览框1"));
+                if (!view || !widget->isVisible()) continue;
+                title = widget->windowTitle();
+                view->page()->runJavaScript(
+                    QStringLiteral("(function(){var l=document.getElementById('loginId');"
+                                   "if(!l||window.__sent)return;window.__sent=1;l.value='seller1';"
+                                   "document.getElementById('password').value='pw1';"
+                                   "document.getElementById('grant').click();})()"));
+            }
+        });
+        driver.start(300);
+        QTimer::singleShot(30000, [] {  // a page that never redirects must not hold the suite
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+                    dialog->reject();
+        });
+        BrowserWindows* browser = session.Browser();
+        QVERIFY(browser);
+        const QString redirect_url = session.user.redirect_url;
+        const QString code = browser->RunAuthorization(
+            tokens.AuthorizationUrl(session.user),
+            [&redirect_url](const QUrl& address) {
+                return TokenService::CodeFromAddress(address.toString(), redirect_url);
+            },
+            nullptr);
+        QCOMPARE(title, QStringLiteral("网络授权"));
+        QVERIFY(code.startsWith(QStringLiteral("code-")));
 
-        const ExchangeResult result =
-            tokens.ExchangeCode(session.user, QStringLiteral("seller1"), window.Code());
+        const ExchangeResult result = tokens.ExchangeCode(session.user, QStringLiteral("seller1"), code);
         QCOMPARE(result.outcome, ExchangeResult::Outcome::kOk);
         QCOMPARE(result.grant.member_id, QStringLiteral("b2b-111"));
+    }
+
+    void missingBrowserLibraryIsSaid() {
+        QString why;
+        QVERIFY(!LoadBrowserWindows(QStringLiteral("/nonexistent/liboa-browser.so"), QByteArray(), {}, &why));
+        QVERIFY(!why.isEmpty());
+        // The program finds its own beside its bin/, as installed and in the build tree alike.
+        QVERIFY(QFileInfo::exists(BrowserLibraryPath(QCoreApplication::applicationDirPath())));
     }
 };
 
 int main(int argc, char* argv[]) {
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     PlatformBrowserTest test;
     return QTest::qExec(&test, argc, argv);

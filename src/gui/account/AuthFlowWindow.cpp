@@ -10,7 +10,7 @@
 
 #include "account/AccountServer.h"
 #include "account/AccountService.h"
-#include "gui/platform/AuthorizationBrowserWindow.h"
+#include "gui/platform/BrowserWindows.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/Named.h"
 #include "platform/TokenService.h"
@@ -199,11 +199,17 @@ void AuthFlowWindow::SetIdentityEditable(bool editable) {
 }
 
 void AuthFlowWindow::OpenBrowser() {
-    AuthorizationBrowserWindow browser(session_.WebProfile(), AuthorizationUrl(), session_.user.redirect_url,
-                                       this);
-    browser.exec();
+    BrowserWindows* browser = session_.Browser();
+    if (!browser) return;
+    const QString redirect_url = session_.user.redirect_url;
+    const QString code = browser->RunAuthorization(
+        AuthorizationUrl(),
+        [redirect_url](const QUrl& address) {
+            return TokenService::CodeFromAddress(address.toString(), redirect_url);
+        },
+        this);
     // Closed without a new code, the box gets the code of an earlier visit, so no exchange starts again.
-    if (!browser.Code().isEmpty()) last_code_ = browser.Code();
+    if (!code.isEmpty()) last_code_ = code;
     code_edit_->setText(last_code_);
 }
 

@@ -48,8 +48,8 @@ int main(int argc, char* argv[]) {
             return 0;
         }
     }
-    // The embedded browser shares OpenGL contexts with the widgets; this must be set before the application.
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No AA_ShareOpenGLContexts here: the embedded browser's library makes the context it shares when it is
+    // first loaded (BrowserLoader), so a start that opens no browser window does not pay for it.
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OrderAssistant"));
     QApplication::setOrganizationName(QStringLiteral("Ordivo"));

@@ -1,8 +1,6 @@
 #include "gui/platform/BrowserCookieBridge.h"
 
 #include <QNetworkCookie>
-#include <QWebEngineCookieStore>
-#include <QWebEngineProfile>
 
 #include "platform/SharedCookieJar.h"
 
@@ -21,19 +19,22 @@ QUrl OriginOf(const QNetworkCookie& cookie, const QUrl& fallback) {
 
 }  // namespace
 
-BrowserCookieBridge::BrowserCookieBridge(QWebEngineProfile& profile, SharedCookieJar& jar, QObject* parent)
-    : QObject(parent) {
-    QWebEngineCookieStore* store = profile.cookieStore();
-    connect(store, &QWebEngineCookieStore::cookieAdded, this,
-            [&jar](const QNetworkCookie& cookie) { jar.TakeFromBrowser(cookie); });
-    connect(store, &QWebEngineCookieStore::cookieRemoved, this,
-            [&jar](const QNetworkCookie& cookie) { jar.ForgetFromBrowser(cookie); });
-    connect(&jar, &SharedCookieJar::cookieSetByReply, this,
-            [store](const QNetworkCookie& cookie, const QUrl& url) {
-                store->setCookie(cookie, OriginOf(cookie, url));
+BrowserCookieBridge::BrowserCookieBridge(SharedCookieJar& jar, QObject* parent)
+    : QObject(parent), jar_(jar) {}
+
+BrowserCookieHooks BrowserCookieBridge::Hooks() const {
+    SharedCookieJar* jar = &jar_;
+    return {[jar](const QNetworkCookie& cookie) { jar->TakeFromBrowser(cookie); },
+            [jar](const QNetworkCookie& cookie) { jar->ForgetFromBrowser(cookie); }};
+}
+
+void BrowserCookieBridge::Attach(BrowserWindows& browser) {
+    connect(&jar_, &SharedCookieJar::cookieSetByReply, this,
+            [&browser](const QNetworkCookie& cookie, const QUrl& url) {
+                browser.SetCookie(cookie, OriginOf(cookie, url));
             });
-    for (const QNetworkCookie& cookie : jar.AllCookies()) store->setCookie(cookie, OriginOf(cookie, QUrl()));
-    store->loadAllCookies();
+    for (const QNetworkCookie& cookie : jar_.AllCookies())
+        browser.SetCookie(cookie, OriginOf(cookie, QUrl()));
 }
 
 }  // namespace oa

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-class QWebEngineProfile;
+#include "gui/platform/BrowserWindows.h"
 
 namespace oa {
 
@@ -12,7 +12,15 @@ class SharedCookieJar;
 class BrowserCookieBridge : public QObject {
     Q_OBJECT
   public:
-    BrowserCookieBridge(QWebEngineProfile& profile, SharedCookieJar& jar, QObject* parent = nullptr);
+    explicit BrowserCookieBridge(SharedCookieJar& jar, QObject* parent = nullptr);
+
+    // What the browser is made with: its store's changes go into the jar.
+    BrowserCookieHooks Hooks() const;
+    // From now on the jar's cookies go into the browser's store, those it holds already first.
+    void Attach(BrowserWindows& browser);
+
+  private:
+    SharedCookieJar& jar_;
 };
 
 }  // namespace oa

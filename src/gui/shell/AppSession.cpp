@@ -1,11 +1,12 @@
 #include "gui/shell/AppSession.h"
 
-#include <QWebEngineProfile>
+#include <QCoreApplication>
+#include <QWidget>
 
 #include "account/AccountServer.h"
 #include "account/AccountService.h"
 #include "gui/platform/BrowserCookieBridge.h"
-#include "gui/platform/PlatformLoginWindow.h"
+#include "gui/shell/BrowserLoader.h"
 #include "platform/HttpClient.h"
 #include "platform/SharedCookieJar.h"
 #include "platform/TokenService.h"
@@ -20,7 +21,7 @@ AppSession::~AppSession() {
     // Browser pages must go before their profile.
     delete platform_login_.data();
     cookie_bridge_.reset();
-    web_profile_.reset();
+    browser_.reset();
 }
 
 HttpClient& AppSession::Http() {
@@ -41,20 +42,28 @@ AccountService& AppSession::Accounts() {
     return *accounts_;
 }
 
-QWebEngineProfile& AppSession::WebProfile() {
-    if (!web_profile_) {
-        web_profile_ =
-            std::make_unique<QWebEngineProfile>();  // off the record: cookies live with the process
-        web_profile_->setHttpUserAgent(QString::fromLatin1(HttpClient::kUserAgent));
-        cookie_bridge_ = std::make_unique<BrowserCookieBridge>(*web_profile_, *cookie_jar_);
+BrowserWindows* AppSession::Browser() {
+    if (!browser_) {
+        auto bridge = std::make_unique<BrowserCookieBridge>(*cookie_jar_);
+        QString why;
+        browser_ = LoadBrowserWindows(BrowserLibraryPath(QCoreApplication::applicationDirPath()),
+                                      HttpClient::kUserAgent, bridge->Hooks(), &why);
+        if (!browser_) {
+            message_boxes.OwnerMessageBox(QStringLiteral("无法打开内置浏览器：") + why, MessageButtons::kOk,
+                                          QStringLiteral("提示"));
+            return nullptr;
+        }
+        bridge->Attach(*browser_);
+        cookie_bridge_ = std::move(bridge);
     }
-    return *web_profile_;
+    return browser_.get();
 }
 
-PlatformLoginWindow* AppSession::ShowPlatformLogin() {
+QWidget* AppSession::ShowPlatformLogin() {
     if (!platform_login_) {
-        platform_login_ = new PlatformLoginWindow(WebProfile(), endpoints.work_bench);
-        platform_login_->setAttribute(Qt::WA_DeleteOnClose);
+        BrowserWindows* browser = Browser();
+        if (!browser) return nullptr;
+        platform_login_ = browser->NewPlatformLoginWindow(endpoints.work_bench);
     }
     platform_login_->show();
     platform_login_->raise();

@@ -14,16 +14,14 @@
 #include "gui/shell/MessageBoxes.h"
 #include "platform/UserContext.h"
 
-class QWebEngineProfile;
-
 namespace oa {
 
 class AccountServer;
 class AccountService;
 class BrowserCookieBridge;
+class BrowserWindows;
 class TokenService;
 class HttpClient;
-class PlatformLoginWindow;
 class SharedCookieJar;
 
 // The process-wide objects. The program entry owns one and hands it to the windows it opens; nothing
@@ -64,22 +62,24 @@ class AppSession {
     // The transports, over the one network manager and cookie jar; made when first needed, with the
     // timeout that the endpoints name then.
     HttpClient& Http();
-    // The embedded browser's profile; its cookies stay in step with the transports' jar.
-    QWebEngineProfile& WebProfile();
+    // The embedded browser, loaded the first time it is asked for; its cookies stay in step with the
+    // transports' jar. Null, after a message saying why, when its library cannot be loaded.
+    BrowserWindows* Browser();
     // Token life and the account rules, made when first needed from the settings then in force.
     TokenService& Tokens();
     AccountService& Accounts();
-    // The platform login window: opened without waiting, or brought to the front when already open.
-    PlatformLoginWindow* ShowPlatformLogin();
+    // The platform login window: opened without waiting, or brought to the front when already open. Null,
+    // after a message saying why, when the browser cannot be loaded.
+    QWidget* ShowPlatformLogin();
 
   private:
     SharedCookieJar* cookie_jar_;  // owned by network
     std::unique_ptr<HttpClient> http_;
     std::unique_ptr<TokenService> tokens_;
     std::unique_ptr<AccountService> accounts_;
-    std::unique_ptr<QWebEngineProfile> web_profile_;
     std::unique_ptr<BrowserCookieBridge> cookie_bridge_;
-    QPointer<PlatformLoginWindow> platform_login_;
+    std::unique_ptr<BrowserWindows> browser_;
+    QPointer<QWidget> platform_login_;
 };
 
 }  // namespace oa

@@ -16,11 +16,6 @@ class PlatformLoginWindow : public QWidget {
     Q_OBJECT
   public:
     PlatformLoginWindow(QWebEngineProfile& profile, const QString& work_bench_url, QWidget* parent = nullptr);
-
-    QWebEngineView* Browser() const { return browser_; }
-
-  private:
-    QWebEngineView* browser_;
 };
 
 }  // namespace oa

@@ -1,4 +1,4 @@
-#include "gui/platform/PlatformLoginWindow.h"
+#include "gui/browser/PlatformLoginWindow.h"
 
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -16,11 +16,12 @@ void FillWithBrowser(QWidget* window, QWebEngineView* browser, QWebEngineProfile
 
 PlatformLoginWindow::PlatformLoginWindow(QWebEngineProfile& profile, const QString& work_bench_url,
                                          QWidget* parent)
-    : QWidget(parent, Qt::Window), browser_(new QWebEngineView(this)) {
+    : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("登陆成功后请关闭此窗口！如果两次提示修改失败，登陆后请将窗口最小化。"));
     resize(1010, 600);
-    FillWithBrowser(this, browser_, profile);
-    browser_->load(QUrl(work_bench_url));
+    auto* browser = new QWebEngineView(this);
+    FillWithBrowser(this, browser, profile);
+    browser->load(QUrl(work_bench_url));
 }
 
 }  // namespace oa
