@@ -5,7 +5,7 @@
 // are the medians of each run's own. And BuildWaybillList for 1,000 orders in merge mode against a bare
 // prepared insert of the same rows.
 // Usage: bench_waybill_print [JOB_DIR]   (a peer job of data.csv and waybill.glabels; written here when not
-// given)
+// given), or bench_waybill_print --build-only for the list build alone
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -35,6 +35,7 @@ using namespace oa;
 namespace {
 
 constexpr int kRuns = 5;
+constexpr int kBuildRuns = 21;
 
 QList<WaybillOrder> Orders(const QList<bench::WaybillRow>& rows) {
     QList<WaybillOrder> orders;
@@ -127,79 +128,21 @@ bool PrintWaiting(const QString& root, const QString& print_dir) {
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    QTemporaryDir dir;
-    const QString print_dir = dir.filePath(QStringLiteral("cups"));
-    // Before Qt first asks for printers: libcups reads its server once. A whole-process run inherits it.
-    if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
-        qputenv("CUPS_SERVER", (print_dir + QStringLiteral("/cups.sock")).toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList arguments = QApplication::arguments();
-    if (arguments.value(1) == QStringLiteral("--print-once"))
-        return PrintWaiting(arguments.value(2), arguments.value(3)) ? 0 : 1;
-    const QString job = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath(QStringLiteral("job"));
-    if (argc <= 1 && !bench::WriteGlabelsJob(job, bench::MakeWaybillRows(500))) {
-        std::fprintf(stderr, "cannot write the peer job\n");
-        return 1;
-    }
-    const QList<bench::WaybillRow> rows = bench::ReadWaybillRows(job + QStringLiteral("/data.csv"));
-    if (rows.isEmpty() || !bench::PrintServer(QStringLiteral("start"), print_dir)) {
-        std::fprintf(stderr, "no rows, or the print server did not start\n");
-        return 1;
-    }
-    const auto stop = qScopeGuard([&print_dir] { bench::PrintServer(QStringLiteral("stop"), print_dir); });
+// BuildWaybillList over 1,000 orders in merge mode, against the same 1,000 finished rows inserted bare,
+// alternated run by run.
+bool BuildVsFloor(const QString& database) {
     QString error;
-    const QString root = dir.filePath(QStringLiteral("run"));
-    if (!PrepareRunDirectory(root, rows, &error)) {
-        std::fprintf(stderr, "cannot prepare the run directory: %s\n", qPrintable(error));
-        return 1;
-    }
-
-    QList<double> ours, ours_warm, peer, ratios, warm_ratios;
-    for (int run = 0; run < kRuns; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        QProcess whole;
-        whole.setProcessChannelMode(QProcess::ForwardedChannels);
-        whole.start(QApplication::applicationFilePath(), {QStringLiteral("--print-once"), root, print_dir});
-        if (!whole.waitForFinished(120000) || whole.exitCode() != 0) {
-            std::fprintf(stderr, "the whole-process print failed\n");
-            return 1;
-        }
-        ours.append(timer.nsecsElapsed() / 1e6);
-        timer.restart();
-        if (!PrintWaiting(root, print_dir)) return 1;
-        ours_warm.append(timer.nsecsElapsed() / 1e6);
-        const double glabels = bench::RunGlabels(job, dir.filePath(QStringLiteral("peer.pdf")));
-        if (glabels < 0) {
-            std::fprintf(stderr, "glabels-3-batch failed or took over 120 s (apt-get install glabels)\n");
-            return 1;
-        }
-        peer.append(glabels);
-        ratios.append(ours.last() / glabels);
-        warm_ratios.append(ours_warm.last() / glabels);
-    }
-    std::printf("figure glabels_print %.0f ms\n", bench::Median(peer));
-    std::printf("figure ours_print_whole_process %.0f ms\n", bench::Median(ours));
-    std::printf("figure ours_print_in_warm_process %.0f ms\n", bench::Median(ours_warm));
-    std::printf("ratio print_vs_glabels %.3f\n", bench::Median(ratios));
-    std::printf("ratio print_warm_vs_glabels %.3f\n", bench::Median(warm_ratios));
-
-    auto store = OrderStore::Open(dir.filePath(QStringLiteral("Database.db")), &error);
+    auto store = OrderStore::Open(database, &error);
     if (!store) {
         std::fprintf(stderr, "cannot open the store: %s\n", qPrintable(error));
-        return 1;
+        return false;
     }
     const auto goods = [](const QString& product) { return product; };
 
-    // BuildWaybillList over 1,000 orders in merge mode, against the same 1,000 finished rows inserted bare.
     QList<WaybillOrder> thousand = Orders(bench::MakeWaybillRows(1000));
     const QStringList numbers = WaybillNumbers(QStringLiteral("770000000000"), 1, 1000);
     QList<double> build, floor;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < kBuildRuns; ++run) {
         QElapsedTimer timer;
         timer.start();
         BuildWaybillList(*store, thousand, true, numbers, QStringLiteral("  "), goods);
@@ -250,5 +193,71 @@ int main(int argc, char** argv) {
     std::printf("figure build_waybill_list_1000 %.2f ms\n", bench::Median(build));
     std::printf("figure raw_sqlite_insert_1000 %.2f ms\n", bench::Median(floor));
     std::printf("ratio build_vs_insert_floor %.3f\n", bench::Median(build) / bench::Median(floor));
-    return 0;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir dir;
+    const QString print_dir = dir.filePath(QStringLiteral("cups"));
+    // Before Qt first asks for printers: libcups reads its server once. A whole-process run inherits it.
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
+        qputenv("CUPS_SERVER", (print_dir + QStringLiteral("/cups.sock")).toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.value(1) == QStringLiteral("--print-once"))
+        return PrintWaiting(arguments.value(2), arguments.value(3)) ? 0 : 1;
+    if (arguments.value(1) == QStringLiteral("--build-only"))
+        return BuildVsFloor(dir.filePath(QStringLiteral("Database.db"))) ? 0 : 1;
+    const QString job = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath(QStringLiteral("job"));
+    if (argc <= 1 && !bench::WriteGlabelsJob(job, bench::MakeWaybillRows(500))) {
+        std::fprintf(stderr, "cannot write the peer job\n");
+        return 1;
+    }
+    const QList<bench::WaybillRow> rows = bench::ReadWaybillRows(job + QStringLiteral("/data.csv"));
+    if (rows.isEmpty() || !bench::PrintServer(QStringLiteral("start"), print_dir)) {
+        std::fprintf(stderr, "no rows, or the print server did not start\n");
+        return 1;
+    }
+    const auto stop = qScopeGuard([&print_dir] { bench::PrintServer(QStringLiteral("stop"), print_dir); });
+    QString error;
+    const QString root = dir.filePath(QStringLiteral("run"));
+    if (!PrepareRunDirectory(root, rows, &error)) {
+        std::fprintf(stderr, "cannot prepare the run directory: %s\n", qPrintable(error));
+        return 1;
+    }
+
+    QList<double> ours, ours_warm, peer, ratios, warm_ratios;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        QProcess whole;
+        whole.setProcessChannelMode(QProcess::ForwardedChannels);
+        whole.start(QApplication::applicationFilePath(), {QStringLiteral("--print-once"), root, print_dir});
+        if (!whole.waitForFinished(120000) || whole.exitCode() != 0) {
+            std::fprintf(stderr, "the whole-process print failed\n");
+            return 1;
+        }
+        ours.append(timer.nsecsElapsed() / 1e6);
+        timer.restart();
+        if (!PrintWaiting(root, print_dir)) return 1;
+        ours_warm.append(timer.nsecsElapsed() / 1e6);
+        const double glabels = bench::RunGlabels(job, dir.filePath(QStringLiteral("peer.pdf")));
+        if (glabels < 0) {
+            std::fprintf(stderr, "glabels-3-batch failed or took over 120 s (apt-get install glabels)\n");
+            return 1;
+        }
+        peer.append(glabels);
+        ratios.append(ours.last() / glabels);
+        warm_ratios.append(ours_warm.last() / glabels);
+    }
+    std::printf("figure glabels_print %.0f ms\n", bench::Median(peer));
+    std::printf("figure ours_print_whole_process %.0f ms\n", bench::Median(ours));
+    std::printf("figure ours_print_in_warm_process %.0f ms\n", bench::Median(ours_warm));
+    std::printf("ratio print_vs_glabels %.3f\n", bench::Median(ratios));
+    std::printf("ratio print_warm_vs_glabels %.3f\n", bench::Median(warm_ratios));
+
+    return BuildVsFloor(dir.filePath(QStringLiteral("Database.db"))) ? 0 : 1;
 }

@@ -7,21 +7,23 @@
 namespace oa {
 namespace {
 
+using Pieces = QList<QStringView>;
+
 // Blanks at both ends, ASCII and ideographic.
-QString Trim(const QString& text) {
+QStringView Trim(QStringView text) {
     qsizetype start = 0;
     qsizetype end = text.size();
     auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QChar(0x3000); };
     while (start < end && blank(text[start])) ++start;
     while (end > start && blank(text[end - 1])) --end;
-    return text.mid(start, end - start);
+    return text.sliced(start, end - start);
 }
 
-QString At(const QStringList& parts, qsizetype index) {
-    return index < parts.size() ? parts[index] : QString();
+QStringView At(const Pieces& parts, qsizetype index) {
+    return index < parts.size() ? parts[index] : QStringView();
 }
 
-QString JoinFrom(const QStringList& parts, qsizetype from) {
+QString JoinFrom(const Pieces& parts, qsizetype from) {
     QString joined;
     for (qsizetype i = from; i < parts.size(); ++i) joined += parts[i];
     return joined;
@@ -29,14 +31,14 @@ QString JoinFrom(const QStringList& parts, qsizetype from) {
 
 // Province, city, district and street from the blank-separated area pieces: with more than three pieces
 // the fourth and later make the street; otherwise there is no district.
-void ReadArea(const QStringList& pieces, ReceiverInfo* info) {
-    info->province = Trim(At(pieces, 0));
-    info->city = Trim(At(pieces, 1));
+void ReadArea(const Pieces& pieces, ReceiverInfo* info) {
+    info->province = Trim(At(pieces, 0)).toString();
+    info->city = Trim(At(pieces, 1)).toString();
     if (pieces.size() > 3) {
-        info->district = Trim(At(pieces, 2));
+        info->district = Trim(At(pieces, 2)).toString();
         info->street = JoinFrom(pieces, 3);
     } else {
-        info->street = Trim(At(pieces, 2));
+        info->street = Trim(At(pieces, 2)).toString();
     }
 }
 
@@ -57,36 +59,38 @@ ReceiverInfo ReceiverInfoParse(const QString& text) {
     rest.remove(QStringLiteral("  "));
     rest.remove(bracketed);
     rest.remove(QChar(0xFF08)).remove(QChar(0xFF09));
-    const QStringList parts = rest.split(QLatin1Char(','));
+    // The parts and pieces are views into rest: only the fields kept are copied out.
+    const Pieces parts = QStringView(rest).split(QLatin1Char(','));
     const qsizetype n = parts.size();
     if (n == 3) {
-        info.name = Trim(parts[0]);
-        info.mobile = Trim(parts[1]);
-        const QStringList pieces = parts[2].split(QLatin1Char(' '));
+        info.name = Trim(parts[0]).toString();
+        info.mobile = Trim(parts[1]).toString();
+        const Pieces pieces = parts[2].split(QLatin1Char(' '));
         const qsizetype m = pieces.size();
         if (m == 3) {
-            info.province = Trim(pieces[0]);
-            info.city = Trim(pieces[1]);
-            info.street = Trim(pieces[2]);
+            info.province = Trim(pieces[0]).toString();
+            info.city = Trim(pieces[1]).toString();
+            info.street = Trim(pieces[2]).toString();
         } else if (m >= 4) {
-            info.province = Trim(pieces[0]);
-            info.city = Trim(pieces[1]);
-            info.district = Trim(pieces[2]);
-            info.street = Trim(m == 4 ? pieces[3] : JoinFrom(pieces, 3));
+            info.province = Trim(pieces[0]).toString();
+            info.city = Trim(pieces[1]).toString();
+            info.district = Trim(pieces[2]).toString();
+            info.street = m == 4 ? Trim(pieces[3]).toString() : Trim(JoinFrom(pieces, 3)).toString();
         }
     } else if (n > 3) {
-        info.name = Trim(parts[0]);
-        info.mobile = Trim(parts[1]);
+        info.name = Trim(parts[0]).toString();
+        info.mobile = Trim(parts[1]).toString();
         if (GbkByteLength(parts[2]) > 21) {
             // The address came third.
-            const QStringList pieces = Trim(JoinFrom(parts, 2)).split(QLatin1Char(' '));
-            ReadArea(pieces, &info);
+            const QString address = JoinFrom(parts, 2);
+            ReadArea(Trim(address).split(QLatin1Char(' ')), &info);
         } else {
-            info.phone = Trim(parts[2]);
-            const QStringList pieces = Trim(JoinFrom(parts, 3)).split(QLatin1Char(' '));
+            info.phone = Trim(parts[2]).toString();
+            const QString area = JoinFrom(parts, 3);
+            const Pieces pieces = Trim(area).split(QLatin1Char(' '));
             if (pieces.size() == 2) {
-                info.province = Trim(pieces[0]);
-                info.street = Trim(pieces[1]);
+                info.province = Trim(pieces[0]).toString();
+                info.street = Trim(pieces[1]).toString();
             } else {
                 ReadArea(pieces, &info);
             }

@@ -51,6 +51,13 @@ QString MaskedName(const QString& name) {
     return trimmed.left(1) + QString(trimmed.size() - 1, QLatin1Char('*'));
 }
 
+// The buyer and the receiver a merge key joins.
+std::pair<QStringView, QStringView> KeyParts(const QString& key) {
+    const qsizetype at = key.indexOf(kKeySeparator);
+    if (at < 0) return {key, QStringView()};
+    return {QStringView(key).left(at), QStringView(key).sliced(at + kKeySeparator.size())};
+}
+
 }  // namespace
 
 WaybillOrder WaybillOrder::FromRow(const OrderListModel& list, int row) {
@@ -87,29 +94,32 @@ OrderKeys KeysOf(const QList<WaybillOrder>& orders) {
 
 GoodsText WaybillGoodsText(const WaybillOrder& order, const QString& separator,
                            const std::function<QString(const QString&)>& short_name_of) {
-    const QStringList names = order.product_names.split(kPlus);
-    const QStringList quantities = order.line_quantities.split(kPlus);
-    const QStringList attributes = order.attributes.split(QStringLiteral("| + "));
+    const QList<QStringView> names = QStringView(order.product_names).split(kPlus);
+    const QList<QStringView> quantities = QStringView(order.line_quantities).split(kPlus);
+    const QList<QStringView> attributes = QStringView(order.attributes).split(u"| + ");
     GoodsText goods;
-    for (qsizetype i = 0; i < names.size(); ++i) {
+    QString text;
+    // The last product comes first on the waybill.
+    for (qsizetype i = names.size(); i-- > 0;) {
         // A packer must tell the products apart: without a short name the title stands in, cut to fit.
-        QString short_name = short_name_of ? short_name_of(names[i]) : QString();
+        QString short_name = short_name_of ? short_name_of(names[i].toString()) : QString();
         if (short_name.isEmpty()) short_name = GbkByteFront(names[i].trimmed(), kTitleBytesOnWaybill);
-        const QString attribute = attributes.value(i);
-        const QString quantity = quantities.value(i);
-        QString line;
-        if (attribute == QLatin1String("0|")) {
-            line = short_name + QStringLiteral(" -(") + quantity + QStringLiteral("件) ") + separator;
+        const QStringView attribute = attributes.value(i);
+        const QStringView quantity = quantities.value(i);
+        text += short_name;
+        if (attribute == u"0|") {
+            text += u" -(";
         } else {
-            QString plain = attribute;
+            QString plain = attribute.toString();
             plain.remove(QLatin1Char('|')).remove(QStringLiteral("颜色：")).remove(QStringLiteral("尺码："));
-            line = short_name + QLatin1Char(' ') + plain + QLatin1Char('(') + quantity +
-                   QStringLiteral("件) ") + separator;
+            text += QLatin1Char(' ') + plain + QLatin1Char('(');
         }
-        goods.text.prepend(line);
+        text += quantity;
+        text += u"件) ";
+        text += separator;
         goods.pieces = SaturatingAdd(goods.pieces, quantity.trimmed().toLongLong());
     }
-    goods.text = goods.text.trimmed();
+    goods.text = text.trimmed();
     return goods;
 }
 
@@ -134,7 +144,7 @@ QList<QList<int>> WaybillGroups(const QList<WaybillOrder>& orders, bool merge) {
 
 QString WaybillReceiver(const QList<WaybillOrder>& orders, const QList<int>& group, bool merge) {
     const WaybillOrder& last = orders[group.back()];
-    return merge ? last.merge_key.section(kKeySeparator, 1) : last.receiver;
+    return merge ? KeyParts(last.merge_key).second.toString() : last.receiver;
 }
 
 QStringList IncompleteAddresses(const QList<WaybillOrder>& orders) {
@@ -172,7 +182,7 @@ bool BuildWaybillList(OrderStore& store, const QList<WaybillOrder>& orders, bool
             numbers_text += QLatin1Char(' ') + orders[i].order_number;
         }
         const QString receiver = WaybillReceiver(orders, group, merge);
-        const QString buyer = merge ? last.merge_key.section(kKeySeparator, 0, 0) : last.buyer;
+        const QString buyer = merge ? KeyParts(last.merge_key).first.toString() : last.buyer;
         ReceiverInfo to = ReceiverInfoParse(receiver);
         if (extras.privacy) {
             to.name = MaskedName(to.name);
@@ -180,27 +190,34 @@ bool BuildWaybillList(OrderStore& store, const QList<WaybillOrder>& orders, bool
             to.phone = MaskedPhone(to.phone);
         }
         const WaybillRouting routing = extras.routing.value(k);
-        QVariantList values = {merge ? numbers_text.remove(QLatin1Char('+')) : last.order_number};
-        values += to.Values();
-        values += QVariantList{buyer,
-                               Joined(group, orders, &WaybillOrder::custom1),
-                               Joined(group, orders, &WaybillOrder::custom2),
-                               Joined(group, orders, &WaybillOrder::custom3),
-                               merge ? goods.join(QLatin1Char(' ')) : goods.front(),
-                               merge ? QString::number(pieces) : last.quantity,
-                               Joined(group, orders, &WaybillOrder::message),
-                               Joined(group, orders, &WaybillOrder::memo),
-                               last.buyer_phone,
-                               last.buyer_mobile,
-                               numbers.value(k),
-                               routing.sortation,
-                               routing.consolidation,
-                               routing.route_code};
-        if (merge) {
-            for (QVariant& value : values) {
-                const QString text = value.toString();
-                if (text.contains(kStar)) value = QString(text).remove(kStar);
-            }
+        QString texts[] = {merge ? numbers_text.remove(QLatin1Char('+')) : last.order_number,
+                           to.name,
+                           to.phone,
+                           to.mobile,
+                           to.province,
+                           to.city,
+                           to.district,
+                           to.street,
+                           to.postcode,
+                           buyer,
+                           Joined(group, orders, &WaybillOrder::custom1),
+                           Joined(group, orders, &WaybillOrder::custom2),
+                           Joined(group, orders, &WaybillOrder::custom3),
+                           merge ? goods.join(QLatin1Char(' ')) : goods.front(),
+                           merge ? QString::number(pieces) : last.quantity,
+                           Joined(group, orders, &WaybillOrder::message),
+                           Joined(group, orders, &WaybillOrder::memo),
+                           last.buyer_phone,
+                           last.buyer_mobile,
+                           numbers.value(k),
+                           routing.sortation,
+                           routing.consolidation,
+                           routing.route_code};
+        QVariantList values;
+        values.reserve(std::size(texts));
+        for (QString& text : texts) {
+            if (merge) text.remove(kStar);
+            values.append(std::move(text));
         }
         rows.append(std::move(values));
     }

@@ -12,6 +12,7 @@
 #include <QStringEncoder>
 #include <QStringList>
 #include <QUuid>
+#include <cstring>
 
 #include "common/DateTimeText.h"
 #include "config/AtomicFile.h"
@@ -29,15 +30,22 @@ namespace {
 // NULL, everything else as UTF-8 text. A text or blob is bound from buffer without a copy, so buffer must
 // hold it until the statement has run (a bulk write reuses one buffer per slot, row after row).
 void BindSqliteValue(sqlite3_stmt* statement, int slot, const QVariant& given, QByteArray& buffer) {
-    const QVariant value = StoredValue(given);
-    if (value.typeId() == QMetaType::QString) {
-        // Encoded into the slot's buffer, which keeps its room from row to row.
-        const QString& text = *static_cast<const QString*>(value.constData());
+    // Encoded into the slot's buffer, which keeps its room from row to row. False when the text holds a NUL.
+    auto bind_text = [&](const QString& text) {
         QStringEncoder utf8(QStringEncoder::Utf8);
         buffer.resize(utf8.requiredSpace(text.size()));
-        char* end = utf8.appendToBuffer(buffer.data(), text);
-        sqlite3_bind_text(statement, slot, buffer.constData(), static_cast<int>(end - buffer.constData()),
-                          SQLITE_STATIC);
+        const qsizetype size = utf8.appendToBuffer(buffer.data(), text) - buffer.constData();
+        // In UTF-8 only U+0000 gives a zero byte.
+        if (std::memchr(buffer.constData(), 0, size)) return false;
+        sqlite3_bind_text(statement, slot, buffer.constData(), static_cast<int>(size), SQLITE_STATIC);
+        return true;
+    };
+    // Most values are texts without a NUL, bound as they are; the others take the stored form.
+    if (given.typeId() == QMetaType::QString && bind_text(*static_cast<const QString*>(given.constData())))
+        return;
+    const QVariant value = StoredValue(given);
+    if (value.typeId() == QMetaType::QString) {
+        bind_text(*static_cast<const QString*>(value.constData()));
         return;
     }
     switch (value.typeId()) {
