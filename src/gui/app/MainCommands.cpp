@@ -74,12 +74,12 @@ std::function<void()> OpenModal(AppSession& session, QWidget* parent) {
 
 // Opened once the click or menu that asked for it is over: a modal loop inside it leaves the pointer grabbed
 // on X11.
-// While an automatic download runs, it waits for the run to end: nothing starts across it.
 std::function<void()> MainWindow::Later(std::function<void()> run) {
     if (!run) return {};
     return [this, run] { QTimer::singleShot(0, this, [this, run] { RunOrWait(run); }); };
 }
 
+// While an automatic download runs, a command waits for the run to end: nothing starts across it.
 void MainWindow::RunOrWait(const std::function<void()>& run) {
     if (!auto_download_ || !auto_download_->Running()) {
         run();
