@@ -10,6 +10,7 @@
 #include <QTcpServer>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "common/Notifier.h"
@@ -21,7 +22,13 @@ inline double Median(QList<double> values) {
     return values.isEmpty() ? -1 : values[values.size() / 2];
 }
 
-// The median wall time of runs of work, in milliseconds, after one run to warm up.
+// Has glibc merge the small blocks freed so far, which it does at the next large request: without it, a
+// timed part pays for what the part timed before it freed.
+inline void SettleHeap() {
+    void* volatile block = std::malloc(64 * 1024);
+    std::free(block);
+}
+
 // The process's resident memory now, in MiB; -1 when it cannot be read.
 inline double ResidentMib() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -31,6 +38,7 @@ inline double ResidentMib() {
     return -1;
 }
 
+// The median wall time of runs of work, in milliseconds, after one run to warm up.
 inline double MedianMs(int runs, const std::function<void()>& work) {
     work();
     QList<double> times;

@@ -144,6 +144,7 @@ bool BuildVsFloor(const QString& database) {
     QList<double> build, floor;
     for (int run = 0; run < kBuildRuns; ++run) {
         QElapsedTimer timer;
+        bench::SettleHeap();
         timer.start();
         BuildWaybillList(*store, thousand, true, numbers, QStringLiteral("  "), goods);
         build.append(timer.nsecsElapsed() / 1e6);
@@ -171,6 +172,7 @@ bool BuildVsFloor(const QString& database) {
         const QByteArray insert_sql = (QStringLiteral("INSERT INTO [快递单打印列表] VALUES (") +
                                        marks.join(QLatin1Char(',')) + QLatin1Char(')'))
                                           .toUtf8();
+        bench::SettleHeap();
         timer.restart();
         {
             OrderStore::Transaction transaction(*store);

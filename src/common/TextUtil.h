@@ -3,6 +3,8 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringTokenizer>
+#include <QVarLengthArray>
 
 namespace oa {
 
@@ -19,5 +21,15 @@ QString PercentEncode(const QString& text);
 
 // Removes leading and trailing white space, the ideographic space U+3000 included.
 QString TrimBlanks(const QString& text);
+
+// The parts of text between separators (empty ones kept), as views into it, held on the stack when there
+// are few: for the short joined fields split once per order in a bulk job.
+using TextParts = QVarLengthArray<QStringView, 8>;
+template <typename Separator>
+TextParts SplitParts(QStringView text, Separator separator) {
+    TextParts parts;
+    for (QStringView part : text.tokenize(separator)) parts.append(part);
+    return parts;
+}
 
 }  // namespace oa

@@ -1,13 +1,10 @@
 #include "orders/ReceiverInfo.h"
 
-#include <QStringList>
-
 #include "common/TextCodec.h"
+#include "common/TextUtil.h"
 
 namespace oa {
 namespace {
-
-using Pieces = QList<QStringView>;
 
 // Blanks at both ends, ASCII and ideographic.
 QStringView Trim(QStringView text) {
@@ -19,11 +16,11 @@ QStringView Trim(QStringView text) {
     return text.sliced(start, end - start);
 }
 
-QStringView At(const Pieces& parts, qsizetype index) {
+QStringView At(const TextParts& parts, qsizetype index) {
     return index < parts.size() ? parts[index] : QStringView();
 }
 
-QString JoinFrom(const Pieces& parts, qsizetype from) {
+QString JoinFrom(const TextParts& parts, qsizetype from) {
     QString joined;
     for (qsizetype i = from; i < parts.size(); ++i) joined += parts[i];
     return joined;
@@ -31,7 +28,7 @@ QString JoinFrom(const Pieces& parts, qsizetype from) {
 
 // Province, city, district and street from the blank-separated area pieces: with more than three pieces
 // the fourth and later make the street; otherwise there is no district.
-void ReadArea(const Pieces& pieces, ReceiverInfo* info) {
+void ReadArea(const TextParts& pieces, ReceiverInfo* info) {
     info->province = Trim(At(pieces, 0)).toString();
     info->city = Trim(At(pieces, 1)).toString();
     if (pieces.size() > 3) {
@@ -60,12 +57,12 @@ ReceiverInfo ReceiverInfoParse(const QString& text) {
     rest.remove(bracketed);
     rest.remove(QChar(0xFF08)).remove(QChar(0xFF09));
     // The parts and pieces are views into rest: only the fields kept are copied out.
-    const Pieces parts = QStringView(rest).split(QLatin1Char(','));
+    const TextParts parts = SplitParts(rest, QLatin1Char(','));
     const qsizetype n = parts.size();
     if (n == 3) {
         info.name = Trim(parts[0]).toString();
         info.mobile = Trim(parts[1]).toString();
-        const Pieces pieces = parts[2].split(QLatin1Char(' '));
+        const TextParts pieces = SplitParts(parts[2], QLatin1Char(' '));
         const qsizetype m = pieces.size();
         if (m == 3) {
             info.province = Trim(pieces[0]).toString();
@@ -83,11 +80,11 @@ ReceiverInfo ReceiverInfoParse(const QString& text) {
         if (GbkByteLength(parts[2]) > 21) {
             // The address came third.
             const QString address = JoinFrom(parts, 2);
-            ReadArea(Trim(address).split(QLatin1Char(' ')), &info);
+            ReadArea(SplitParts(Trim(address), QLatin1Char(' ')), &info);
         } else {
             info.phone = Trim(parts[2]).toString();
             const QString area = JoinFrom(parts, 3);
-            const Pieces pieces = Trim(area).split(QLatin1Char(' '));
+            const TextParts pieces = SplitParts(Trim(area), QLatin1Char(' '));
             if (pieces.size() == 2) {
                 info.province = Trim(pieces[0]).toString();
                 info.street = Trim(pieces[1]).toString();

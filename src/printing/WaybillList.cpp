@@ -4,6 +4,7 @@
 
 #include "common/NumberText.h"
 #include "common/TextCodec.h"
+#include "common/TextUtil.h"
 #include "orders/CommandDispatcher.h"
 #include "orders/OrderColumns.h"
 #include "orders/OrderListModel.h"
@@ -31,6 +32,7 @@ const QString kInsert = QStringLiteral(
 
 // Values joined with " + " between them only: a group of one gives that one value.
 QString Joined(const QList<int>& group, const QList<WaybillOrder>& orders, QString WaybillOrder::*field) {
+    if (group.size() == 1) return orders[group.front()].*field;
     QStringList values;
     for (int i : group) values.append(orders[i].*field);
     return values.join(kPlus);
@@ -94,18 +96,20 @@ OrderKeys KeysOf(const QList<WaybillOrder>& orders) {
 
 GoodsText WaybillGoodsText(const WaybillOrder& order, const QString& separator,
                            const std::function<QString(const QString&)>& short_name_of) {
-    const QList<QStringView> names = QStringView(order.product_names).split(kPlus);
-    const QList<QStringView> quantities = QStringView(order.line_quantities).split(kPlus);
-    const QList<QStringView> attributes = QStringView(order.attributes).split(u"| + ");
+    const TextParts names = SplitParts(order.product_names, kPlus);
+    const TextParts quantities = SplitParts(order.line_quantities, kPlus);
+    const TextParts attributes = SplitParts(order.attributes, u"| + ");
     GoodsText goods;
     QString text;
+    text.reserve(order.product_names.size() + order.attributes.size() +
+                 (12 + separator.size()) * names.size());
     // The last product comes first on the waybill.
     for (qsizetype i = names.size(); i-- > 0;) {
         // A packer must tell the products apart: without a short name the title stands in, cut to fit.
         QString short_name = short_name_of ? short_name_of(names[i].toString()) : QString();
         if (short_name.isEmpty()) short_name = GbkByteFront(names[i].trimmed(), kTitleBytesOnWaybill);
-        const QStringView attribute = attributes.value(i);
-        const QStringView quantity = quantities.value(i);
+        const QStringView attribute = i < attributes.size() ? attributes[i] : QStringView();
+        const QStringView quantity = i < quantities.size() ? quantities[i] : QStringView();
         text += short_name;
         if (attribute == u"0|") {
             text += u" -(";
@@ -167,9 +171,8 @@ bool BuildWaybillList(OrderStore& store, const QList<WaybillOrder>& orders, bool
     OrderStore::Transaction transaction(store);
     if (!transaction.Active() || !store.Execute(QStringLiteral("DELETE FROM [快递单打印列表]"))) return false;
     const QList<QList<int>> groups = WaybillGroups(orders, merge);
-    QList<QVariantList> rows;
-    rows.reserve(groups.size());
-    for (qsizetype k = 0; k < groups.size(); ++k) {
+    // Each waybill's row is made as it is written.
+    const auto fill = [&](qsizetype k, QList<QString>& texts) {
         const QList<int>& group = groups[k];
         const WaybillOrder& last = orders[group.back()];
         QStringList goods;
@@ -182,7 +185,6 @@ bool BuildWaybillList(OrderStore& store, const QList<WaybillOrder>& orders, bool
             numbers_text += QLatin1Char(' ') + orders[i].order_number;
         }
         const QString receiver = WaybillReceiver(orders, group, merge);
-        const QString buyer = merge ? KeyParts(last.merge_key).first.toString() : last.buyer;
         ReceiverInfo to = ReceiverInfoParse(receiver);
         if (extras.privacy) {
             to.name = MaskedName(to.name);
@@ -190,38 +192,36 @@ bool BuildWaybillList(OrderStore& store, const QList<WaybillOrder>& orders, bool
             to.phone = MaskedPhone(to.phone);
         }
         const WaybillRouting routing = extras.routing.value(k);
-        QString texts[] = {merge ? numbers_text.remove(QLatin1Char('+')) : last.order_number,
-                           to.name,
-                           to.phone,
-                           to.mobile,
-                           to.province,
-                           to.city,
-                           to.district,
-                           to.street,
-                           to.postcode,
-                           buyer,
-                           Joined(group, orders, &WaybillOrder::custom1),
-                           Joined(group, orders, &WaybillOrder::custom2),
-                           Joined(group, orders, &WaybillOrder::custom3),
-                           merge ? goods.join(QLatin1Char(' ')) : goods.front(),
-                           merge ? QString::number(pieces) : last.quantity,
-                           Joined(group, orders, &WaybillOrder::message),
-                           Joined(group, orders, &WaybillOrder::memo),
-                           last.buyer_phone,
-                           last.buyer_mobile,
-                           numbers.value(k),
-                           routing.sortation,
-                           routing.consolidation,
-                           routing.route_code};
-        QVariantList values;
-        values.reserve(std::size(texts));
-        for (QString& text : texts) {
-            if (merge) text.remove(kStar);
-            values.append(std::move(text));
+        QString row[] = {merge ? numbers_text.remove(QLatin1Char('+')) : last.order_number,
+                         std::move(to.name),
+                         std::move(to.phone),
+                         std::move(to.mobile),
+                         std::move(to.province),
+                         std::move(to.city),
+                         std::move(to.district),
+                         std::move(to.street),
+                         std::move(to.postcode),
+                         merge ? KeyParts(last.merge_key).first.toString() : last.buyer,
+                         Joined(group, orders, &WaybillOrder::custom1),
+                         Joined(group, orders, &WaybillOrder::custom2),
+                         Joined(group, orders, &WaybillOrder::custom3),
+                         merge ? goods.join(QLatin1Char(' ')) : goods.front(),
+                         merge ? QString::number(pieces) : last.quantity,
+                         Joined(group, orders, &WaybillOrder::message),
+                         Joined(group, orders, &WaybillOrder::memo),
+                         last.buyer_phone,
+                         last.buyer_mobile,
+                         numbers.value(k),
+                         routing.sortation,
+                         routing.consolidation,
+                         routing.route_code};
+        texts.resize(std::size(row));  // its room stays from the first row on
+        for (qsizetype c = 0; c < texts.size(); ++c) {
+            if (merge) row[c].remove(kStar);
+            texts[c] = std::move(row[c]);
         }
-        rows.append(std::move(values));
-    }
-    return store.ExecuteEach(kInsert, rows) && transaction.Commit();
+    };
+    return store.ExecuteEachText(kInsert, groups.size(), fill) && transaction.Commit();
 }
 
 }  // namespace oa

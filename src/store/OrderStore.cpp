@@ -26,28 +26,32 @@
 namespace oa {
 namespace {
 
+// Encodes text into buffer as UTF-8; false, and nothing to bind, when it holds a NUL.
+bool EncodeWithoutNul(const QString& text, QByteArray& buffer, int* size) {
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    buffer.resize(utf8.requiredSpace(text.size()));
+    const qsizetype written = utf8.appendToBuffer(buffer.data(), text) - buffer.constData();
+    *size = static_cast<int>(written);
+    // In UTF-8 only U+0000 gives a zero byte.
+    return !std::memchr(buffer.constData(), 0, written);
+}
+
+// A text bound from buffer without a copy, so buffer must hold it until the statement has run (a bulk write
+// reuses one buffer per slot, row after row). A text holding a NUL takes its stored form first.
+void BindSqliteText(sqlite3_stmt* statement, int slot, const QString& text, QByteArray& buffer) {
+    int size = 0;
+    if (!EncodeWithoutNul(text, buffer, &size)) EncodeWithoutNul(StoredValue(text).toString(), buffer, &size);
+    sqlite3_bind_text(statement, slot, buffer.constData(), size, SQLITE_STATIC);
+}
+
 // One value bound to a SQLite statement as the store keeps it: numbers as numbers, bytes as a blob, NULL as
-// NULL, everything else as UTF-8 text. A text or blob is bound from buffer without a copy, so buffer must
-// hold it until the statement has run (a bulk write reuses one buffer per slot, row after row).
+// NULL, everything else as UTF-8 text, all from buffer as above.
 void BindSqliteValue(sqlite3_stmt* statement, int slot, const QVariant& given, QByteArray& buffer) {
-    // Encoded into the slot's buffer, which keeps its room from row to row. False when the text holds a NUL.
-    auto bind_text = [&](const QString& text) {
-        QStringEncoder utf8(QStringEncoder::Utf8);
-        buffer.resize(utf8.requiredSpace(text.size()));
-        const qsizetype size = utf8.appendToBuffer(buffer.data(), text) - buffer.constData();
-        // In UTF-8 only U+0000 gives a zero byte.
-        if (std::memchr(buffer.constData(), 0, size)) return false;
-        sqlite3_bind_text(statement, slot, buffer.constData(), static_cast<int>(size), SQLITE_STATIC);
-        return true;
-    };
-    // Most values are texts without a NUL, bound as they are; the others take the stored form.
-    if (given.typeId() == QMetaType::QString && bind_text(*static_cast<const QString*>(given.constData())))
-        return;
-    const QVariant value = StoredValue(given);
-    if (value.typeId() == QMetaType::QString) {
-        bind_text(*static_cast<const QString*>(value.constData()));
+    if (given.typeId() == QMetaType::QString) {
+        BindSqliteText(statement, slot, *static_cast<const QString*>(given.constData()), buffer);
         return;
     }
+    const QVariant value = StoredValue(given);
     switch (value.typeId()) {
         case QMetaType::Int:
         case QMetaType::LongLong:
@@ -288,20 +292,49 @@ bool OrderStore::ExecuteEach(const QString& sql, const QList<QVariantList>& rows
         }
         return maria_->RunEach(Dialect(sql), stored) || (last_error_ = maria_->LastError(), false);
     }
-    // One statement prepared once and bound through SQLite's own calls: a bulk write (a downloaded page, a
-    // print list, a copy batch) pays no per-value QVariant binding.
+    // Bound through SQLite's own calls: a bulk write (a downloaded page, a print list, a copy batch) pays no
+    // per-value QVariant binding.
+    return RunEachSqlite(sql, rows.size(),
+                         [&rows](sqlite3_stmt* statement, qsizetype row, QList<QByteArray>& buffers) {
+                             const QVariantList& values = rows[row];
+                             // Every slot is bound again; only a row with fewer values leaves some to clear.
+                             if (values.size() < buffers.size()) sqlite3_clear_bindings(statement);
+                             for (int i = 0; i < values.size() && i < buffers.size(); ++i)
+                                 BindSqliteValue(statement, i + 1, values[i], buffers[i]);
+                         });
+}
+
+bool OrderStore::ExecuteEachText(const QString& sql, qsizetype row_count,
+                                 const std::function<void(qsizetype row, QList<QString>& texts)>& fill) {
+    QList<QString> texts;
+    if (maria_) {
+        QList<QVariantList> rows;
+        for (qsizetype row = 0; row < row_count; ++row) {
+            fill(row, texts);
+            rows.append(QVariantList(texts.cbegin(), texts.cend()));
+        }
+        return ExecuteEach(sql, rows);
+    }
+    return RunEachSqlite(sql, row_count,
+                         [&](sqlite3_stmt* statement, qsizetype row, QList<QByteArray>& buffers) {
+                             fill(row, texts);
+                             if (texts.size() < buffers.size()) sqlite3_clear_bindings(statement);
+                             for (int i = 0; i < texts.size() && i < buffers.size(); ++i)
+                                 BindSqliteText(statement, i + 1, texts[i], buffers[i]);
+                         });
+}
+
+bool OrderStore::RunEachSqlite(
+    const QString& sql, qsizetype row_count,
+    const std::function<void(sqlite3_stmt*, qsizetype, QList<QByteArray>&)>& bind_row) {
     sqlite3* db = nullptr;
     sqlite3_stmt* statement = PrepareSqlite(sql, &db);
     if (!statement) return false;
     bool ok = true;
-    const int slot_count = sqlite3_bind_parameter_count(statement);
-    QList<QByteArray> buffers(slot_count);
-    for (const QVariantList& values : rows) {
+    QList<QByteArray> buffers(sqlite3_bind_parameter_count(statement));
+    for (qsizetype row = 0; row < row_count; ++row) {
         sqlite3_reset(statement);
-        // Every slot is bound again below; only a row with fewer values leaves some to be cleared.
-        if (values.size() < slot_count) sqlite3_clear_bindings(statement);
-        for (int i = 0; i < values.size() && i < slot_count; ++i)
-            BindSqliteValue(statement, i + 1, values[i], buffers[i]);
+        bind_row(statement, row, buffers);
         if (sqlite3_step(statement) != SQLITE_DONE) {
             last_error_ = QString::fromUtf8(sqlite3_errmsg(db));
             ok = false;

@@ -84,6 +84,10 @@ class OrderStore {
     bool Execute(const QString& sql, const QVariantList& values = {});
     // The statement prepared once and run with each list of values in turn; stops at the first failure.
     bool ExecuteEach(const QString& sql, const QList<QVariantList>& rows);
+    // The same for rows of texts that fill makes one at a time, into texts (which keeps its room from row to
+    // row): a large list is written without holding every row or a QVariant per value.
+    bool ExecuteEachText(const QString& sql, qsizetype row_count,
+                         const std::function<void(qsizetype row, QList<QString>& texts)>& fill);
     RecordCursor Query(const QString& sql, const QVariantList& values = {});
     // Reads the query's rows straight from SQLite, without a QVariant per value: for each row, the UTF-8
     // text of every result column (empty for NULL). For large list fills.
@@ -126,6 +130,10 @@ class OrderStore {
     sqlite3* SqliteHandle();  // the file's own handle, for bulk reads and writes
     // The statement prepared on the file's handle (db gets it); nullptr with the reason in LastError().
     sqlite3_stmt* PrepareSqlite(const QString& sql, sqlite3** db);
+    // One statement prepared once and run row_count times, each row bound by bind_row (which is given the
+    // statement, the row, and a buffer per slot that holds what it binds until the row has run).
+    bool RunEachSqlite(const QString& sql, qsizetype row_count,
+                       const std::function<void(sqlite3_stmt*, qsizetype, QList<QByteArray>&)>& bind_row);
     QString Dialect(const QString& sql) const;
     bool Begin(Isolation isolation = Isolation::kDefault);
     bool Finish(bool commit);
