@@ -17,6 +17,7 @@
 
 #include "BenchSupport.h"
 #include "common/Clock.h"
+#include "common/HeapTuning.h"
 #include "config/DownloadSettings.h"
 #include "config/Endpoints.h"
 #include "config/RunDirectory.h"
@@ -83,6 +84,7 @@ QList<WaybillOrder> Fill(OrderStore& store, int round) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    oa::KeepFreedMemoryForReuse();  // as the programs do
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     if (argc != 2) {

@@ -11,6 +11,7 @@
 
 #include "BenchOrders.h"
 #include "BenchSupport.h"
+#include "common/HeapTuning.h"
 #include "config/RunDirectory.h"
 #include "gui/app/MainWindow.h"
 #include "gui/shell/AppSession.h"
@@ -52,6 +53,7 @@ int One(int orders) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    oa::KeepFreedMemoryForReuse();  // as the programs do
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const QStringList arguments = QApplication::arguments();

@@ -16,6 +16,7 @@
 
 #include "BenchOrders.h"
 #include "BenchSupport.h"
+#include "common/HeapTuning.h"
 #include "config/RunDirectory.h"
 #include "gui/app/MainWindow.h"
 #include "gui/printing/ReportPreviewWindow.h"
@@ -109,6 +110,7 @@ int One() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    oa::KeepFreedMemoryForReuse();  // as the programs do
     QTemporaryDir dir;
     const QString print_dir = dir.filePath(QStringLiteral("cups"));
     // Before Qt first asks for printers: libcups reads its server once; the children inherit it.

@@ -21,6 +21,7 @@
 
 #include "WaybillJob.h"
 #include "common/Clock.h"
+#include "common/HeapTuning.h"
 #include "config/RunDirectory.h"
 #include "orders/CommandDispatcher.h"
 #include "orders/OrderLists.h"
@@ -201,6 +202,7 @@ bool BuildVsFloor(const QString& database) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    oa::KeepFreedMemoryForReuse();  // as the programs do
     QTemporaryDir dir;
     const QString print_dir = dir.filePath(QStringLiteral("cups"));
     // Before Qt first asks for printers: libcups reads its server once. A whole-process run inherits it.

@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include "WaybillJob.h"
+#include "common/HeapTuning.h"
 #include "gui/printing/ReportPreviewWindow.h"
 #include "printing/report/ReportDocument.h"
 #include "store/OrderStore.h"
@@ -104,6 +105,7 @@ double FreshProcessFirstPageMs(const QString& template_path, const QString& data
 }  // namespace
 
 int main(int argc, char** argv) {
+    oa::KeepFreedMemoryForReuse();  // as the programs do
     if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc == 4 && QByteArray(argv[1]) == "--first-preview")

@@ -11,6 +11,7 @@
 #include "cli/CliSession.h"
 #include "cli/CliStore.h"
 #include "cli/CliUpdate.h"
+#include "common/HeapTuning.h"
 #include "printing/report/ReportDocument.h"
 #include "update/DesktopIntegration.h"
 
@@ -67,6 +68,7 @@ int Usage(const QString& problem) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    oa::KeepFreedMemoryForReuse();
     // Printing needs a GUI application; without a display it works off-screen.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/HeapTuning.h"
 #include "gui/app/AppController.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/Translations.h"
@@ -48,6 +49,7 @@ int main(int argc, char* argv[]) {
             return 0;
         }
     }
+    oa::KeepFreedMemoryForReuse();
     // No AA_ShareOpenGLContexts here: the embedded browser's library makes the context it shares when it is
     // first loaded (BrowserLoader), so a start that opens no browser window does not pay for it.
     QApplication application(argc, argv);

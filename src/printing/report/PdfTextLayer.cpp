@@ -176,8 +176,13 @@ bool PdfTextLayer::Repair(const QString& path, QString* error) const {
     QFile file(path);
     qint64 size = -1;
     try {
+        if (!file.open(QIODevice::ReadWrite)) throw std::runtime_error(file.errorString().toStdString());
+        // Read from memory: from the file, qpdf seeks and reads once per object, tens of thousands of calls
+        // for a few hundred pages.
+        const QByteArray content = file.readAll();
         QPDF pdf;
-        pdf.processFile(QFile::encodeName(path).constData());
+        pdf.processMemoryFile(QFile::encodeName(path).constData(), content.constData(),
+                              static_cast<size_t>(content.size()));
         // Only the fonts the pages use: the writer keeps one font object per font, shared by every page.
         QList<NewStream> repaired;
         std::set<QPDFObjGen> seen;
@@ -196,7 +201,6 @@ bool PdfTextLayer::Repair(const QString& path, QString* error) const {
             }
         }
         if (repaired.isEmpty()) return true;
-        if (!file.open(QIODevice::ReadWrite)) throw std::runtime_error(file.errorString().toStdString());
         size = file.size();
         const QByteArray update = IncrementalUpdate(pdf, repaired, size, LastXrefOffset(file));
         file.seek(size);
