@@ -3,7 +3,7 @@
 // job's file is complete, write back), as a whole process of its own and inside a warm one, against
 // glabels-3-batch printing the same 500 rows to PDF; ours and gLabels alternate run by run and the ratios
 // are the medians of each run's own. And BuildWaybillList for 1,000 orders in merge mode against a bare
-// prepared insert of the same rows.
+// prepared insert of the same rows, alternated run by run, the ratio the median of each pair's own.
 // Usage: bench_waybill_print [JOB_DIR]   (a peer job of data.csv and waybill.glabels; written here when not
 // given), or bench_waybill_print --build-only for the list build alone
 #include <sqlite3.h>
@@ -142,7 +142,7 @@ bool BuildVsFloor(const QString& database) {
 
     QList<WaybillOrder> thousand = Orders(bench::MakeWaybillRows(1000));
     const QStringList numbers = WaybillNumbers(QStringLiteral("770000000000"), 1, 1000);
-    QList<double> build, floor;
+    QList<double> build, floor, ratios;
     for (int run = 0; run < kBuildRuns; ++run) {
         QElapsedTimer timer;
         bench::SettleHeap();
@@ -192,10 +192,12 @@ bool BuildVsFloor(const QString& database) {
             transaction.Commit();
         }
         floor.append(timer.nsecsElapsed() / 1e6);
+        ratios.append(build.back() / floor.back());
     }
     std::printf("figure build_waybill_list_1000 %.2f ms\n", bench::Median(build));
     std::printf("figure raw_sqlite_insert_1000 %.2f ms\n", bench::Median(floor));
-    std::printf("ratio build_vs_insert_floor %.3f\n", bench::Median(build) / bench::Median(floor));
+    // Each run's own ratio: the machine's speed moves both sides of a pair alike.
+    std::printf("ratio build_vs_insert_floor %.3f\n", bench::Median(ratios));
     return true;
 }
 

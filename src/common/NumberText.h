@@ -17,4 +17,8 @@ double LeadingNumber(const QString& text);
 // be anything.
 qint64 SaturatingAdd(qint64 a, qint64 b);
 
+// The text as a whole number, blanks at its ends allowed, 0 when it is none: QString::toLongLong's reading,
+// with plain digits read directly (a list build reads one per product line).
+qint64 WholeNumber(QStringView text);
+
 }  // namespace oa

@@ -83,34 +83,34 @@ qsizetype GbkByteLength(QStringView text) {
     qsizetype bytes = 0;
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype n = PointAt(text, i);
-        bytes += CodePointBytes(text.mid(i, n));
+        bytes += CodePointBytes(text.sliced(i, n));
         i += n;
     }
     return bytes;
 }
 
-QString GbkByteFront(QStringView text, qsizetype max_bytes) {
+QStringView GbkByteFront(QStringView text, qsizetype max_bytes) {
     qsizetype used = 0;
     qsizetype end = 0;
     while (end < text.size()) {
         const qsizetype n = PointAt(text, end);
-        used += CodePointBytes(text.mid(end, n));
+        used += CodePointBytes(text.sliced(end, n));
         if (used > max_bytes) break;
         end += n;
     }
-    return text.left(end).toString();
+    return text.left(end);
 }
 
-QString GbkByteBack(QStringView text, qsizetype max_bytes) {
+QStringView GbkByteBack(QStringView text, qsizetype max_bytes) {
     qsizetype used = 0;
     qsizetype start = text.size();
     while (start > 0) {
         const qsizetype n = PointBefore(text, start);
-        used += CodePointBytes(text.mid(start - n, n));
+        used += CodePointBytes(text.sliced(start - n, n));
         if (used > max_bytes) break;
         start -= n;
     }
-    return text.mid(start).toString();
+    return text.sliced(start);
 }
 
 }  // namespace oa

@@ -20,8 +20,8 @@ QString Big5ToGbkSimplified(QByteArrayView big5);
 // Length in GBK bytes (GB18030 bytes): ASCII 1, a GBK character 2, a character beyond GBK 4.
 qsizetype GbkByteLength(QStringView text);
 // The longest front / back of text whose GBK length is at most max_bytes. A character that would be
-// split is left out whole, so no half character is ever produced.
-QString GbkByteFront(QStringView text, qsizetype max_bytes);
-QString GbkByteBack(QStringView text, qsizetype max_bytes);
+// split is left out whole, so no half character is ever produced. A view into text.
+QStringView GbkByteFront(QStringView text, qsizetype max_bytes);
+QStringView GbkByteBack(QStringView text, qsizetype max_bytes);
 
 }  // namespace oa

@@ -1,5 +1,7 @@
 #include "common/TextUtil.h"
 
+#include <algorithm>
+
 namespace oa {
 
 QString TextBetween(const QString& source, const QString& left, const QString& right) {
@@ -29,6 +31,55 @@ QString PercentEncode(const QString& text) {
 // QChar::isSpace covers the Unicode space separators, U+3000 among them.
 QString TrimBlanks(const QString& text) {
     return text.trimmed();
+}
+
+qsizetype IndexOfShort(QStringView text, QStringView needle, qsizetype from) {
+    if (needle.isEmpty()) return from <= text.size() ? from : -1;
+    const QChar first = needle.front();
+    for (qsizetype at = std::max<qsizetype>(from, 0); at + needle.size() <= text.size(); ++at) {
+        if (text[at] == first && std::equal(needle.begin() + 1, needle.end(), text.begin() + at + 1))
+            return at;
+    }
+    return -1;
+}
+
+void RemoveAll(QString& text, QStringView needle) {
+    qsizetype found = IndexOfShort(text, needle);
+    if (needle.isEmpty() || found < 0) return;
+    QChar* out = text.data() + found;  // detaches once, and only when there is something to remove
+    const QChar* const begin = text.constData();
+    qsizetype from = found + needle.size();
+    while ((found = IndexOfShort(QStringView(begin, text.size()), needle, from)) >= 0) {
+        out = std::copy(begin + from, begin + found, out);
+        from = found + needle.size();
+    }
+    out = std::copy(begin + from, begin + text.size(), out);
+    text.truncate(out - begin);
+}
+
+TextParts SplitParts(QStringView text, QChar separator) {
+    TextParts parts;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != separator) continue;
+        parts.append(text.sliced(start, i - start));
+        start = i + 1;
+    }
+    parts.append(text.sliced(start));
+    return parts;
+}
+
+TextParts SplitParts(QStringView text, QStringView separator) {
+    if (separator.size() == 1) return SplitParts(text, separator.front());
+    TextParts parts;
+    qsizetype start = 0;
+    for (qsizetype at = IndexOfShort(text, separator); at >= 0 && !separator.isEmpty();
+         at = IndexOfShort(text, separator, start)) {
+        parts.append(text.sliced(start, at - start));
+        start = at + separator.size();
+    }
+    parts.append(text.sliced(start));
+    return parts;
 }
 
 }  // namespace oa

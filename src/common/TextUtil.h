@@ -3,7 +3,6 @@
 #include <QList>
 #include <QPair>
 #include <QString>
-#include <QStringTokenizer>
 #include <QVarLengthArray>
 
 namespace oa {
@@ -22,14 +21,19 @@ QString PercentEncode(const QString& text);
 // Removes leading and trailing white space, the ideographic space U+3000 included.
 QString TrimBlanks(const QString& text);
 
-// The parts of text between separators (empty ones kept), as views into it, held on the stack when there
-// are few: for the short joined fields split once per order in a bulk job.
+// The short texts of an order (a receiver, a product list) are searched and split thousands of times in a
+// bulk job; Qt's general string search costs more to set up than these texts take to scan, so the helpers
+// below look for the needle's first character and compare the rest.
+
+// The first needle in text at or after from, or -1 (an empty needle is found at from).
+qsizetype IndexOfShort(QStringView text, QStringView needle, qsizetype from = 0);
+// Removes every needle from text in place, left to right without overlaps, as QString::remove does.
+void RemoveAll(QString& text, QStringView needle);
+
+// The parts of text between separators (empty ones kept, so an empty text is one empty part), as views into
+// it, held on the stack when there are few.
 using TextParts = QVarLengthArray<QStringView, 8>;
-template <typename Separator>
-TextParts SplitParts(QStringView text, Separator separator) {
-    TextParts parts;
-    for (QStringView part : text.tokenize(separator)) parts.append(part);
-    return parts;
-}
+TextParts SplitParts(QStringView text, QChar separator);
+TextParts SplitParts(QStringView text, QStringView separator);
 
 }  // namespace oa

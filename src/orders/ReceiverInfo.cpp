@@ -20,23 +20,10 @@ QStringView At(const TextParts& parts, qsizetype index) {
     return index < parts.size() ? parts[index] : QStringView();
 }
 
-QString JoinFrom(const TextParts& parts, qsizetype from) {
-    QString joined;
-    for (qsizetype i = from; i < parts.size(); ++i) joined += parts[i];
-    return joined;
-}
-
-// Province, city, district and street from the blank-separated area pieces: with more than three pieces
-// the fourth and later make the street; otherwise there is no district.
-void ReadArea(const TextParts& pieces, ReceiverInfo* info) {
-    info->province = Trim(At(pieces, 0)).toString();
-    info->city = Trim(At(pieces, 1)).toString();
-    if (pieces.size() > 3) {
-        info->district = Trim(At(pieces, 2)).toString();
-        info->street = JoinFrom(pieces, 3);
-    } else {
-        info->street = Trim(At(pieces, 2)).toString();
-    }
+// The parts from the given one on, joined without a separator, into into (which must not hold them).
+void JoinInto(const TextParts& parts, qsizetype from, QString& into) {
+    into.resize(0);
+    for (qsizetype i = from; i < parts.size(); ++i) into += parts[i];
 }
 
 }  // namespace
@@ -47,55 +34,104 @@ QString ReceiverInfo::ToText() const {
            QLatin1Char('(') + postcode + QLatin1Char(')');
 }
 
-ReceiverInfo ReceiverInfoParse(const QString& text) {
+ReceiverInfo ReceiverInfoParse(QStringView text) {
+    ReceiverParser parser;
+    const ReceiverParser::Parts& parts = parser.Parse(text);
     ReceiverInfo info;
-    QString postcode = GbkByteBack(text, 8);
-    postcode.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
-    const QString bracketed = QLatin1Char('(') + postcode + QLatin1Char(')');
-    QString rest = text;
-    rest.remove(QStringLiteral("  "));
-    rest.remove(bracketed);
-    rest.remove(QChar(0xFF08)).remove(QChar(0xFF09));
-    // The parts and pieces are views into rest: only the fields kept are copied out.
-    const TextParts parts = SplitParts(rest, QLatin1Char(','));
+    info.name = parts.name.toString();
+    info.phone = parts.phone.toString();
+    info.mobile = parts.mobile.toString();
+    info.province = parts.province.toString();
+    info.city = parts.city.toString();
+    info.district = parts.district.toString();
+    info.street = parts.street.toString();
+    info.postcode = parts.postcode.toString();
+    return info;
+}
+
+const ReceiverParser::Parts& ReceiverParser::Parse(QStringView text) {
+    parts_ = Parts();
+    // The post code: the last 8 GBK bytes without their brackets.
+    postcode_.resize(0);
+    postcode_ += GbkByteBack(text, 8);
+    postcode_.removeIf([](QChar c) { return c == QLatin1Char('(') || c == QLatin1Char(')'); });
+    parts_.postcode = postcode_;
+    bracketed_.resize(0);
+    bracketed_ += QLatin1Char('(');
+    bracketed_ += parts_.postcode;
+    bracketed_ += QLatin1Char(')');
+    // The rest: the text without double blanks, then without the bracketed post code, then without
+    // full-width brackets, each step on what the one before left.
+    rest_.resize(0);
+    rest_ += text;
+    RemoveAll(rest_, u"  ");
+    RemoveAll(rest_, bracketed_);
+    rest_.removeIf([](QChar c) { return c == QChar(0xFF08) || c == QChar(0xFF09); });
+
+    // Province, city, district and street from the blank-separated area pieces: with more than three pieces
+    // the fourth and later make the street; otherwise there is no district.
+    const auto read_area = [this](const TextParts& pieces) {
+        parts_.province = Trim(At(pieces, 0));
+        parts_.city = Trim(At(pieces, 1));
+        if (pieces.size() > 3) {
+            parts_.district = Trim(At(pieces, 2));
+            JoinInto(pieces, 3, street_);
+            parts_.street = street_;
+        } else {
+            parts_.street = Trim(At(pieces, 2));
+        }
+    };
+    // The parts and pieces are views into rest_ or joined_; a street of several pieces is joined into
+    // street_.
+    const TextParts parts = SplitParts(rest_, QLatin1Char(','));
     const qsizetype n = parts.size();
     if (n == 3) {
-        info.name = Trim(parts[0]).toString();
-        info.mobile = Trim(parts[1]).toString();
+        parts_.name = Trim(parts[0]);
+        parts_.mobile = Trim(parts[1]);
         const TextParts pieces = SplitParts(parts[2], QLatin1Char(' '));
         const qsizetype m = pieces.size();
         if (m == 3) {
-            info.province = Trim(pieces[0]).toString();
-            info.city = Trim(pieces[1]).toString();
-            info.street = Trim(pieces[2]).toString();
+            parts_.province = Trim(pieces[0]);
+            parts_.city = Trim(pieces[1]);
+            parts_.street = Trim(pieces[2]);
         } else if (m >= 4) {
-            info.province = Trim(pieces[0]).toString();
-            info.city = Trim(pieces[1]).toString();
-            info.district = Trim(pieces[2]).toString();
-            info.street = m == 4 ? Trim(pieces[3]).toString() : Trim(JoinFrom(pieces, 3)).toString();
+            parts_.province = Trim(pieces[0]);
+            parts_.city = Trim(pieces[1]);
+            parts_.district = Trim(pieces[2]);
+            if (m == 4) {
+                parts_.street = Trim(pieces[3]);
+            } else {
+                JoinInto(pieces, 3, street_);
+                parts_.street = Trim(street_);
+            }
         }
     } else if (n > 3) {
-        info.name = Trim(parts[0]).toString();
-        info.mobile = Trim(parts[1]).toString();
+        parts_.name = Trim(parts[0]);
+        parts_.mobile = Trim(parts[1]);
         if (GbkByteLength(parts[2]) > 21) {
             // The address came third.
-            const QString address = JoinFrom(parts, 2);
-            ReadArea(SplitParts(Trim(address), QLatin1Char(' ')), &info);
+            JoinInto(parts, 2, joined_);
+            read_area(SplitParts(Trim(joined_), QLatin1Char(' ')));
         } else {
-            info.phone = Trim(parts[2]).toString();
-            const QString area = JoinFrom(parts, 3);
-            const TextParts pieces = SplitParts(Trim(area), QLatin1Char(' '));
+            parts_.phone = Trim(parts[2]);
+            JoinInto(parts, 3, joined_);
+            const TextParts pieces = SplitParts(Trim(joined_), QLatin1Char(' '));
             if (pieces.size() == 2) {
-                info.province = Trim(pieces[0]).toString();
-                info.street = Trim(pieces[1]).toString();
+                parts_.province = Trim(pieces[0]);
+                parts_.street = Trim(pieces[1]);
             } else {
-                ReadArea(pieces, &info);
+                read_area(pieces);
             }
         }
     }
-    info.street.remove(bracketed);
-    info.postcode = postcode;
-    return info;
+    // Joining the street's pieces can make the bracketed post code again.
+    if (IndexOfShort(parts_.street, bracketed_) >= 0) {
+        QString street = parts_.street.toString();
+        RemoveAll(street, bracketed_);
+        street_ = std::move(street);
+        parts_.street = street_;
+    }
+    return parts_;
 }
 
 }  // namespace oa

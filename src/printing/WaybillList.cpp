@@ -1,6 +1,10 @@
 #include "printing/WaybillList.h"
 
 #include <QHash>
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <string_view>
 
 #include "common/NumberText.h"
 #include "common/TextCodec.h"
@@ -30,34 +34,111 @@ const QString kInsert = QStringLiteral(
     "?, "
     "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 
-// Values joined with " + " between them only: a group of one gives that one value.
-QString Joined(const QList<int>& group, const QList<WaybillOrder>& orders, QString WaybillOrder::*field) {
+// Values joined with " + " between them only: a group of one gives that one value, a larger group's are
+// joined into room.
+QStringView Joined(const QList<int>& group, const QList<WaybillOrder>& orders, QString WaybillOrder::*field,
+                   QString& room) {
     if (group.size() == 1) return orders[group.front()].*field;
-    QStringList values;
-    for (int i : group) values.append(orders[i].*field);
-    return values.join(kPlus);
+    room.resize(0);
+    for (qsizetype k = 0; k < group.size(); ++k) {
+        if (k > 0) room += kPlus;
+        room += orders[group[k]].*field;
+    }
+    return room;
 }
 
-QString MaskedPhone(const QString& phone) {
-    const QString digits = phone.trimmed();
-    if (digits.size() < 7) return digits;
+QString MaskedPhone(QStringView phone) {
+    const QStringView digits = phone.trimmed();
+    if (digits.size() < 7) return digits.toString();
     // The middle four of a mobile number (138****5678); of a longer or shorter one, the four before the last
     // four.
     const qsizetype start = digits.size() == 11 ? 3 : digits.size() - 8;
     return digits.left(start) + QStringLiteral("****") + digits.mid(start + 4);
 }
 
-QString MaskedName(const QString& name) {
-    const QString trimmed = name.trimmed();
-    if (trimmed.size() <= 1) return trimmed;
-    return trimmed.left(1) + QString(trimmed.size() - 1, QLatin1Char('*'));
+QString MaskedName(QStringView name) {
+    const QStringView trimmed = name.trimmed();
+    if (trimmed.size() <= 1) return trimmed.toString();
+    return trimmed.left(1).toString() + QString(trimmed.size() - 1, QLatin1Char('*'));
 }
 
 // The buyer and the receiver a merge key joins.
 std::pair<QStringView, QStringView> KeyParts(const QString& key) {
-    const qsizetype at = key.indexOf(kKeySeparator);
+    const qsizetype at = IndexOfShort(key, kKeySeparator);
     if (at < 0) return {key, QStringView()};
     return {QStringView(key).left(at), QStringView(key).sliced(at + kKeySeparator.size())};
+}
+
+// Blanks (QChar::isSpace) off both ends of text from position from on, in place.
+void TrimFrom(QString& text, qsizetype from) {
+    qsizetype end = text.size();
+    while (end > from && text[end - 1].isSpace()) --end;
+    text.truncate(end);
+    qsizetype start = from;
+    while (start < end && text[start].isSpace()) ++start;
+    if (start > from) text.remove(from, start - from);
+}
+
+// Appends one order's goods, untrimmed, to text, and gives its pieces: "short name attribute(n件) " per line
+// with the separator after each, the last line first. attribute_room holds an attribute while it is cleaned,
+// so a bulk job that keeps both strings allocates nothing once they have grown.
+qint64 AppendGoods(const WaybillOrder& order, const QString& separator,
+                   const std::function<QString(const QString&)>& short_name_of, QString& text,
+                   QString& attribute_room) {
+    const TextParts names = SplitParts(order.product_names, kPlus);
+    const TextParts quantities = SplitParts(order.line_quantities, kPlus);
+    const TextParts attributes = SplitParts(order.attributes, u"| + ");
+    text.reserve(text.size() + order.product_names.size() + order.attributes.size() +
+                 (12 + separator.size()) * names.size());
+    qint64 pieces = 0;
+    // The last product comes first on the waybill.
+    for (qsizetype i = names.size(); i-- > 0;) {
+        // A packer must tell the products apart: without a short name the title stands in, cut to fit.
+        const QString short_name = short_name_of ? short_name_of(names[i].toString()) : QString();
+        if (short_name.isEmpty())
+            text += GbkByteFront(names[i].trimmed(), kTitleBytesOnWaybill);
+        else
+            text += short_name;
+        const QStringView attribute = i < attributes.size() ? attributes[i] : QStringView();
+        const QStringView quantity = i < quantities.size() ? quantities[i] : QStringView();
+        if (attribute == u"0|") {
+            text += u" -(";
+        } else {
+            text += QLatin1Char(' ');
+            // Most attributes hold nothing to drop and go on as they are.
+            const auto droppable = [](QChar c) {
+                return c == QLatin1Char('|') || c == QChar(u'颜') || c == QChar(u'尺');
+            };
+            if (std::none_of(attribute.begin(), attribute.end(), droppable)) {
+                text += attribute;
+            } else {
+                attribute_room.resize(0);
+                attribute_room += attribute;
+                RemoveAll(attribute_room, u"|");
+                RemoveAll(attribute_room, u"颜色：");
+                RemoveAll(attribute_room, u"尺码：");
+                text += attribute_room;
+            }
+            text += QLatin1Char('(');
+        }
+        text += quantity;
+        text += u"件) ";
+        text += separator;
+        pieces = SaturatingAdd(pieces, WholeNumber(quantity));
+    }
+    return pieces;
+}
+
+// A merge key as a hash key, a view into its order. Hashed with the standard library's hash, several times
+// quicker than Qt's on keys this long; a selection is the seller's own orders, a few thousand at most.
+struct KeyView {
+    QStringView text;
+    bool operator==(const KeyView& other) const { return text == other.text; }
+};
+size_t qHash(const KeyView& key, size_t seed) {
+    return std::hash<std::u16string_view>{}(
+               std::u16string_view(reinterpret_cast<const char16_t*>(key.text.utf16()), key.text.size())) ^
+           seed;
 }
 
 }  // namespace
@@ -96,68 +177,48 @@ OrderKeys KeysOf(const QList<WaybillOrder>& orders) {
 
 GoodsText WaybillGoodsText(const WaybillOrder& order, const QString& separator,
                            const std::function<QString(const QString&)>& short_name_of) {
-    const TextParts names = SplitParts(order.product_names, kPlus);
-    const TextParts quantities = SplitParts(order.line_quantities, kPlus);
-    const TextParts attributes = SplitParts(order.attributes, u"| + ");
     GoodsText goods;
-    QString text;
-    text.reserve(order.product_names.size() + order.attributes.size() +
-                 (12 + separator.size()) * names.size());
-    // The last product comes first on the waybill.
-    for (qsizetype i = names.size(); i-- > 0;) {
-        // A packer must tell the products apart: without a short name the title stands in, cut to fit.
-        QString short_name = short_name_of ? short_name_of(names[i].toString()) : QString();
-        if (short_name.isEmpty()) short_name = GbkByteFront(names[i].trimmed(), kTitleBytesOnWaybill);
-        const QStringView attribute = i < attributes.size() ? attributes[i] : QStringView();
-        const QStringView quantity = i < quantities.size() ? quantities[i] : QStringView();
-        text += short_name;
-        if (attribute == u"0|") {
-            text += u" -(";
-        } else {
-            QString plain = attribute.toString();
-            plain.remove(QLatin1Char('|')).remove(QStringLiteral("颜色：")).remove(QStringLiteral("尺码："));
-            text += QLatin1Char(' ') + plain + QLatin1Char('(');
-        }
-        text += quantity;
-        text += u"件) ";
-        text += separator;
-        goods.pieces = SaturatingAdd(goods.pieces, quantity.trimmed().toLongLong());
-    }
-    goods.text = text.trimmed();
+    QString attribute_room;
+    goods.pieces = AppendGoods(order, separator, short_name_of, goods.text, attribute_room);
+    TrimFrom(goods.text, 0);
     return goods;
 }
 
 QList<QList<int>> WaybillGroups(const QList<WaybillOrder>& orders, bool merge) {
     QList<QList<int>> groups;
-    QHash<QString, qsizetype> by_key;
+    groups.reserve(orders.size());
+    if (!merge) {
+        for (int i = 0; i < orders.size(); ++i) groups.append(QList<int>{i});
+        return groups;
+    }
+    // Each key to its group's position + 1.
+    QHash<KeyView, qsizetype> group_of_key;
+    group_of_key.reserve(orders.size());
     for (int i = 0; i < orders.size(); ++i) {
-        if (!merge) {
+        qsizetype& group = group_of_key[KeyView{orders[i].merge_key}];
+        if (group == 0) {
             groups.append(QList<int>{i});
-            continue;
-        }
-        const auto found = by_key.constFind(orders[i].merge_key);
-        if (found != by_key.constEnd()) {
-            groups[*found].append(i);
+            group = groups.size();
         } else {
-            by_key.insert(orders[i].merge_key, groups.size());
-            groups.append(QList<int>{i});
+            groups[group - 1].append(i);
         }
     }
     return groups;
 }
 
-QString WaybillReceiver(const QList<WaybillOrder>& orders, const QList<int>& group, bool merge) {
+QStringView WaybillReceiver(const QList<WaybillOrder>& orders, const QList<int>& group, bool merge) {
     const WaybillOrder& last = orders[group.back()];
-    return merge ? KeyParts(last.merge_key).second.toString() : last.receiver;
+    return merge ? KeyParts(last.merge_key).second : QStringView(last.receiver);
 }
 
 QStringList IncompleteAddresses(const QList<WaybillOrder>& orders) {
     QStringList incomplete;
+    ReceiverParser parser;
+    const auto blank = [](QStringView text) {
+        return text.trimmed().isEmpty() || text.trimmed() == QLatin1String("0");
+    };
     for (const WaybillOrder& order : orders) {
-        const ReceiverInfo to = ReceiverInfoParse(order.receiver);
-        auto blank = [](const QString& text) {
-            return text.trimmed().isEmpty() || text.trimmed() == QLatin1String("0");
-        };
+        const ReceiverParser::Parts& to = parser.Parse(order.receiver);
         if ((blank(to.mobile) && blank(to.phone)) || blank(to.province) || blank(to.city) || blank(to.street))
             incomplete.append(order.order_number + QLatin1Char(' ') + order.receiver);
     }
@@ -171,54 +232,115 @@ bool BuildWaybillList(OrderStore& store, const QList<WaybillOrder>& orders, bool
     OrderStore::Transaction transaction(store);
     if (!transaction.Active() || !store.Execute(QStringLiteral("DELETE FROM [快递单打印列表]"))) return false;
     const QList<QList<int>> groups = WaybillGroups(orders, merge);
-    // Each waybill's row is made as it is written.
-    const auto fill = [&](qsizetype k, QList<QString>& texts) {
+    // Each waybill's row is made as it is written, as views into the orders or into room kept from row to row
+    // (a text the row makes lives in its column's room), so a row allocates nothing once the room has grown.
+    enum Column {
+        kOrderNumber,
+        kName,
+        kPhone,
+        kMobile,
+        kProvince,
+        kCity,
+        kDistrict,
+        kStreet,
+        kPostcode,
+        kBuyer,
+        kCustom1,
+        kCustom2,
+        kCustom3,
+        kGoods,
+        kQuantity,
+        kMessage,
+        kMemo,
+        kBuyerPhone,
+        kBuyerMobile,
+        kWaybillNumber,
+        kSortation,
+        kConsolidation,
+        kRouteCode,
+        kColumns
+    };
+    std::array<QString, kColumns> room;
+    QString attribute_room;
+    ReceiverParser parser;
+    const WaybillRouting no_routing;
+    const auto fill = [&](qsizetype k, QList<QStringView>& texts) {
         const QList<int>& group = groups[k];
         const WaybillOrder& last = orders[group.back()];
-        QStringList goods;
+        texts.resize(kColumns);
+        QString& goods = room[kGoods];
+        goods.resize(0);
         qint64 pieces = 0;
-        QString numbers_text;
-        for (int i : group) {
-            const GoodsText text = WaybillGoodsText(orders[i], separator, short_name_of);
-            goods.append(text.text);
-            pieces = SaturatingAdd(pieces, text.pieces);
-            numbers_text += QLatin1Char(' ') + orders[i].order_number;
+        if (merge) {
+            QString& order_numbers = room[kOrderNumber];
+            order_numbers.resize(0);
+            for (qsizetype n = 0; n < group.size(); ++n) {
+                const WaybillOrder& order = orders[group[n]];
+                if (n > 0) goods += QLatin1Char(' ');
+                const qsizetype from = goods.size();
+                pieces = SaturatingAdd(pieces,
+                                       AppendGoods(order, separator, short_name_of, goods, attribute_room));
+                TrimFrom(goods, from);
+                order_numbers += QLatin1Char(' ');
+                order_numbers += order.order_number;
+            }
+            QChar* const numbers_end = std::remove(
+                order_numbers.data(), order_numbers.data() + order_numbers.size(), QLatin1Char('+'));
+            order_numbers.truncate(numbers_end - order_numbers.constData());
+            texts[kOrderNumber] = order_numbers;
+            texts[kBuyer] = KeyParts(last.merge_key).first;
+            std::array<char, 24> digits;
+            const char* const digits_end = std::to_chars(digits.begin(), digits.end(), pieces).ptr;
+            room[kQuantity].resize(0);
+            room[kQuantity] += QLatin1StringView(digits.data(), digits_end - digits.data());
+            texts[kQuantity] = room[kQuantity];
+        } else {
+            AppendGoods(last, separator, short_name_of, goods, attribute_room);
+            TrimFrom(goods, 0);
+            texts[kOrderNumber] = last.order_number;
+            texts[kBuyer] = last.buyer;
+            texts[kQuantity] = last.quantity;
         }
-        const QString receiver = WaybillReceiver(orders, group, merge);
-        ReceiverInfo to = ReceiverInfoParse(receiver);
+        texts[kGoods] = goods;
+        const QStringView receiver = WaybillReceiver(orders, group, merge);
+        const ReceiverParser::Parts& to = parser.Parse(receiver);
+        texts[kName] = to.name;
+        texts[kPhone] = to.phone;
+        texts[kMobile] = to.mobile;
+        texts[kProvince] = to.province;
+        texts[kCity] = to.city;
+        texts[kDistrict] = to.district;
+        texts[kStreet] = to.street;
+        texts[kPostcode] = to.postcode;
         if (extras.privacy) {
-            to.name = MaskedName(to.name);
-            to.mobile = MaskedPhone(to.mobile);
-            to.phone = MaskedPhone(to.phone);
+            room[kName] = MaskedName(to.name);
+            room[kMobile] = MaskedPhone(to.mobile);
+            room[kPhone] = MaskedPhone(to.phone);
+            texts[kName] = room[kName];
+            texts[kMobile] = room[kMobile];
+            texts[kPhone] = room[kPhone];
         }
-        const WaybillRouting routing = extras.routing.value(k);
-        QString row[] = {merge ? numbers_text.remove(QLatin1Char('+')) : last.order_number,
-                         std::move(to.name),
-                         std::move(to.phone),
-                         std::move(to.mobile),
-                         std::move(to.province),
-                         std::move(to.city),
-                         std::move(to.district),
-                         std::move(to.street),
-                         std::move(to.postcode),
-                         merge ? KeyParts(last.merge_key).first.toString() : last.buyer,
-                         Joined(group, orders, &WaybillOrder::custom1),
-                         Joined(group, orders, &WaybillOrder::custom2),
-                         Joined(group, orders, &WaybillOrder::custom3),
-                         merge ? goods.join(QLatin1Char(' ')) : goods.front(),
-                         merge ? QString::number(pieces) : last.quantity,
-                         Joined(group, orders, &WaybillOrder::message),
-                         Joined(group, orders, &WaybillOrder::memo),
-                         last.buyer_phone,
-                         last.buyer_mobile,
-                         numbers.value(k),
-                         routing.sortation,
-                         routing.consolidation,
-                         routing.route_code};
-        texts.resize(std::size(row));  // its room stays from the first row on
-        for (qsizetype c = 0; c < texts.size(); ++c) {
-            if (merge) row[c].remove(kStar);
-            texts[c] = std::move(row[c]);
+        texts[kCustom1] = Joined(group, orders, &WaybillOrder::custom1, room[kCustom1]);
+        texts[kCustom2] = Joined(group, orders, &WaybillOrder::custom2, room[kCustom2]);
+        texts[kCustom3] = Joined(group, orders, &WaybillOrder::custom3, room[kCustom3]);
+        texts[kMessage] = Joined(group, orders, &WaybillOrder::message, room[kMessage]);
+        texts[kMemo] = Joined(group, orders, &WaybillOrder::memo, room[kMemo]);
+        texts[kBuyerPhone] = last.buyer_phone;
+        texts[kBuyerMobile] = last.buyer_mobile;
+        texts[kWaybillNumber] = k < numbers.size() ? QStringView(numbers[k]) : QStringView();
+        const WaybillRouting& routing = k < extras.routing.size() ? extras.routing[k] : no_routing;
+        texts[kSortation] = routing.sortation;
+        texts[kConsolidation] = routing.consolidation;
+        texts[kRouteCode] = routing.route_code;
+        if (!merge) return;
+        // The receiver's parts are cut from its text: without a star there, none of them has one.
+        const bool receiver_star = receiver.contains(kStar);
+        for (qsizetype c = 0; c < kColumns; ++c) {
+            if (c >= kName && c <= kPostcode && !receiver_star) continue;
+            if (texts[c].isEmpty() || !texts[c].contains(kStar)) continue;
+            QString plain = texts[c].toString();  // the text may lie in room[c]
+            room[c] = std::move(plain.remove(kStar));
+            texts[c] = room[c];
         }
     };
     return store.ExecuteEachText(kInsert, groups.size(), fill) && transaction.Commit();

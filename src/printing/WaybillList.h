@@ -56,8 +56,8 @@ GoodsText WaybillGoodsText(const WaybillOrder& order, const QString& separator,
 QList<QList<int>> WaybillGroups(const QList<WaybillOrder>& orders, bool merge);
 
 // The receiver text of a waybill: in merge mode the merge key's half, which every order of the group shares;
-// else the last order's own.
-QString WaybillReceiver(const QList<WaybillOrder>& orders, const QList<int>& group, bool merge);
+// else the last order's own. A view into the orders.
+QStringView WaybillReceiver(const QList<WaybillOrder>& orders, const QList<int>& group, bool merge);
 
 // The orders whose address would put a parcel at risk: no mobile and no phone, no province or city, or no
 // street. Each as "订单号 收货人信息", in selection order.

@@ -84,10 +84,11 @@ class OrderStore {
     bool Execute(const QString& sql, const QVariantList& values = {});
     // The statement prepared once and run with each list of values in turn; stops at the first failure.
     bool ExecuteEach(const QString& sql, const QList<QVariantList>& rows);
-    // The same for rows of texts that fill makes one at a time, into texts (which keeps its room from row to
-    // row): a large list is written without holding every row or a QVariant per value.
+    // The same for rows of texts that fill makes one at a time: it puts the row's texts into texts (which
+    // keeps its room from row to row) as views that must hold until fill is called again. A large list is
+    // written without holding every row, a QVariant or an allocation per value.
     bool ExecuteEachText(const QString& sql, qsizetype row_count,
-                         const std::function<void(qsizetype row, QList<QString>& texts)>& fill);
+                         const std::function<void(qsizetype row, QList<QStringView>& texts)>& fill);
     RecordCursor Query(const QString& sql, const QVariantList& values = {});
     // Reads the query's rows straight from SQLite, without a QVariant per value: for each row, the UTF-8
     // text of every result column (empty for NULL). For large list fills.

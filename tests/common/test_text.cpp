@@ -65,8 +65,8 @@ class TextTest : public QObject {
         QFETCH(QString, front);
         QFETCH(QString, back);
         QCOMPARE(GbkByteLength(text), qsizetype(bytes));
-        QCOMPARE(GbkByteFront(text, cut), front);
-        QCOMPARE(GbkByteBack(text, cut), back);
+        QCOMPARE(GbkByteFront(text, cut).toString(), front);
+        QCOMPARE(GbkByteBack(text, cut).toString(), back);
     }
 
     void textBetween_data() {
@@ -195,6 +195,45 @@ class TextTest : public QObject {
         QFETCH(double, value);
         QFETCH(QString, text);
         QCOMPARE(NumberText(value), text);
+    }
+
+    // The quick forms must read exactly as Qt's own: toLongLong, remove and split.
+    void wholeNumberReadsAsToLongLong() {
+        for (const QString& text :
+             {QStringLiteral("3"), QStringLiteral(" 12 "), QString(), QStringLiteral("abc"),
+              QStringLiteral("-5"), QStringLiteral("+7"), QStringLiteral("007"), QStringLiteral("12a"),
+              QStringLiteral("999999999999999999"), QStringLiteral("9999999999999999999"),
+              QStringLiteral("１２"), QStringLiteral("\u30003")})
+            QCOMPARE(WholeNumber(text), text.trimmed().toLongLong());
+    }
+    void shortSearchesMatchQt_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("needle");
+        QTest::newRow("three blanks") << QStringLiteral("a   b  c") << QStringLiteral("  ");
+        QTest::newRow("overlapping") << QStringLiteral("aaaaa") << QStringLiteral("aa");
+        QTest::newRow("at both ends") << QStringLiteral("(1)x(1)") << QStringLiteral("(1)");
+        QTest::newRow("cut short at the end") << QStringLiteral("x(31") << QStringLiteral("(310)");
+        QTest::newRow("none") << QStringLiteral("浙江省 杭州市") << QStringLiteral("颜色：");
+        QTest::newRow("every character") << QStringLiteral("☆☆") << QStringLiteral("☆");
+        QTest::newRow("empty text") << QString() << QStringLiteral(" + ");
+        QTest::newRow("separators at the ends") << QStringLiteral(" + a + + b + ") << QStringLiteral(" + ");
+        QTest::newRow("a separator's start") << QStringLiteral("a | b| + c|") << QStringLiteral("| + ");
+    }
+    void shortSearchesMatchQt() {
+        QFETCH(QString, text);
+        QFETCH(QString, needle);
+        QCOMPARE(IndexOfShort(text, needle), text.indexOf(needle));
+        QCOMPARE(IndexOfShort(text, needle, 2), text.indexOf(needle, 2));
+        QString removed = text;
+        RemoveAll(removed, needle);
+        QCOMPARE(removed, QString(text).remove(needle));
+        const auto as_list = [](const TextParts& parts) {
+            QStringList list;
+            for (QStringView part : parts) list.append(part.toString());
+            return list;
+        };
+        QCOMPARE(as_list(SplitParts(text, needle)), text.split(needle));
+        QCOMPARE(as_list(SplitParts(text, needle.front())), text.split(needle.front()));
     }
 };
 

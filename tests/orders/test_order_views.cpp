@@ -259,6 +259,11 @@ class OrderViewsTest : public QObject {
                                                           QString(),
                                                           QString(),
                                                           QStringLiteral("123456")};
+        QTest::newRow("joined street makes the post code again")
+            << QStringLiteral("甲, 1, 2, 省 市 区 路(3100 12)号(310012)")
+            << QStringList{QStringLiteral("甲"),   QStringLiteral("2"),     QStringLiteral("1"),
+                           QStringLiteral("省"),   QStringLiteral("市"),    QStringLiteral("区"),
+                           QStringLiteral("路号"), QStringLiteral("310012")};
     }
     void receiverParse() {
         QFETCH(QString, text);
@@ -266,6 +271,13 @@ class OrderViewsTest : public QObject {
         const ReceiverInfo info = ReceiverInfoParse(text);
         QCOMPARE((QStringList{info.name, info.phone, info.mobile, info.province, info.city, info.district,
                               info.street, info.postcode}),
+                 parts);
+        // A bulk job's parser keeps its room from text to text: nothing of the row before may show.
+        static ReceiverParser shared;
+        const ReceiverParser::Parts& views = shared.Parse(text);
+        QCOMPARE((QStringList{views.name.toString(), views.phone.toString(), views.mobile.toString(),
+                              views.province.toString(), views.city.toString(), views.district.toString(),
+                              views.street.toString(), views.postcode.toString()}),
                  parts);
     }
 

@@ -147,6 +147,29 @@ class WaybillsTest : public QObject {
                  (QList<QStringList>{{QString()}, {QString()}, {QString()}}));
     }
 
+    // A NUL from outside in one text of a row: that text is written as the store keeps texts (U+FFFD), the
+    // row's other texts as they are, and the next row as usual.
+    void textHoldingNulIsStoredForm() {
+        QString error;
+        auto store = OrderStore::Open(dir_.filePath(QStringLiteral("nul.db")), &error);
+        QVERIFY2(store, qPrintable(error));
+        const QString receiver =
+            QStringLiteral("张三, 13800000000, , 浙江省 杭州市 西湖区 文三路1号(310012)");
+        QList<WaybillOrder> orders = {Order(QStringLiteral("1"), QStringLiteral("a"), receiver),
+                                      Order(QStringLiteral("2"), QStringLiteral("b"), receiver)};
+        orders[0].message = QString(QStringLiteral("快") + QChar(0) + QStringLiteral("点"));
+        orders[1].message = QStringLiteral("慢");
+        QVERIFY(BuildWaybillList(*store, orders, false, {}, QStringLiteral("  "),
+                                 [](const QString&) { return QString(); }));
+        QCOMPARE(ListRows(*store, {QStringLiteral("订单号"), QStringLiteral("收件人姓名"),
+                                   QStringLiteral("买家留言"), QStringLiteral("收件人邮编")}),
+                 (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("张三"),
+                                      QString(QStringLiteral("快") + QChar(0xFFFD) + QStringLiteral("点")),
+                                      QStringLiteral("310012")},
+                                     {QStringLiteral("2"), QStringLiteral("张三"), QStringLiteral("慢"),
+                                      QStringLiteral("310012")}}));
+    }
+
     // Beyond the form: orders whose address would lose the parcel are named before printing; offsets are
     // kept per printer as well.
     void addressCheckAndPrinterOffsets() {
