@@ -85,6 +85,53 @@ class OrderStoreTest : public QObject {
         QVERIFY(store->Query(QStringLiteral("SELECT count(*) FROM [订单详表]")).Ok());
     }
 
+    // A bulk text write hands every row over in turn, made one at a time (on a second thread past one batch),
+    // a NUL as the store keeps it; a failing row stops it, and the rest of the list is not waited for.
+    void bulkTextsWrittenInTurn_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("duplicate");  // the row that repeats the first order number, -1 for none
+        QTest::newRow("none") << 0 << -1;
+        QTest::newRow("a few") << 5 << -1;
+        QTest::newRow("one batch") << 64 << -1;
+        QTest::newRow("one past a batch") << 65 << -1;
+        QTest::newRow("many batches") << 300 << -1;
+        QTest::newRow("failing early in many") << 300 << 70;
+    }
+    void bulkTextsWrittenInTurn() {
+        QFETCH(int, rows);
+        QFETCH(int, duplicate);
+        auto store = OpenStore(Path(QStringLiteral("bulk.db")));
+        QVERIFY(store);
+        QVERIFY(store->Execute(QStringLiteral("DELETE FROM 订单详表")));
+        const auto message = [](qsizetype row) {
+            return row == 150 ? QString(QStringLiteral("前") + QChar(0) + QStringLiteral("后"))
+                              : QStringLiteral("留言%1").arg(row);
+        };
+        QString number_room, message_room;
+        qsizetype last_row = -1;
+        bool in_turn = true;
+        const bool written =
+            store->ExecuteEachText(QStringLiteral("INSERT INTO 订单详表 (订单号, 买家留言) VALUES (?, ?)"),
+                                   rows, [&](qsizetype row, QList<QStringView>& texts) {
+                                       in_turn = in_turn && row == last_row + 1;
+                                       last_row = row;
+                                       number_room = QString::number(row == duplicate ? 0 : row);
+                                       message_room = message(row);
+                                       texts = {number_room, message_room};
+                                   });
+        QCOMPARE(written, duplicate < 0);
+        QVERIFY(in_turn);
+        RecordCursor cursor = store->Query(
+            QStringLiteral("SELECT 订单号, 买家留言 FROM 订单详表 ORDER BY CAST(订单号 AS INTEGER)"));
+        const int expected = duplicate < 0 ? rows : duplicate;
+        for (int row = 0; row < expected; ++row) {
+            QVERIFY(cursor.Next());
+            QCOMPARE(cursor.Text(QStringLiteral("订单号")), QString::number(row));
+            QCOMPARE(cursor.Text(QStringLiteral("买家留言")), StoredValue(message(row)).toString());
+        }
+        QVERIFY(!cursor.Next());
+    }
+
     void orderNumberIsUnique() {
         auto store = OpenStore(Path(QStringLiteral("unique.db")));
         QVERIFY(store->Append(QStringLiteral("订单详表"),
