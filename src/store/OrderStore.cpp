@@ -12,6 +12,7 @@
 #include <QStringEncoder>
 #include <QStringList>
 #include <QUuid>
+#include <QVarLengthArray>
 #include <cstring>
 
 #include "common/DateTimeText.h"
@@ -19,7 +20,6 @@
 #include "store/BigramTokenizer.h"
 #include "store/MariaDbConnection.h"
 #include "store/MariaDbSchema.h"
-#include "store/RowEncoder.h"
 #include "store/Schema.h"
 #include "store/SqlDialect.h"
 #include "store/SqlText.h"
@@ -307,9 +307,9 @@ bool OrderStore::ExecuteEach(const QString& sql, const QList<QVariantList>& rows
 
 bool OrderStore::ExecuteEachText(const QString& sql, qsizetype row_count,
                                  const std::function<void(qsizetype row, QList<QStringView>& texts)>& fill) {
+    QList<QStringView> texts;
     if (maria_) {
         QList<QVariantList> rows;
-        QList<QStringView> texts;
         for (qsizetype row = 0; row < row_count; ++row) {
             fill(row, texts);
             QVariantList values;
@@ -318,17 +318,38 @@ bool OrderStore::ExecuteEachText(const QString& sql, qsizetype row_count,
         }
         return ExecuteEach(sql, rows);
     }
-    // Each row is made and encoded ahead, on a second thread for a long list, while SQLite writes the row
-    // before: its texts are bound where they lie.
-    RowEncoder rows(row_count, fill);
-    QList<QByteArrayView> texts;
-    return RunEachSqlite(sql, row_count, [&](sqlite3_stmt* statement, qsizetype, QList<QByteArray>& buffers) {
-        rows.Next(texts);
-        if (texts.size() < buffers.size()) sqlite3_clear_bindings(statement);
-        for (int i = 0; i < texts.size() && i < buffers.size(); ++i)
-            sqlite3_bind_text(statement, i + 1, texts[i].data(), static_cast<int>(texts[i].size()),
-                              SQLITE_STATIC);
-    });
+    // The row's texts as UTF-8 one after another in one buffer that keeps its room, each bound where it lies.
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    QByteArray encoded;
+    QVarLengthArray<qsizetype, 32> ends;
+    return RunEachSqlite(sql, row_count,
+                         [&](sqlite3_stmt* statement, qsizetype row, QList<QByteArray>& buffers) {
+                             fill(row, texts);
+                             if (texts.size() < buffers.size()) sqlite3_clear_bindings(statement);
+                             const qsizetype bound = std::min(texts.size(), buffers.size());
+                             qsizetype units = 0;
+                             for (qsizetype i = 0; i < bound; ++i) units += texts[i].size();
+                             encoded.resize(utf8.requiredSpace(units));
+                             char* end = encoded.data();
+                             ends.resize(bound);
+                             for (qsizetype i = 0; i < bound; ++i) {
+                                 if (!texts[i].isEmpty()) end = utf8.appendToBuffer(end, texts[i]);
+                                 ends[i] = end - encoded.constData();
+                             }
+                             // In UTF-8 only U+0000 gives a zero byte; a row that holds one binds each text
+                             // in its stored form.
+                             if (std::memchr(encoded.constData(), 0, end - encoded.constData())) {
+                                 for (int i = 0; i < bound; ++i)
+                                     BindSqliteText(statement, i + 1, texts[i].toString(), buffers[i]);
+                                 return;
+                             }
+                             qsizetype start = 0;
+                             for (int i = 0; i < bound; ++i) {
+                                 sqlite3_bind_text(statement, i + 1, encoded.constData() + start,
+                                                   static_cast<int>(ends[i] - start), SQLITE_STATIC);
+                                 start = ends[i];
+                             }
+                         });
 }
 
 bool OrderStore::RunEachSqlite(

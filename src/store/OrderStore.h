@@ -86,9 +86,7 @@ class OrderStore {
     bool ExecuteEach(const QString& sql, const QList<QVariantList>& rows);
     // The same for rows of texts that fill makes one at a time: it puts the row's texts into texts (which
     // keeps its room from row to row) as views that must hold until fill is called again. A large list is
-    // written without holding every row, a QVariant or an allocation per value, and made on a second thread
-    // while the rows before are written: fill is called for the rows in turn, never twice at once, but not
-    // always on the calling thread.
+    // written without holding every row, a QVariant or an allocation per value.
     bool ExecuteEachText(const QString& sql, qsizetype row_count,
                          const std::function<void(qsizetype row, QList<QStringView>& texts)>& fill);
     RecordCursor Query(const QString& sql, const QVariantList& values = {});

@@ -85,8 +85,8 @@ class OrderStoreTest : public QObject {
         QVERIFY(store->Query(QStringLiteral("SELECT count(*) FROM [订单详表]")).Ok());
     }
 
-    // A bulk text write hands every row over in turn, made one at a time (on a second thread past one batch),
-    // a NUL as the store keeps it; a failing row stops it, and the rest of the list is not waited for.
+    // A bulk text write asks for every row in turn and writes it as made, a NUL as the store keeps it; a
+    // failing row stops it, the rows before it written.
     void bulkTextsWrittenInTurn_data() {
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("duplicate");  // the row that repeats the first order number, -1 for none
