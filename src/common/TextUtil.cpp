@@ -44,8 +44,9 @@ qsizetype IndexOfShort(QStringView text, QStringView needle, qsizetype from) {
 }
 
 void RemoveAll(QString& text, QStringView needle) {
+    if (needle.isEmpty()) return;
     qsizetype found = IndexOfShort(text, needle);
-    if (needle.isEmpty() || found < 0) return;
+    if (found < 0) return;
     QChar* out = text.data() + found;  // detaches once, and only when there is something to remove
     const QChar* const begin = text.constData();
     qsizetype from = found + needle.size();
@@ -70,11 +71,11 @@ TextParts SplitParts(QStringView text, QChar separator) {
 }
 
 TextParts SplitParts(QStringView text, QStringView separator) {
+    if (separator.isEmpty()) return {text};
     if (separator.size() == 1) return SplitParts(text, separator.front());
     TextParts parts;
     qsizetype start = 0;
-    for (qsizetype at = IndexOfShort(text, separator); at >= 0 && !separator.isEmpty();
-         at = IndexOfShort(text, separator, start)) {
+    for (qsizetype at = IndexOfShort(text, separator); at >= 0; at = IndexOfShort(text, separator, start)) {
         parts.append(text.sliced(start, at - start));
         start = at + separator.size();
     }

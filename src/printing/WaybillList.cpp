@@ -284,9 +284,7 @@ bool BuildWaybillList(OrderStore& store, const QList<WaybillOrder>& orders, bool
                 order_numbers += QLatin1Char(' ');
                 order_numbers += order.order_number;
             }
-            QChar* const numbers_end = std::remove(
-                order_numbers.data(), order_numbers.data() + order_numbers.size(), QLatin1Char('+'));
-            order_numbers.truncate(numbers_end - order_numbers.constData());
+            order_numbers.removeIf([](QChar c) { return c == QLatin1Char('+'); });
             texts[kOrderNumber] = order_numbers;
             texts[kBuyer] = KeyParts(last.merge_key).first;
             std::array<char, 24> digits;

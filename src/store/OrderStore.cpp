@@ -37,6 +37,23 @@ bool EncodeWithoutNul(const QString& text, QByteArray& buffer, int* size) {
     return !std::memchr(buffer.constData(), 0, written);
 }
 
+// The first count texts encoded into buffer as UTF-8 one after another, ends[i] where text i ends; false when
+// one holds a NUL, as above.
+bool EncodeRowWithoutNul(const QList<QStringView>& texts, qsizetype count, QByteArray& buffer,
+                         QVarLengthArray<qsizetype, 32>& ends) {
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    qsizetype units = 0;
+    for (qsizetype i = 0; i < count; ++i) units += texts[i].size();
+    buffer.resize(utf8.requiredSpace(units));
+    char* end = buffer.data();
+    ends.resize(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        if (!texts[i].isEmpty()) end = utf8.appendToBuffer(end, texts[i]);
+        ends[i] = end - buffer.constData();
+    }
+    return !std::memchr(buffer.constData(), 0, end - buffer.constData());
+}
+
 // A text bound from buffer without a copy, so buffer must hold it until the statement has run (a bulk write
 // reuses one buffer per slot, row after row). A text holding a NUL takes its stored form first.
 void BindSqliteText(sqlite3_stmt* statement, int slot, const QString& text, QByteArray& buffer) {
@@ -318,36 +335,24 @@ bool OrderStore::ExecuteEachText(const QString& sql, qsizetype row_count,
         }
         return ExecuteEach(sql, rows);
     }
-    // The row's texts as UTF-8 one after another in one buffer that keeps its room, each bound where it lies.
-    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    // The row's texts as UTF-8 one after another in one buffer that keeps its room, each bound where it lies;
+    // a row holding a NUL binds each text in its stored form.
     QByteArray encoded;
     QVarLengthArray<qsizetype, 32> ends;
     return RunEachSqlite(sql, row_count,
                          [&](sqlite3_stmt* statement, qsizetype row, QList<QByteArray>& buffers) {
                              fill(row, texts);
                              if (texts.size() < buffers.size()) sqlite3_clear_bindings(statement);
-                             const qsizetype bound = std::min(texts.size(), buffers.size());
-                             qsizetype units = 0;
-                             for (qsizetype i = 0; i < bound; ++i) units += texts[i].size();
-                             encoded.resize(utf8.requiredSpace(units));
-                             char* end = encoded.data();
-                             ends.resize(bound);
-                             for (qsizetype i = 0; i < bound; ++i) {
-                                 if (!texts[i].isEmpty()) end = utf8.appendToBuffer(end, texts[i]);
-                                 ends[i] = end - encoded.constData();
-                             }
-                             // In UTF-8 only U+0000 gives a zero byte; a row that holds one binds each text
-                             // in its stored form.
-                             if (std::memchr(encoded.constData(), 0, end - encoded.constData())) {
-                                 for (int i = 0; i < bound; ++i)
+                             const qsizetype count = std::min(texts.size(), buffers.size());
+                             if (!EncodeRowWithoutNul(texts, count, encoded, ends)) {
+                                 for (int i = 0; i < count; ++i)
                                      BindSqliteText(statement, i + 1, texts[i].toString(), buffers[i]);
                                  return;
                              }
-                             qsizetype start = 0;
-                             for (int i = 0; i < bound; ++i) {
+                             for (int i = 0; i < count; ++i) {
+                                 const qsizetype start = i == 0 ? 0 : ends[i - 1];
                                  sqlite3_bind_text(statement, i + 1, encoded.constData() + start,
                                                    static_cast<int>(ends[i] - start), SQLITE_STATIC);
-                                 start = ends[i];
                              }
                          });
 }
