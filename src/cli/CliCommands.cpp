@@ -7,6 +7,7 @@
 #include "config/GlobalSettings.h"
 #include "config/UserSettings.h"
 #include "ewaybill/EwaybillAccount.h"
+#include "ewaybill/EwaybillNumbers.h"
 #include "ewaybill/EwaybillJob.h"
 #include "orders/CommandDispatcher.h"
 #include "orders/OrderColumns.h"
@@ -113,11 +114,13 @@ bool LeaveOutPrinted(OrderListModel& list, QList<int>& rows, bool waybill, bool 
 
 // Orders another station printed since the lists were read, or is printing now, are left out (no hook
 // answers, PrintRunHooks{}) and named, with the station that holds them.
-bool NameLeftOut(const QList<int>& left_out, const QStringList& order_numbers,
-                 const QString& held_elsewhere) {
+// Orders another station took over while this run was stopped are named the same way.
+bool NameLeftOut(const QList<int>& left_out, const QStringList& order_numbers, const QString& held_elsewhere,
+                 const QString& lost) {
     if (!held_elsewhere.isEmpty()) Err(held_elsewhere + QStringLiteral("，已跳过"));
+    if (!lost.isEmpty()) Err(lost + QStringLiteral("，本站没有打印"));
     for (int i : left_out) {
-        if (!held_elsewhere.contains(order_numbers.value(i)))
+        if (!held_elsewhere.contains(order_numbers.value(i)) && !lost.contains(order_numbers.value(i)))
             Err(QStringLiteral("另一台电脑刚刚打印过，已跳过：") + order_numbers.value(i));
     }
     return !left_out.isEmpty();
@@ -155,9 +158,17 @@ int PrintWaybills(CliSession& session, OrderListModel& list, QList<int> rows, Pr
     if (rows.isEmpty()) return kExitPartial;
     QList<WaybillOrder> orders;
     QStringList order_numbers;
+    QStringList without_number;
     for (int row : rows) {
         orders.append(WaybillOrder::FromRow(list, row));
         order_numbers.append(orders.back().order_number);
+        if (orders.back().waybill_number.trimmed().isEmpty()) without_number.append(order_numbers.back());
+    }
+    // A waybill printed from here is shipped under its number: none may end without one.
+    if (request.start.isEmpty() && !without_number.isEmpty()) {
+        Err(QStringLiteral("这些订单还没有运单号，请用 --start 给出第一个单号：") +
+            without_number.join(QStringLiteral("、")));
+        return kExitUsage;
     }
     // The printer's own offsets as the window keeps them, else the last ones used.
     settings.printer = request.printer;
@@ -176,7 +187,7 @@ int PrintWaybills(CliSession& session, OrderListModel& list, QList<int> rows, Pr
     ReportDocument report;
     WaybillJob job(*session.store, session.run_dir, session.user.user_name, session.clock);
     const WaybillRunResult run = job.Run(report, orders, seen, choices, PrintRunHooks{});
-    skipped = NameLeftOut(run.left_out, order_numbers, run.held_elsewhere) || skipped;
+    skipped = NameLeftOut(run.left_out, order_numbers, run.held_elsewhere, run.lost) || skipped;
     return ReportWaybillRun(run, QStringLiteral("打印失败，订单都没有改动："), skipped);
 }
 
@@ -208,7 +219,7 @@ int PrintEwaybills(CliSession& session, OrderListModel& list, QList<int> rows, c
     EwaybillJob job(*session.store, session.run_dir, session.user.user_name, session.clock, *session.http,
                     session.endpoints);
     const EwaybillRunResult run = job.Run(report, orders, seen, choices, PrintRunHooks{});
-    skipped = NameLeftOut(run.left_out, order_numbers, run.held_elsewhere) || skipped;
+    skipped = NameLeftOut(run.left_out, order_numbers, run.held_elsewhere, run.lost) || skipped;
     for (const QString& failure : run.failures) Err(QStringLiteral("没有取到单号：") + failure);
     return ReportWaybillRun(run, QStringLiteral("打印失败："), skipped || !run.failures.isEmpty());
 }
@@ -236,7 +247,7 @@ int PrintNotes(CliSession& session, OrderListModel& list, QList<int> rows, const
     ReportDocument report;
     DeliveryNoteJob job(*session.store, session.run_dir, session.user.user_name, session.clock);
     const DeliveryNoteRunResult run = job.Run(report, orders, seen, choices, pictures, PrintRunHooks{});
-    skipped = NameLeftOut(run.left_out, order_numbers, run.held_elsewhere) || skipped;
+    skipped = NameLeftOut(run.left_out, order_numbers, run.held_elsewhere, run.lost) || skipped;
     if (!run.printed) {
         if (run.error.isEmpty()) return kExitPartial;
         Err(QStringLiteral("打印失败，订单都没有改动：") + run.error);
@@ -348,7 +359,7 @@ int RunPrint(CliSession& session, const OrderSelection& selection, const PrintRe
     return PrintPicking(session, *list, rows, request);
 }
 
-int RunShip(CliSession& session, const OrderSelection& selection) {
+int RunShip(CliSession& session, const OrderSelection& selection, bool unprinted) {
     OrderListModel* list = nullptr;
     QList<int> rows;
     if (!Select(session, selection, &list, &rows)) return kExitUsage;
@@ -359,6 +370,22 @@ int RunShip(CliSession& session, const OrderSelection& selection) {
         orders.append({list->Cell(row, OrderColumn::kOrderNumber), list->Cell(row, OrderColumn::kLineIds),
                        list->Cell(row, OrderColumn::kCarrier), list->Cell(row, OrderColumn::kWaybillNumber),
                        list->Cell(row, OrderColumn::kBuyer)});
+    }
+    // An electronic waybill whose label never printed is on no parcel: reported shipped, the platform would
+    // wait for a parcel nobody sends.
+    bool held_back = false;
+    if (!unprinted) {
+        QStringList numbers;
+        for (const ShipmentOrder& order : orders) numbers.append(order.order_number);
+        const QStringList not_printed = UnprintedEwaybills(*session.store, numbers);
+        if (!not_printed.isEmpty()) {
+            Err(QStringLiteral("电子面单还没有打印，没有发货（--unprinted 照样发货）：") +
+                not_printed.join(QStringLiteral("、")));
+            orders.removeIf([&not_printed](const ShipmentOrder& order) {
+                return not_printed.contains(order.order_number);
+            });
+            held_back = true;
+        }
     }
     BatchShipment shipment({*session.store, *session.api, *session.tokens, session.user, session.run_dir,
                             session.clock, ShipmentSettings::Load(session.run_dir).parallelism});
@@ -373,7 +400,8 @@ int RunShip(CliSession& session, const OrderSelection& selection) {
     }
     if (!shipment.UnsavedOrders().isEmpty())
         Err(QStringLiteral("平台已经发货但本地没有记下：") + shipment.UnsavedOrders().join(QLatin1Char(',')));
-    return shipment.Progress().failures == 0 && shipment.UnsavedOrders().isEmpty() && left_out.isEmpty()
+    return shipment.Progress().failures == 0 && shipment.UnsavedOrders().isEmpty() && left_out.isEmpty() &&
+                   !held_back
                ? kExitDone
                : kExitPartial;
 }
@@ -448,7 +476,7 @@ int RunEwaybillBalance(CliSession& session) {
     return result;
 }
 
-int RunEwaybillCancel(CliSession& session, const OrderSelection& selection) {
+int RunEwaybillCancel(CliSession& session, const OrderSelection& selection, bool printed) {
     OrderListModel* list = nullptr;
     QList<int> rows;
     if (!Select(session, selection, &list, &rows)) return kExitUsage;
@@ -457,7 +485,7 @@ int RunEwaybillCancel(CliSession& session, const OrderSelection& selection) {
     EwaybillAccounts accounts(*session.store, session.run_dir, session.user.user_name, *session.http,
                               session.endpoints, session.clock);
     int recycled = 0;
-    const QStringList kept = accounts.Recycle(ids, &recycled);
+    const QStringList kept = accounts.Recycle(ids, &recycled, [printed](const QStringList&) { return printed; });
     Out(QStringLiteral("recycled\t%1").arg(recycled));
     for (const QString& failure : kept) Err(QStringLiteral("单号没有回收：") + failure);
     return kept.isEmpty() ? kExitDone : kExitPartial;

@@ -46,10 +46,12 @@ int RunStatus(CliSession& session);
 int RunDownload(CliSession& session, bool forced);
 int RunRefunds(CliSession& session);
 int RunPrint(CliSession& session, const OrderSelection& selection, const PrintRequest& request);
-int RunShip(CliSession& session, const OrderSelection& selection);
+// Orders holding an electronic waybill whose label never printed ship only when unprinted.
+int RunShip(CliSession& session, const OrderSelection& selection, bool unprinted = false);
 // ewaybill balance: each branch's balance and counts at the service; ewaybill cancel: 回收单号.
 int RunEwaybillBalance(CliSession& session);
-int RunEwaybillCancel(CliSession& session, const OrderSelection& selection);
+// Numbers whose labels were printed are recycled only when printed.
+int RunEwaybillCancel(CliSession& session, const OrderSelection& selection, bool printed = false);
 int RunExportOrders(CliSession& session, const OrderSelection& selection, const QString& format,
                     const QString& output);
 int RunExportPicking(CliSession& session, const OrderSelection& selection, const QString& format,

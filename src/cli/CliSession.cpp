@@ -6,7 +6,7 @@
 #include "account/AccountService.h"
 #include "config/GlobalSettings.h"
 #include "config/ServerProfiles.h"
-#include "orders/StationClaims.h"
+#include "printing/PrintRun.h"
 #include "store/StoreChoice.h"
 
 namespace oa {
@@ -61,7 +61,7 @@ bool CliSession::Open(const QString& password, QString* error) {
         SessionStart::kStarted)
         return false;
     store = OpenUserStore(run_dir, name, error);
-    if (store) StationClaims::ReleaseStale(*store, StationSettings::Load(run_dir).name);
+    if (store) SettleStationStart(*store, StationSettings::Load(run_dir).name);
     return store != nullptr;
 }
 

@@ -37,8 +37,10 @@ const char* const kUsage =
     "                                           the numbers held and applies for new ones\n"
     "  ewaybill balance                         each e-waybill branch: code, name, balance, allocated, "
     "cancelled\n"
-    "  ewaybill cancel [ORDERS]                 recycle the electronic waybill numbers of unshipped orders\n"
-    "  ship [ORDERS]                            report the orders with a carrier as shipped\n"
+    "  ewaybill cancel [--printed] [ORDERS]     recycle the electronic waybill numbers of unshipped orders;\n"
+    "                                           labels printed already only with --printed\n"
+    "  ship [--unprinted] [ORDERS]              report the orders with a carrier as shipped; an electronic\n"
+    "                                           waybill whose label never printed only with --unprinted\n"
     "  export orders|picking --format xlsx|csv --output FILE [ORDERS]\n"
     "  render TEMPLATE DATABASE OUTPUT.pdf      a report template over a database, to PDF (no --user "
     "needed)\n"
@@ -89,6 +91,8 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption reprint(QStringLiteral("reprint"), QString());
     const QCommandLineOption carrier(QStringLiteral("carrier"), QString(), QStringLiteral("CODE"));
     const QCommandLineOption reapply(QStringLiteral("reapply"), QString());
+    const QCommandLineOption printed(QStringLiteral("printed"), QString());
+    const QCommandLineOption unprinted(QStringLiteral("unprinted"), QString());
     const QCommandLineOption pictures(QStringLiteral("pictures"), QString());
     const QCommandLineOption plain(QStringLiteral("plain"), QString());
     const QCommandLineOption start(QStringLiteral("start"), QString(), QStringLiteral("NUMBER"));
@@ -123,7 +127,9 @@ int main(int argc, char* argv[]) {
                        admin_user,
                        admin_password_file,
                        carrier,
-                       reapply});
+                       reapply,
+                       printed,
+                       unprinted});
     if (!parser.parse(QGuiApplication::arguments())) return Usage(parser.errorText());
     const QStringList words = parser.positionalArguments();
     if (parser.isSet(help)) {
@@ -210,13 +216,11 @@ int main(int argc, char* argv[]) {
     if (command == QLatin1String("status")) return oa::RunStatus(session);
     if (command == QLatin1String("download")) return oa::RunDownload(session, parser.isSet(forced));
     if (command == QLatin1String("refunds")) return oa::RunRefunds(session);
-    if (command == QLatin1String("ship")) return oa::RunShip(session, selection);
+    if (command == QLatin1String("ship")) return oa::RunShip(session, selection, parser.isSet(unprinted));
     if (command == QLatin1String("ewaybill") && kind == QLatin1String("balance"))
         return oa::RunEwaybillBalance(session);
-    if (command == QLatin1String("ewaybill")) return oa::RunEwaybillCancel(session, selection);
-    if (command == QLatin1String("ewaybill") && kind != QLatin1String("balance") &&
-        kind != QLatin1String("cancel"))
-        return Usage(QStringLiteral("ewaybill balance|cancel"));
+    if (command == QLatin1String("ewaybill"))
+        return oa::RunEwaybillCancel(session, selection, parser.isSet(printed));
     if (command == QLatin1String("export") && kind == QLatin1String("orders"))
         return oa::RunExportOrders(session, selection, parser.value(format), parser.value(output));
     if (command == QLatin1String("export"))

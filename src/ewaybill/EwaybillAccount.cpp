@@ -71,17 +71,19 @@ TopGateway& EwaybillAccounts::GatewayFor(const QString& cp_code) {
     return *gateways_.back().second;
 }
 
-QStringList EwaybillAccounts::Recycle(const QList<qint64>& ids, int* cancelled) {
+QStringList EwaybillAccounts::Recycle(const QList<qint64>& ids, int* cancelled,
+                                      const std::function<bool(const QStringList&)>& cancel_printed) {
     const Station station = LoadStation(run_dir_, user_);
     return CancelEwaybills(
         store_, ids, config_, [this](const QString& cp_code) -> TopGateway& { return GatewayFor(cp_code); },
-        station.wait, cancelled);
+        station.wait, cancelled, cancel_printed);
 }
 
 QStringList EwaybillAccounts::RecycleRefunded(int* cancelled) {
     *cancelled = 0;
     const QList<qint64> ids = RefundedWithEwaybill(store_);
-    return ids.isEmpty() ? QStringList() : Recycle(ids, cancelled);
+    // These parcels will never leave: a printed label of theirs is waste paper.
+    return ids.isEmpty() ? QStringList() : Recycle(ids, cancelled, [](const QStringList&) { return true; });
 }
 
 }  // namespace oa

@@ -99,10 +99,24 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
         // Each old number goes back through its own carrier's session; an order that still holds one after
         // this prints nothing.
         const QList<qint64> all = KeysOf(orders).ids;
-        result.failures += accounts.Recycle(all, &result.recycled);
+        // 重新取号 is the seller's own word on these labels.
+        result.failures += accounts.Recycle(all, &result.recycled, [](const QStringList&) { return true; });
         for (const qint64 id : all)
             if (!StoredEwaybill(store_, id).number.isEmpty()) refused.insert(id);
         claim.Renew();
+    }
+
+    // An order with a refund (asked for or done), closed, or shipped takes no new number, as the bench
+    // stops such a parcel; the store's state now, not the list's, decides.
+    for (const WaybillOrder& order : std::as_const(orders)) {
+        RecordCursor row = store_.Query(QStringLiteral("SELECT 订单状态 FROM 订单详表 WHERE ID=?"), {order.id});
+        if (!row.Next()) continue;
+        const StatusStop stop = StopOf(row.Text(QStringLiteral("订单状态")));
+        if (stop == StatusStop::kNone || !StoredEwaybill(store_, order.id).number.isEmpty()) continue;
+        refused.insert(order.id);
+        result.failures.append(order.order_number + QStringLiteral("：") +
+                               (stop == StatusStop::kRefund ? QStringLiteral("订单有退款，没有取号")
+                                                            : QStringLiteral("订单不是待发货状态，没有取号")));
     }
 
     // Parcels and their numbers: held ones kept, the rest applied for and stored as they arrive.
@@ -135,61 +149,87 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
     const QList<EwaybillNumber> numbers = application.Apply(asked, sender, choices.parallelism, station.wait);
     claim.Renew();
 
-    // The parcels with a number print, in the order chosen; the others are named with the reason.
+    // The parcels with a number print, in the order chosen; the others are named with the reason. Laid out,
+    // then proved still this run's with the write-back recorded; parcels with an order another station took
+    // over meanwhile (this one was stopped) are dropped and the rest laid out again. Their numbers stay
+    // with their orders.
+    QSet<qint64> lost_ids;
     QList<WaybillOrder> printing;
-    QStringList printing_numbers;
-    WaybillListExtras extras;
-    extras.privacy = config.privacy;
-    for (qsizetype a = 0; a < asked.size(); ++a) {
-        const EwaybillNumber& number = numbers[a];
-        const QList<int>& group = groups[asked_groups[a]];
-        if (number.number.isEmpty()) {
-            for (int i : group)
-                result.failures.append(orders[i].order_number + QStringLiteral("：") + number.error);
-            continue;
-        }
-        if (number.fresh) ++result.fresh;
-        for (int i : group) {
-            orders[i].carrier = carrier_name;
-            orders[i].waybill_number = number.number;
-            printing.append(orders[i]);
-        }
-        printing_numbers.append(number.number);
-        extras.routing.append(number.routing);
-    }
-    if (printing.isEmpty()) {
-        result.error = result.failures.isEmpty() ? QStringLiteral("没有可打印的电子面单")
-                                                 : result.failures.join(QLatin1Char('\n'));
-        return result;
-    }
-
-    // The labels: the sender as the branch ships it, the routing large, the number at the printer's dots.
-    const WaybillPrintSettings settings = WaybillPrintSettings::Load(run_dir_, user_);
-    if (!BuildWaybillList(
-            store_, printing, choices.merge, printing_numbers,
-            settings.goods_line_per_product ? QStringLiteral("\r\n") : QStringLiteral("  "),
-            [&short_names](const QString& product) { return short_names.ShortName(product); }, extras)) {
-        result.error = StoreFailureText(store_);
-        return result;
-    }
-    ReportParameters parameters = choices.sender;
-    parameters += {{QStringLiteral("发件人省"), carrier->address.province},
-                   {QStringLiteral("发件人市"), carrier->address.city},
-                   {QStringLiteral("发件人区县"), carrier->address.district},
-                   {QStringLiteral("发件人地址"), carrier->address.town + carrier->address.detail},
-                   {QStringLiteral("快递公司"), carrier_name}};
-    if (!LoadRunTemplate(report, template_path, store_, parameters, printer, &result.error)) return result;
-    report.Printer().dot_dpi = choices.dot_dpi;
     RenderedJob job;
-    if (!job.Render(report, &result.error)) return result;
-    claim.Renew();
+    const WaybillPrintSettings settings = WaybillPrintSettings::Load(run_dir_, user_);
+    for (bool first_pass = true;; first_pass = false) {
+        printing.clear();
+        QStringList printing_numbers;
+        WaybillListExtras extras;
+        extras.privacy = config.privacy;
+        for (qsizetype a = 0; a < asked.size(); ++a) {
+            const EwaybillNumber& number = numbers[a];
+            const QList<int>& group = groups[asked_groups[a]];
+            bool gone = false;
+            for (int i : group) gone = gone || lost_ids.contains(orders[i].id);
+            if (gone) continue;
+            if (number.number.isEmpty()) {
+                if (first_pass)
+                    for (int i : group)
+                        result.failures.append(orders[i].order_number + QStringLiteral("：") + number.error);
+                continue;
+            }
+            if (number.fresh && first_pass) ++result.fresh;
+            for (int i : group) {
+                orders[i].carrier = carrier_name;
+                orders[i].waybill_number = number.number;
+                printing.append(orders[i]);
+            }
+            printing_numbers.append(number.number);
+            extras.routing.append(number.routing);
+        }
+        if (printing.isEmpty()) {
+            if (result.lost.isEmpty())
+                result.error = result.failures.isEmpty() ? QStringLiteral("没有可打印的电子面单")
+                                                         : result.failures.join(QLatin1Char('\n'));
+            return result;
+        }
+
+        // The labels: the sender as the branch ships it, the routing large, the number at the printer's
+        // dots.
+        if (!BuildWaybillList(
+                store_, printing, choices.merge, printing_numbers,
+                settings.goods_line_per_product ? QStringLiteral("\r\n") : QStringLiteral("  "),
+                [&short_names](const QString& product) { return short_names.ShortName(product); }, extras)) {
+            result.error = StoreFailureText(store_);
+            return result;
+        }
+        ReportParameters parameters = choices.sender;
+        parameters += {{QStringLiteral("发件人省"), carrier->address.province},
+                       {QStringLiteral("发件人市"), carrier->address.city},
+                       {QStringLiteral("发件人区县"), carrier->address.district},
+                       {QStringLiteral("发件人地址"), carrier->address.town + carrier->address.detail},
+                       {QStringLiteral("快递公司"), carrier_name}};
+        if (!LoadRunTemplate(report, template_path, store_, parameters, printer, &result.error)) return result;
+        report.Printer().dot_dpi = choices.dot_dpi;
+        if (!job.Render(report, &result.error)) return result;
+        QList<qint64> lost;
+        if (!claim.Prepare(WaybillWriteBacks(printing, true), &lost, &result.error)) return result;
+        if (lost.isEmpty()) break;
+        QHash<qint64, QString> lost_numbers;
+        for (const WaybillOrder& order : std::as_const(printing))
+            if (lost.contains(order.id)) lost_numbers.insert(order.id, order.order_number);
+        result.lost += (result.lost.isEmpty() ? QString() : QStringLiteral("；")) + claim.LostText(lost_numbers);
+        for (const qint64 id : lost) lost_ids.insert(id);
+    }
+    // Positions of orders lost to another station leave the printed ones.
+    for (qsizetype k = result.positions.size() - 1; k >= 0; --k) {
+        if (!lost_ids.contains(ids.value(result.positions[k]))) continue;
+        result.left_out.append(result.positions.takeAt(k));
+    }
+    std::sort(result.left_out.begin(), result.left_out.end());
     result.pages = report.PageCount();
     // The label's own size and the printer's dots: the driver rasterises the page as laid out, unscaled.
     const QueuedJob queued =
-        job.Submit(printer, QStringLiteral("电子面单 ") + carrier->cp_code,
-                   {{QStringLiteral("PageSize"), QStringLiteral("Custom.%1mm").arg(carrier->label_size)},
-                    {QStringLiteral("Resolution"), QStringLiteral("%1dpi").arg(choices.dot_dpi)},
-                    {QStringLiteral("print-scaling"), QStringLiteral("none")}});
+        claim.Submit(job, printer, QStringLiteral("电子面单 ") + carrier->cp_code,
+                     {{QStringLiteral("PageSize"), QStringLiteral("Custom.%1mm").arg(carrier->label_size)},
+                      {QStringLiteral("Resolution"), QStringLiteral("%1dpi").arg(choices.dot_dpi)},
+                      {QStringLiteral("print-scaling"), QStringLiteral("none")}});
     if (!queued.taken) {
         // The numbers stay with their orders: the next print uses them again, nothing is wasted.
         result.error = queued.error;
@@ -197,7 +237,7 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
     }
     result.printed = true;
 
-    const WaybillWriteBack written = WriteBackWaybills(store_, claim, printing, result.flag, hooks);
+    const WaybillWriteBack written = WriteBackWaybills(claim, printing, hooks);
     result.unsaved = written.unsaved;
     result.save_error = written.save_error;
     result.orders = printing;

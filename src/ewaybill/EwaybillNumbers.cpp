@@ -2,6 +2,7 @@
 
 #include <json-c/json.h>
 
+#include <QRegularExpression>
 #include <QSet>
 #include <memory>
 
@@ -9,6 +10,8 @@
 #include "common/DateTimeText.h"
 #include "ewaybill/TopGateway.h"
 #include "orders/OrderStatus.h"
+#include "orders/OrderEdits.h"
+#include "orders/StationClaims.h"
 #include "store/OrderStore.h"
 #include "store/StoreRetry.h"
 
@@ -50,6 +53,37 @@ WaybillRouting ReadRouting(const QString& print_data) {
     read.consolidation = text(routing.Member("consolidation").Member("name"));
     read.route_code = text(routing.Member("routeCode"));
     return read;
+}
+
+// The service's print data is a few kilobytes; a larger one is not a label's.
+constexpr qsizetype kMaxPrintData = 256 * 1024;
+
+// A carrier's waybill number: letters, digits and '-', of a length carriers use.
+bool WaybillCodeForm(const QString& code) {
+    static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9-]{5,39}$"));
+    return form.match(code).hasMatch();
+}
+
+// The service's answer quoted in a message: short, without control characters.
+QString Quoted(const QString& text) {
+    QString quoted = text.left(60);
+    quoted.removeIf([](QChar c) { return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format; });
+    return QStringLiteral("“") + quoted + (text.size() > 60 ? QStringLiteral("…”") : QStringLiteral("”"));
+}
+
+// A number usable for the parcel: a number the service gave it, a phone it can be sent to.
+bool UsablePhone(const QString& phone) {
+    const QString trimmed = phone.trimmed();
+    return !trimmed.isEmpty() && trimmed != QLatin1String("0");
+}
+
+// The number is live on an order outside the parcel.
+bool HeldByOthers(OrderStore& store, const QString& code, const QList<qint64>& parcel) {
+    RecordCursor holders =
+        store.Query(QStringLiteral("SELECT 订单ID FROM 电子面单 WHERE 面单号=? AND 有效=1"), {code});
+    while (holders.Next())
+        if (!parcel.contains(holders.ValueAt(0).toLongLong())) return true;
+    return false;
 }
 
 bool StoreNumber(OrderStore& store, const EwaybillParcel& parcel, const EwaybillNumber& number,
@@ -133,8 +167,8 @@ QString EwaybillApplication::RequestJson(const QList<EwaybillParcel>& parcels,
         const ReceiverInfo& r = parcel.receiver;
         json_object_object_add(to, "address", Address(r.province, r.city, r.district, {}, r.street));
         Put(to, "name", r.name);
-        if (!r.mobile.isEmpty()) Put(to, "mobile", r.mobile);
-        if (!r.phone.isEmpty()) Put(to, "phone", r.phone);
+        if (UsablePhone(r.mobile)) Put(to, "mobile", r.mobile);
+        if (UsablePhone(r.phone)) Put(to, "phone", r.phone);
         json_object_object_add(dto, "recipient", to);
         Put(dto, "template_url",
             QStringLiteral("http://cloudprint.cainiao.com/template/standard/") +
@@ -172,6 +206,9 @@ QList<EwaybillNumber> EwaybillApplication::Apply(const QList<EwaybillParcel>& pa
         if (without == parcels[p].ids.size()) {
             if (carrier_name.isEmpty())
                 results[p].error = UnmappedCarrierText(carrier_.cp_code);
+            else if (!UsablePhone(parcels[p].receiver.mobile) && !UsablePhone(parcels[p].receiver.phone))
+                // The carrier cannot call the receiver: no number is taken for a parcel it must refuse.
+                results[p].error = QStringLiteral("收件人没有手机或电话，没有取号");
             else
                 pending.append(p);
         } else if (without == 0 && held.size() == 1 && stored.cp_code == carrier_.cp_code) {
@@ -182,6 +219,7 @@ QList<EwaybillNumber> EwaybillApplication::Apply(const QList<EwaybillParcel>& pa
         }
     }
     const QString now = DateTimeText(clock_.Now());
+    QStringList extras;
     for (int round = 0; round < kRounds && !pending.isEmpty(); ++round) {
         QList<QList<int>> batches;
         for (qsizetype start = 0; start < pending.size(); start += kParcelsPerCall)
@@ -208,17 +246,53 @@ QList<EwaybillNumber> EwaybillApplication::Apply(const QList<EwaybillParcel>& pa
                 return;
             }
             const JsonNode modules = TopList(answer.body.Member("modules"));
+            // Each answer is checked before anything is stored: one number of the carrier's form per
+            // parcel, never one number for two parcels, print data of a label's size. A parcel given more
+            // than one number gets none of them; they are given back after the call.
+            QHash<QString, int> parcels_of_code;
+            QHash<int, QStringList> codes_of;
+            QHash<int, QString> print_data_of;
+            QHash<int, QString> bad_of;
             for (int p : batch) {
                 const QString object_id = QString::number(parcels[p].ids.value(0));
-                EwaybillNumber number;
                 for (qsizetype m = 0; m < modules.Size(); ++m) {
                     const JsonNode module = modules.At(m);
                     if (module.Member("object_id").Text() != object_id) continue;
-                    number.number = module.Member("waybill_code").Text();
-                    number.print_data = module.Member("print_data").Text();
+                    const JsonNode code = module.Member("waybill_code");
+                    const JsonNode print_data = module.Member("print_data");
+                    if (!code.IsString() || !WaybillCodeForm(code.Text())) {
+                        bad_of[p] = QStringLiteral("电子面单服务给出的单号不是快递单号：") + Quoted(code.JsonText());
+                        continue;
+                    }
+                    if (print_data.IsValid() && print_data.Text().size() > kMaxPrintData) {
+                        bad_of[p] = QStringLiteral("电子面单服务给出的打印数据过大（%1字节）")
+                                        .arg(print_data.Text().size());
+                        continue;
+                    }
+                    if (codes_of[p].contains(code.Text())) continue;
+                    codes_of[p].append(code.Text());
+                    print_data_of[p] = print_data.IsValid() ? print_data.Text() : QString();
+                    ++parcels_of_code[code.Text()];
                 }
-                if (number.number.isEmpty() || number.number == QLatin1String("0")) {
-                    results[p].error = QStringLiteral("电子面单服务没有给出这个包裹的单号");
+            }
+            for (int p : batch) {
+                EwaybillNumber number;
+                const QStringList codes = codes_of.value(p);
+                if (codes.size() > 1) {
+                    extras += codes;
+                    results[p].error = QStringLiteral("电子面单服务给这个包裹的单号不止一个（%1），都没有使用")
+                                           .arg(codes.join(QStringLiteral("、")));
+                    continue;
+                }
+                if (codes.isEmpty()) {
+                    results[p].error = bad_of.value(p, QStringLiteral("电子面单服务没有给出这个包裹的单号"));
+                    continue;
+                }
+                number.number = codes.front();
+                number.print_data = print_data_of.value(p);
+                if (parcels_of_code.value(number.number) > 1 || HeldByOthers(store_, number.number, parcels[p].ids)) {
+                    results[p].error =
+                        QStringLiteral("电子面单服务给出的单号 %1 已经用于另一个包裹，没有使用").arg(number.number);
                     continue;
                 }
                 number.cp_code = carrier_.cp_code;
@@ -237,31 +311,96 @@ QList<EwaybillNumber> EwaybillApplication::Apply(const QList<EwaybillParcel>& pa
         });
         pending = again;
     }
+    // Numbers given beyond one per parcel are live at the carrier: given back, so none is left unused.
+    for (const QString& code : std::as_const(extras))
+        gateway_.Ask(kCancel, {{QStringLiteral("cp_code"), carrier_.cp_code}, {QStringLiteral("waybill_code"), code}});
     return results;
+}
+
+QStringList UnprintedEwaybills(OrderStore& store, const QStringList& order_numbers) {
+    QStringList unprinted;
+    for (const QString& number : order_numbers) {
+        RecordCursor row = store.Query(
+            QStringLiteral("SELECT COUNT(*) FROM 订单详表 o JOIN 电子面单 e ON e.订单ID = o.ID AND e.有效 = 1 "
+                           "AND e.面单号 = o.运单号 WHERE o.订单号 = ? AND o.快递单打印状态 = ?"),
+            {number, kNotPrinted});
+        if (row.Next() && row.ValueAt(0).toLongLong() > 0) unprinted.append(number);
+    }
+    return unprinted;
+}
+
+QHash<qint64, QString> ParcelsOnTheirWay(OrderStore& store, const QList<qint64>& ids) {
+    QHash<qint64, QString> leaving;
+    for (const qint64 id : ids) {
+        RecordCursor row = store.Query(
+            QStringLiteral("SELECT 订单状态, 卖家发货时间, "
+                           "(SELECT COUNT(*) FROM 订单认领 c WHERE c.订单ID = o.ID AND c.用途 = ?) AS 发货中, "
+                           "(SELECT COUNT(*) FROM 发货队列 q WHERE q.订单ID = o.ID AND q.状态 IN (0, 1)) AS 排队 "
+                           "FROM 订单详表 o WHERE o.ID = ?"),
+            {static_cast<int>(ClaimPurpose::kShipment), id});
+        if (!row.Next()) continue;
+        if (IsShippedList(ListForStatus(row.Text(QStringLiteral("订单状态")))) ||
+            !row.Text(QStringLiteral("卖家发货时间")).isEmpty())
+            leaving.insert(id, QStringLiteral("已发货的订单不能回收单号"));
+        else if (row.Integer(QStringLiteral("发货中")) > 0)
+            leaving.insert(id, QStringLiteral("订单正在发货，不能回收单号"));
+        else if (row.Integer(QStringLiteral("排队")) > 0)
+            leaving.insert(id, QStringLiteral("包裹已验货，在发货队列中，不能回收单号"));
+    }
+    return leaving;
 }
 
 QStringList CancelEwaybills(OrderStore& store, const QList<qint64>& ids, const EwaybillConfig& config,
                             const std::function<TopGateway&(const QString& cp_code)>& gateway_of,
-                            const StoreWait& wait, int* cancelled) {
+                            const StoreWait& wait, int* cancelled,
+                            const std::function<bool(const QStringList&)>& cancel_printed) {
     *cancelled = 0;
     QStringList failures;
     QSet<QString> done;
+    const QHash<qint64, QString> leaving = ParcelsOnTheirWay(store, ids);
+    // A printed label may be on a parcel already: its number goes only when the seller says so.
+    QList<qint64> candidates;
+    QStringList printed_numbers;
+    QList<qint64> printed_ids;
     for (const qint64 id : ids) {
         RecordCursor row =
-            store.Query(QStringLiteral("SELECT 订单号, 订单状态 FROM 订单详表 WHERE ID=?"), {id});
+            store.Query(QStringLiteral("SELECT 订单号, 快递单打印状态 FROM 订单详表 WHERE ID=?"), {id});
         if (!row.Next()) continue;
         const QString order_number = row.Text(QStringLiteral("订单号"));
-        const bool shipped = IsShippedList(ListForStatus(row.Text(QStringLiteral("订单状态"))));
+        const bool printed = row.Text(QStringLiteral("快递单打印状态")) != kNotPrinted;
+        row.Close();
+        if (StoredEwaybill(store, id).number.isEmpty()) continue;
+        if (leaving.contains(id)) {
+            failures.append(order_number + QStringLiteral("：") + leaving.value(id));
+            continue;
+        }
+        if (printed) {
+            printed_numbers.append(order_number);
+            printed_ids.append(id);
+        }
+        candidates.append(id);
+    }
+    if (!printed_ids.isEmpty() && !(cancel_printed && cancel_printed(printed_numbers))) {
+        for (qsizetype k = 0; k < printed_ids.size(); ++k) {
+            candidates.removeOne(printed_ids[k]);
+            failures.append(printed_numbers[k] + QStringLiteral("：面单已经打印，可能已经贴在包裹上，没有回收"));
+        }
+    }
+    for (const qint64 id : std::as_const(candidates)) {
+        RecordCursor row = store.Query(QStringLiteral("SELECT 订单号 FROM 订单详表 WHERE ID=?"), {id});
+        if (!row.Next()) continue;
+        const QString order_number = row.Text(QStringLiteral("订单号"));
         row.Close();
         const EwaybillNumber number = StoredEwaybill(store, id);
         if (number.number.isEmpty() || done.contains(number.number)) continue;
-        if (shipped) {
-            failures.append(order_number + QStringLiteral("：已发货的订单不能回收单号"));
-            continue;
-        }
         if (!config.Carrier(number.cp_code)) {
             failures.append(order_number +
                             QStringLiteral("：没有设置快递公司 %1 的电子面单账号").arg(number.cp_code));
+            continue;
+        }
+        // Looked at again just before the call: a shipment or a bench may have taken the order meanwhile.
+        if (const QHash<qint64, QString> now = ParcelsOnTheirWay(store, {id}); !now.isEmpty()) {
+            failures.append(order_number + QStringLiteral("：") + now.value(id));
             continue;
         }
         const TopAnswer answer = gateway_of(number.cp_code)
@@ -280,12 +419,13 @@ QStringList CancelEwaybills(OrderStore& store, const QList<qint64>& ids, const E
                 store, wait,
                 [&] {
                     OrderStore::Transaction transaction(store);
+                    // The label of a recycled number is no label: the next print is not a reprint.
                     return transaction.Active() &&
                            store.Execute(
-                               QStringLiteral("UPDATE 订单详表 SET 物流公司='', 运单号='' WHERE ID IN "
-                                              "(SELECT 订单ID FROM 电子面单 WHERE 面单号=? AND 有效=1) "
+                               QStringLiteral("UPDATE 订单详表 SET 物流公司='', 运单号='', 快递单打印状态=? "
+                                              "WHERE ID IN (SELECT 订单ID FROM 电子面单 WHERE 面单号=? AND 有效=1) "
                                               "AND 运单号=?"),
-                               {number.number, number.number}) &&
+                               {kNotPrinted, number.number, number.number}) &&
                            store.Execute(QStringLiteral("UPDATE 电子面单 SET 有效=0 WHERE 面单号=?"),
                                          {number.number}) &&
                            transaction.Commit();
@@ -301,11 +441,12 @@ QList<qint64> RefundedWithEwaybill(OrderStore& store) {
     RecordCursor rows =
         store.Query(QStringLiteral("SELECT DISTINCT d.ID AS ID, d.订单状态 AS 订单状态 FROM 电子面单 e JOIN "
                                    "订单详表 d ON d.ID = e.订单ID WHERE e.有效=1"));
-    while (rows.Next()) {
-        const OrderListId list = ListForStatus(rows.Text(QStringLiteral("订单状态")));
-        if (list == OrderListId::kRefunding || list == OrderListId::kClosed)
+    while (rows.Next())
+        if (ListForStatus(rows.Text(QStringLiteral("订单状态"))) == OrderListId::kClosed)
             ids.append(rows.Integer(QStringLiteral("ID")));
-    }
+    rows.Close();
+    const QHash<qint64, QString> leaving = ParcelsOnTheirWay(store, ids);
+    ids.removeIf([&leaving](qint64 id) { return leaving.contains(id); });
     return ids;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -76,15 +77,27 @@ class EwaybillApplication {
     const Clock& clock_;
 };
 
+// Of these orders, those holding a live electronic waybill whose label never printed: the number is live,
+// but no parcel carries it, so such an order is not ready to ship.
+QStringList UnprintedEwaybills(OrderStore& store, const QStringList& order_numbers);
+
+// The orders whose parcel may already be on its way, with the reason: shipped, claimed or journalled for a
+// shipment call, or checked at the bench and queued. Their numbers stay live whatever else is asked.
+QHash<qint64, QString> ParcelsOnTheirWay(OrderStore& store, const QList<qint64>& ids);
+
 // Recycles (cancels at the service) the live numbers of these orders, which must not be shipped; each
-// number once, however many orders share it. The orders lose the number and the carrier. One text per
-// order that kept its number, with the reason.
+// number once, however many orders share it. The orders lose the number and the carrier, and their waybill
+// is unprinted again. An order whose parcel may be on its way keeps its number; one whose label was
+// printed keeps it unless cancel_printed (given the order numbers) says yes. One text per order that kept
+// its number, with the reason.
 QStringList CancelEwaybills(OrderStore& store, const QList<qint64>& ids, const EwaybillConfig& config,
                             const std::function<TopGateway&(const QString& cp_code)>& gateway_of,
-                            const StoreWait& wait, int* cancelled);
+                            const StoreWait& wait, int* cancelled,
+                            const std::function<bool(const QStringList&)>& cancel_printed = {});
 
-// The orders of the refund lists (退款中, 已关闭) that hold a live number: a refunded order's number is
-// recycled, so it is neither wasted nor printed.
+// The orders that hold a live number and whose parcel will never leave: the refund has succeeded or the
+// order is closed, and it was never shipped, journalled, claimed for shipping or queued at the bench. A
+// refund only asked for (退款中) is shown, not acted on.
 QList<qint64> RefundedWithEwaybill(OrderStore& store);
 
 }  // namespace oa

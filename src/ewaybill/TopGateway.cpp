@@ -27,12 +27,17 @@ QString TopSignature(const ParamList& params, const QString& secret) {
     return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex().toUpper());
 }
 
+QString TopTimestamp(const QDateTime& now) {
+    // The gateway reads the time as Beijing time whatever zone the computer keeps.
+    return now.toOffsetFromUtc(8 * 3600).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 QByteArray TopForm(const QString& method, const ParamList& business, const TopCredentials& credentials,
                    const QDateTime& now) {
     ParamList params = {{QStringLiteral("method"), method},
                         {QStringLiteral("app_key"), credentials.app_key},
                         {QStringLiteral("session"), credentials.session},
-                        {QStringLiteral("timestamp"), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+                        {QStringLiteral("timestamp"), TopTimestamp(now)},
                         {QStringLiteral("format"), QStringLiteral("json")},
                         {QStringLiteral("v"), QStringLiteral("2.0")},
                         {QStringLiteral("sign_method"), QStringLiteral("md5")}};

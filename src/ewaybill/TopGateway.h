@@ -42,6 +42,8 @@ QString TopSignature(const ParamList& params, const QString& secret);
 
 // The whole signed form of a call (method, app_key, session, timestamp, format=json, v=2.0, sign_method=md5,
 // the business parameters, sign), percent-encoded as a form body.
+// The request time as the gateway requires it: GMT+8, "yyyy-MM-dd HH:mm:ss".
+QString TopTimestamp(const QDateTime& now);
 QByteArray TopForm(const QString& method, const ParamList& business, const TopCredentials& credentials,
                    const QDateTime& now);
 

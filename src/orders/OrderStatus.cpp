@@ -23,6 +23,14 @@ OrderListId ListForStatus(QByteArrayView utf8_status) {
     return OrderListId::kClosed;
 }
 
+StatusStop StopOf(const QString& status) {
+    const OrderListId list = ListForStatus(status);
+    if (list == OrderListId::kRefunding || status == kStatusRefunded) return StatusStop::kRefund;
+    if (IsShippedList(list)) return StatusStop::kShipped;
+    if (list == OrderListId::kClosed || list == OrderListId::kHeldBack) return StatusStop::kClosed;
+    return StatusStop::kNone;
+}
+
 bool IsShippedList(OrderListId list) {
     return list == OrderListId::kShipped || list == OrderListId::kSucceeded;
 }

@@ -31,6 +31,11 @@ inline constexpr int kOrderListCount = 7;
 OrderListId ListForStatus(const QString& status);
 OrderListId ListForStatus(QByteArrayView utf8_status);
 // The lists of an order the platform has as sent: 已发货 and 交易成功. Such an order is never sent again.
+// What an order's status says of packing or shipping it: nothing, a refund (running or done), shipped
+// already, or closed or held back.
+enum class StatusStop { kNone, kRefund, kShipped, kClosed };
+StatusStop StopOf(const QString& status);
+
 bool IsShippedList(OrderListId list);
 // The stored statuses of those lists, for a query.
 const QStringList& ShippedStatuses();

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QMap>
 #include <QStringList>
+#include <QUuid>
 #include <algorithm>
 #include <cerrno>
 #include <numeric>
@@ -22,7 +23,17 @@ Station LoadStation(const RunDirectory& run_dir, const QString& user) {
 }
 
 StationClaims::StationClaims(OrderStore& store, Station station, ClaimPurpose purpose)
-    : store_(store), station_(std::move(station)), purpose_(static_cast<int>(purpose)) {}
+    : store_(store),
+      station_(std::move(station)),
+      purpose_(static_cast<int>(purpose)),
+      token_(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+    // Renewed whenever events run (a network wait, a print submission): a live run keeps its claims through
+    // a call longer than the lease. Never inside another piece of work's transaction.
+    renewal_.setInterval(std::max(1000, station_.lease_seconds * 1000 / 3));
+    renewal_.callOnTimeout([this] {
+        if (!store_.InTransaction()) Renew();
+    });
+}
 
 StationClaims::~StationClaims() {
     Release();
@@ -38,10 +49,11 @@ bool StationClaims::TakeOnce(const QList<qint64>& ids, bool take_over, ClaimOutc
     // A lapsed claim (or any, when taking over) is taken by a conditional update, which reads the row as it
     // is now even inside a transaction; a missing one by an insert that leaves a concurrent one standing.
     const QString take = QStringLiteral(
-        "UPDATE 订单认领 SET 站点=?, 用户=?, 进程=?, 到期=? WHERE 订单ID=? AND 用途=? AND (到期<=? OR 1=?)");
+        "UPDATE 订单认领 SET 站点=?, 用户=?, 进程=?, 到期=?, 令牌=? WHERE 订单ID=? AND 用途=? AND "
+        "(到期<=? OR 1=?)");
     const QString insert = QStringLiteral(
-        "INSERT OR IGNORE INTO 订单认领 (订单ID, 用途, 站点, 用户, 进程, 到期, 发送中) "
-        "VALUES (?, ?, ?, ?, ?, ?, 0)");
+        "INSERT OR IGNORE INTO 订单认领 (订单ID, 用途, 站点, 用户, 进程, 到期, 发送中, 令牌) "
+        "VALUES (?, ?, ?, ?, ?, ?, 0, ?)");
     const qint64 process = QCoreApplication::applicationPid();
     QSet<qint64> taken;
     // Rows are locked in the order of their ids, whatever order the run lists them in, so two stations
@@ -52,11 +64,12 @@ bool StationClaims::TakeOnce(const QList<qint64>& ids, bool take_over, ClaimOutc
     for (const int i : order) {
         const qint64 id = ids[i];
         if (!store_.Execute(
-                take, {station_.name, station_.user, process, until, id, purpose_, now, take_over ? 1 : 0}))
+                take,
+                {station_.name, station_.user, process, until, token_, id, purpose_, now, take_over ? 1 : 0}))
             return false;
         bool mine = store_.RowsAffected() > 0;
         if (!mine) {
-            if (!store_.Execute(insert, {id, purpose_, station_.name, station_.user, process, until}))
+            if (!store_.Execute(insert, {id, purpose_, station_.name, station_.user, process, until, token_}))
                 return false;
             mine = store_.RowsAffected() > 0;
         }
@@ -80,8 +93,10 @@ bool StationClaims::TakeOnce(const QList<qint64>& ids, bool take_over, ClaimOutc
     std::sort(outcome->elsewhere.begin(), outcome->elsewhere.end(),
               [](const ClaimHolder& a, const ClaimHolder& b) { return a.position < b.position; });
     held_ += taken;
+    for (const qint64 id : taken) lost_.remove(id);
     for (int i : outcome->in_doubt) sending_.insert(ids[i]);
     renewed_at_ = now;
+    if (!held_.isEmpty()) renewal_.start();
     return true;
 }
 
@@ -90,23 +105,88 @@ bool StationClaims::Take(const QList<qint64>& ids, bool take_over, ClaimOutcome*
         store_, station_.wait, [&] { return TakeOnce(ids, take_over, outcome); }, why);
 }
 
-void StationClaims::Renew() {
-    if (held_.isEmpty()) return;
+bool StationClaims::LockHeld(QSet<qint64>* ours) {
+    ours->clear();
     const qint64 now = store_.ServerSeconds();
-    if (now < 0 || now - renewed_at_ < station_.lease_seconds / 3) return;
-    if (store_.Execute(QStringLiteral("UPDATE 订单认领 SET 到期=? WHERE 站点=? AND 用途=? AND 到期>0"),
-                       {now + station_.lease_seconds, station_.name, purpose_}))
-        renewed_at_ = now;
+    if (now < 0) return false;
+    if (!store_.Execute(QStringLiteral("UPDATE 订单认领 SET 到期=? WHERE 令牌=? AND 用途=?"),
+                        {now + station_.lease_seconds, token_, purpose_}))
+        return false;
+    renewed_at_ = now;
+    if (store_.RowsAffected() >= held_.size()) {
+        *ours = held_;
+        return true;
+    }
+    // Fewer rows than held: another run took some over while this one did not renew (it was stopped).
+    RecordCursor still =
+        store_.Query(QStringLiteral("SELECT 订单ID FROM 订单认领 WHERE 令牌=? AND 用途=?"), {token_, purpose_});
+    if (!still.Ok()) return false;
+    while (still.Next()) ours->insert(still.ValueAt(0).toLongLong());
+    return true;
+}
+
+bool StationClaims::Renew(bool force) {
+    if (held_.isEmpty()) return true;
+    const qint64 now = store_.ServerSeconds();
+    if (now < 0) return false;
+    if (!force && now - renewed_at_ < station_.lease_seconds / 3) return true;
+    QSet<qint64> ours;
+    if (!LockHeld(&ours)) return false;
+    QList<qint64> gone;
+    for (const qint64 id : std::as_const(held_))
+        if (!ours.contains(id)) gone.append(id);
+    MarkLost(gone);
+    return true;
+}
+
+void StationClaims::MarkLost(const QList<qint64>& ids) {
+    if (ids.isEmpty()) return;
+    QHash<qint64, QString> holders;
+    QVariantList values = {purpose_};
+    for (const qint64 id : ids) values.append(id);
+    RecordCursor now_held = store_.Query(
+        QStringLiteral("SELECT 订单ID, 站点 FROM 订单认领 WHERE 用途=? AND 订单ID IN (%1)").arg(Placeholders(ids.size())),
+        values);
+    while (now_held.Next()) holders.insert(now_held.ValueAt(0).toLongLong(), now_held.ValueAt(1).toString());
+    for (const qint64 id : ids) {
+        held_.remove(id);
+        sending_.remove(id);
+        lost_.insert(id, holders.value(id));
+    }
+    if (held_.isEmpty()) renewal_.stop();
+}
+
+QString StationClaims::LostText(const QHash<qint64, QString>& numbers) const {
+    QMap<QString, QStringList> by_station;
+    for (auto it = numbers.cbegin(); it != numbers.cend(); ++it)
+        if (lost_.contains(it.key())) by_station[lost_.value(it.key())].append(it.value());
+    QStringList parts;
+    for (auto it = by_station.begin(); it != by_station.end(); ++it) {
+        it.value().sort();
+        parts.append(QStringLiteral("订单 ") + it.value().join(QStringLiteral("、")) +
+                     (it.key().isEmpty() ? QStringLiteral(" 已由另一台电脑接手")
+                                         : QStringLiteral(" 已由 ") + it.key() + QStringLiteral(" 接手")));
+    }
+    return parts.join(QStringLiteral("；"));
 }
 
 bool StationClaims::MarkSending(qint64 id) {
+    if (!held_.contains(id)) return false;
     Renew();
+    qint64 matched = 0;
     if (!RetryStoreWork(store_, station_.wait, [&] {
-            return store_.Execute(
-                QStringLiteral("UPDATE 订单认领 SET 发送中=1 WHERE 订单ID=? AND 用途=? AND 站点=?"),
-                {id, purpose_, station_.name});
+            if (!store_.Execute(
+                    QStringLiteral("UPDATE 订单认领 SET 发送中=1 WHERE 订单ID=? AND 用途=? AND 令牌=?"),
+                    {id, purpose_, token_}))
+                return false;
+            matched = store_.RowsAffected();
+            return true;
         }))
         return false;
+    if (matched == 0) {
+        MarkLost({id});
+        return false;
+    }
     sending_.insert(id);
     return true;
 }
@@ -114,12 +194,13 @@ bool StationClaims::MarkSending(qint64 id) {
 bool StationClaims::Finish(qint64 id) {
     if (!held_.contains(id)) return true;
     const bool ok = RetryStoreWork(store_, station_.wait, [&] {
-        return store_.Execute(QStringLiteral("DELETE FROM 订单认领 WHERE 订单ID=? AND 用途=? AND 站点=?"),
-                              {id, purpose_, station_.name});
+        return store_.Execute(QStringLiteral("DELETE FROM 订单认领 WHERE 订单ID=? AND 用途=? AND 令牌=?"),
+                              {id, purpose_, token_});
     });
     if (ok) {
         held_.remove(id);
         sending_.remove(id);
+        if (held_.isEmpty()) renewal_.stop();
     }
     return ok;
 }
@@ -136,17 +217,23 @@ bool StationClaims::Release(QString* why) {
                 // A call with no answer stays on record, its lease ended, for the next run's lookup.
                 const QString sql =
                     sending_.contains(id)
-                        ? QStringLiteral("UPDATE 订单认领 SET 到期=0 WHERE 订单ID=? AND 用途=? AND 站点=?")
-                        : QStringLiteral("DELETE FROM 订单认领 WHERE 订单ID=? AND 用途=? AND 站点=?");
-                if (!store_.Execute(sql, {id, purpose_, station_.name})) return false;
+                        ? QStringLiteral("UPDATE 订单认领 SET 到期=0 WHERE 订单ID=? AND 用途=? AND 令牌=?")
+                        : QStringLiteral("DELETE FROM 订单认领 WHERE 订单ID=? AND 用途=? AND 令牌=?");
+                if (!store_.Execute(sql, {id, purpose_, token_})) return false;
             }
             return transaction.Commit();
         },
         why);
     // Given back or not, this run holds nothing more: what could not be given back lapses with its lease.
+    renewal_.stop();
     held_.clear();
     sending_.clear();
     return ok;
+}
+
+bool StationClaims::EndLapsed(OrderStore& store, qint64 id, ClaimPurpose purpose, qint64 now) {
+    return store.Execute(QStringLiteral("DELETE FROM 订单认领 WHERE 订单ID=? AND 用途=? AND 到期<=?"),
+                         {id, static_cast<int>(purpose), now});
 }
 
 bool StationClaims::ReleaseStale(OrderStore& store, const QString& station, QString* why) {

@@ -17,6 +17,11 @@ QVariantList Ids(const QList<qint64>& ids) {
     return values;
 }
 
+// 卖家发货时间 holds the day of the shipment (at midnight): the day is what it knows.
+QString ShippedDay(const QString& stored) {
+    return stored.isEmpty() ? QStringLiteral("（无）") : stored.left(10);
+}
+
 }  // namespace
 
 PackingBench::PackingBench(Context context) : c_(std::move(context)) {}
@@ -50,6 +55,8 @@ PackingVerdict PackingBench::Scan(const QString& text) {
         return Refuse(Kind::kStoreFailed, QStringLiteral("订单库读取失败：") + why);
     if (found.Empty()) {
         if (checking_) return Refuse(Kind::kWrongItem, QStringLiteral("这个包裹里没有这件商品：") + scanned);
+        // The last parcel is not shown under a refusal of another label: it would look refused.
+        parcel_ = {};
         return Refuse(Kind::kUnknown, QStringLiteral("没有找到这个快递单号的订单：") + scanned);
     }
     Drop();
@@ -57,6 +64,8 @@ PackingVerdict PackingBench::Scan(const QString& text) {
 }
 
 PackingVerdict PackingBench::Open(const QString& waybill, const Parcel& found) {
+    // A new label: the last parcel leaves the bench whatever this one's checks say.
+    parcel_ = {};
     for (qsizetype i = 0; i < found.order_ids.size(); ++i) {
         const QString& status = found.statuses[i];
         const QString& number = found.order_numbers[i];
@@ -67,7 +76,7 @@ PackingVerdict PackingBench::Open(const QString& waybill, const Parcel& found) {
             return Refuse(Kind::kShipped,
                           QStringLiteral("这个包裹已经发货：订单%1，核单人%2，发货时间%3")
                               .arg(number, found.checker.isEmpty() ? QStringLiteral("（无）") : found.checker,
-                                   found.shipped_at.isEmpty() ? QStringLiteral("（无）") : found.shipped_at));
+                                   ShippedDay(found.shipped_at)));
         if (stop == StatusStop::kClosed)
             return Refuse(Kind::kClosed, QStringLiteral("订单%1的状态是%2，不能发货").arg(number, status));
     }

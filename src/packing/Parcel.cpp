@@ -28,15 +28,6 @@ void AppendDistinct(QString* text, const QString& more) {
 
 }  // namespace
 
-StatusStop StopOf(const QString& status) {
-    const OrderListId list = ListForStatus(status);
-    if (list == OrderListId::kRefunding || status == kStatusRefunded)
-        return StatusStop::kRefund;
-    if (IsShippedList(list)) return StatusStop::kShipped;
-    if (list == OrderListId::kClosed || list == OrderListId::kHeldBack) return StatusStop::kClosed;
-    return StatusStop::kNone;
-}
-
 bool ParcelLine::Matches(const QString& scanned) const {
     const QString text = scanned.trimmed();
     if (text.isEmpty()) return false;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "orders/OrderStatus.h"
+
 namespace oa {
 
 class OrderStore;
@@ -41,11 +43,6 @@ struct Parcel {
     bool Empty() const { return order_ids.isEmpty(); }
     bool AllCounted() const;
 };
-
-// What an order's status says of shipping it: nothing, a refund (running or done), shipped already, or
-// closed or held back.
-enum class StatusStop { kNone, kRefund, kShipped, kClosed };
-StatusStop StopOf(const QString& status);
 
 // The parcel under a scanned waybill number (form or electronic); empty when no order carries it. False with
 // the store's reason when it could not be read.

@@ -71,6 +71,8 @@ QueuePass ShipmentQueue::Ship(const BatchShipment::Context& context) {
     if (orders.isEmpty()) return pass;
     BatchShipment shipment(context);
     shipment.Run(orders, {});
+    // The platform's refusals go to Log.txt, as a batch shipment's do.
+    shipment.WriteLog();
     pass.sent = shipment.Progress().total;
     const QHash<QString, QString>& refusals = shipment.Refusals();
     for (qsizetype i = 0; i < orders.size(); ++i) {

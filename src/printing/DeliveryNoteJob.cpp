@@ -1,5 +1,7 @@
 #include "printing/DeliveryNoteJob.h"
 
+#include <QFileInfo>
+
 #include "common/Clock.h"
 #include "config/DownloadSettings.h"
 #include "config/RunDirectory.h"
@@ -49,15 +51,32 @@ DeliveryNoteRunResult DeliveryNoteJob::Run(ReportDocument& report, QList<Deliver
     if (!begun) return result;
     DropPositions(result.left_out, orders);
     if (orders.isEmpty()) return result;
-    if (!Load(report, orders, choices, pictures, &result.error)) return result;
-    claim.Renew();
-    if (!SubmitReport(report, choices.printer, &result.error)) return result;
+    RenderedJob job;
+    for (;;) {
+        if (!Load(report, orders, choices, pictures, &result.error)) return result;
+        claim.Renew();
+        if (!job.Render(report, &result.error)) return result;
+        QList<PrintWriteBack> rows;
+        for (const DeliveryOrder& order : orders) rows.append({order.order.id, {}, {}});
+        QList<qint64> lost;
+        if (!claim.Prepare(rows, &lost, &result.error)) return result;
+        if (lost.isEmpty()) break;
+        DropLostOrders(
+            lost, claim,
+            [](const DeliveryOrder& order) { return std::pair{order.order.id, order.order.order_number}; },
+            &orders, &result.positions, &result.left_out, &result.lost);
+        if (orders.isEmpty()) return result;
+    }
+    const QueuedJob queued = claim.Submit(job, choices.printer, QFileInfo(report.FilePath()).completeBaseName());
+    if (!queued.taken) {
+        result.error = queued.error;
+        return result;
+    }
     result.printed = true;
     // Marked printed in one step, waiting for a lost database as the station's settings allow.
-    QList<qint64> printed_ids;
-    for (const DeliveryOrder& order : orders) printed_ids.append(order.order.id);
-    if (!claim.MarkPrinted(printed_ids, &result.save_error)) {
+    if (!claim.WriteBack(&result.save_error)) {
         for (const DeliveryOrder& order : orders) result.unsaved.append(order.order.order_number);
+        result.save_error += QStringLiteral("（下次打印或启动时补记）");
     }
     if (hooks.progress) hooks.progress(static_cast<int>(orders.size()), static_cast<int>(orders.size()));
     return result;

@@ -33,6 +33,7 @@ struct DeliveryNoteRunResult {
     QString error;
     QList<int> left_out;     // positions another station printed meanwhile, or holds, left out
     QString held_elsewhere;  // those another station holds, named with the station
+    QString lost;            // those another station took over while this run was stopped
     QList<int> positions;    // positions printed, in the orders given
     QString flag;
     QStringList unsaved;

@@ -1,11 +1,16 @@
 #include "printing/PrintRun.h"
 
 #include <QDateTime>
+#include <QEventLoop>
+#include <QSet>
+#include <thread>
 #include <algorithm>
 
 #include "config/RunDirectory.h"
+#include "printing/RenderedJob.h"
 #include "printing/report/ReportDocument.h"
 #include "store/OrderStore.h"
+#include "store/StoreRetry.h"
 
 namespace oa {
 
@@ -13,6 +18,23 @@ namespace {
 
 QString StateColumn(bool waybill) {
     return waybill ? QStringLiteral("快递单打印状态") : QStringLiteral("发货单打印状态");
+}
+
+// One run's recorded write-back onto its orders: the mark, and on a waybill the carrier and number, in one
+// statement; then the record ends. An order whose record another station already applied is not touched.
+bool ApplyWriteBack(OrderStore& store, int purpose, const QString& token) {
+    const QString row =
+        QStringLiteral("FROM 打印写回 w WHERE w.订单ID = 订单详表.ID AND w.用途 = %1").arg(purpose);
+    const bool waybill = purpose == static_cast<int>(ClaimPurpose::kWaybill);
+    QString set = StateColumn(waybill) + QStringLiteral("=(SELECT w.标记 ") + row + QLatin1Char(')');
+    if (waybill)
+        set += QStringLiteral(", 物流公司=(SELECT w.物流公司 ") + row +
+               QStringLiteral("), 运单号=(SELECT CASE WHEN w.有单号=1 THEN w.运单号 ELSE 订单详表.运单号 END ") +
+               row + QLatin1Char(')');
+    return store.Execute(QStringLiteral("UPDATE 订单详表 SET ") + set +
+                             QStringLiteral(" WHERE ID IN (SELECT 订单ID FROM 打印写回 WHERE 用途=? AND 令牌=?)"),
+                         {purpose, token}) &&
+           store.Execute(QStringLiteral("DELETE FROM 打印写回 WHERE 用途=? AND 令牌=?"), {purpose, token});
 }
 
 }  // namespace
@@ -24,6 +46,8 @@ PrintRunClaim::PrintRunClaim(OrderStore& store, const Station& station, bool way
       wait_(station.wait),
       claims_(store, station, waybill ? ClaimPurpose::kWaybill : ClaimPurpose::kDeliveryNote) {}
 
+PrintRunClaim::~PrintRunClaim() = default;
+
 bool PrintRunClaim::Begin(const QString& printer, const QList<qint64>& ids, const QStringList& order_numbers,
                           const QStringList& seen, const PrintRunHooks& hooks, QList<int>* positions,
                           QList<int>* left_out, QString* error) {
@@ -34,6 +58,9 @@ bool PrintRunClaim::Begin(const QString& printer, const QList<qint64>& ids, cons
         *error = QStringLiteral("请先选择打印机");
         return false;
     }
+    // A run that ended before its write-back (the database gone, the station killed or taken over) had its
+    // job out: its orders are marked, numbers and all, before this run asks which are printed.
+    if (!FinishPending(store_, error)) return false;
     ClaimOutcome outcome;
     if (!claims_.Take(ids, false, &outcome, error)) return false;
     QList<int> taken = outcome.taken;
@@ -79,18 +106,99 @@ bool PrintRunClaim::Begin(const QString& printer, const QList<qint64>& ids, cons
     return true;
 }
 
-bool PrintRunClaim::MarkPrinted(const QList<qint64>& ids, QString* why) {
-    const QString sql = QStringLiteral("UPDATE 订单详表 SET %1=? WHERE ID=?").arg(StateColumn(waybill_));
-    return RetryStoreWork(
+bool PrintRunClaim::Prepare(const QList<PrintWriteBack>& rows, QList<qint64>* lost, QString* why) {
+    lost->clear();
+    QSet<qint64> ours;
+    const bool ok = RetryStoreWork(
+        store_, wait_,
+        [&] {
+            OrderStore::Transaction transaction(store_, OrderStore::Isolation::kReadCommitted);
+            if (!transaction.Active() || !claims_.LockHeld(&ours)) return false;
+            QList<QVariantList> values;
+            for (const PrintWriteBack& row : rows) {
+                if (!ours.contains(row.id)) continue;
+                values.append({row.id, claims_.Purpose(), flag_, row.carrier, row.number.value_or(QString()),
+                               row.number ? 1 : 0, claims_.Token()});
+            }
+            return store_.ExecuteEach(QStringLiteral("INSERT OR REPLACE INTO 打印写回 (订单ID, 用途, 标记, "
+                                                     "物流公司, 运单号, 有单号, 令牌) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                                      values) &&
+                   transaction.Commit();
+        },
+        why);
+    if (!ok) return false;
+    for (const PrintWriteBack& row : rows)
+        if (!ours.contains(row.id)) lost->append(row.id);
+    claims_.MarkLost(*lost);
+    prepared_ = lost->size() < rows.size();
+    return true;
+}
+
+QueuedJob PrintRunClaim::Submit(const RenderedJob& job, const QString& printer, const QString& title,
+                                const JobOptions& options) {
+    // The print system is asked on a thread of its own while this one runs events, so the claims are
+    // renewed however long the queue takes.
+    QueuedJob queued;
+    QEventLoop loop;
+    std::thread worker([&] {
+        queued = job.Submit(printer, title, options);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    if (!queued.taken) Withdraw();
+    return queued;
+}
+
+void PrintRunClaim::Withdraw() {
+    if (!prepared_) return;
+    if (RetryStoreWork(store_, wait_, [&] {
+            return store_.Execute(QStringLiteral("DELETE FROM 打印写回 WHERE 用途=? AND 令牌=?"),
+                                  {claims_.Purpose(), claims_.Token()});
+        }))
+        prepared_ = false;
+}
+
+bool PrintRunClaim::WriteBack(QString* why) {
+    if (!prepared_) return true;
+    const bool ok = RetryStoreWork(
         store_, wait_,
         [&] {
             OrderStore::Transaction transaction(store_);
-            if (!transaction.Active()) return false;
-            for (const qint64 id : ids)
-                if (!store_.Execute(sql, {flag_, id})) return false;
-            return transaction.Commit();
+            return transaction.Active() && ApplyWriteBack(store_, claims_.Purpose(), claims_.Token()) &&
+                   transaction.Commit();
         },
         why);
+    if (ok) prepared_ = false;
+    return ok;
+}
+
+bool PrintRunClaim::FinishPending(OrderStore& store, QString* why) {
+    const qint64 now = store.ServerSeconds();
+    RecordCursor pending =
+        store.Query(QStringLiteral("SELECT DISTINCT w.用途, w.令牌 FROM 打印写回 w WHERE NOT EXISTS (SELECT 1 "
+                                   "FROM 订单认领 c WHERE c.令牌 = w.令牌 AND c.到期 > ?)"),
+                    {now});
+    if (now < 0 || !pending.Ok()) {
+        if (why) *why = StoreFailureText(store);
+        return false;
+    }
+    QList<QPair<int, QString>> runs;
+    while (pending.Next()) runs.append({static_cast<int>(pending.ValueAt(0).toLongLong()), pending.ValueAt(1).toString()});
+    pending.Close();
+    for (const auto& [purpose, token] : runs) {
+        OrderStore::Transaction transaction(store);
+        if (!transaction.Active() || !ApplyWriteBack(store, purpose, token) || !transaction.Commit()) {
+            if (why) *why = StoreFailureText(store);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SettleStationStart(OrderStore& store, const QString& station, QString* why) {
+    const bool released = StationClaims::ReleaseStale(store, station, why);
+    return PrintRunClaim::FinishPending(store, why) && released;
 }
 
 bool LoadRunTemplate(ReportDocument& report, const QString& path, OrderStore& store,

@@ -16,6 +16,7 @@
 #include "printing/report/ReportDocument.h"
 #include "store/OrderStore.h"
 #include "store/StoreRetry.h"
+#include "printing/PrintRun.h"
 
 namespace oa {
 
@@ -66,32 +67,56 @@ WaybillRunResult WaybillJob::Run(ReportDocument& report, QList<WaybillOrder> ord
     DropPositions(result.left_out, orders);
     if (orders.isEmpty()) return result;
 
-    // Each number goes to one parcel only, across every station sharing the store.
-    const QStringList numbers = Numbers(orders, choices);
-    const QList<QList<int>> groups = WaybillGroups(orders, choices.merge);
+    const QString carrier = WaybillTemplates(run_dir_).CarrierOf(choices.template_name);
     WaybillNumberLedger ledger(store_, station.wait);
-    if (!numbers.isEmpty()) {
-        QList<QList<qint64>> owners;
-        for (const QList<int>& group : groups) {
-            QList<qint64> owner;
-            for (int i : group) owner.append(orders[i].id);
-            owners.append(owner);
-        }
-        if (!ledger.Reserve(choices.template_name, numbers, owners, &result.error)) return result;
-    }
-
-    // The template is loaded and the pages laid out before the job goes out: a missing or broken template,
-    // or no rows, gives the claims and the numbers back and leaves every order as it was.
     RenderedJob job;
-    const bool laid_out = Load(report, orders, choices, &result.error);
-    claim.Renew();
-    if (!laid_out || !job.Render(report, &result.error)) {
+    QStringList numbers;
+    QList<QList<int>> groups;
+    // Laid out, then proved still this run's with the write-back recorded; orders another station took over
+    // meanwhile (this one was stopped) are dropped and the rest laid out again.
+    for (;;) {
+        // Each number goes to one parcel only, across every station sharing the store.
+        numbers = Numbers(orders, choices);
+        groups = WaybillGroups(orders, choices.merge);
+        if (!numbers.isEmpty()) {
+            QList<QList<qint64>> owners;
+            for (const QList<int>& group : groups) {
+                QList<qint64> owner;
+                for (int i : group) owner.append(orders[i].id);
+                owners.append(owner);
+            }
+            if (!ledger.Reserve(choices.template_name, numbers, owners, &result.error)) return result;
+        }
+        // The template is loaded and the pages laid out before the job goes out: a missing or broken
+        // template, or no rows, gives the claims and the numbers back and leaves every order as it was.
+        const bool laid_out = Load(report, orders, choices, &result.error);
+        claim.Renew();
+        if (!laid_out || !job.Render(report, &result.error)) {
+            ledger.GiveBack();
+            return result;
+        }
+        // The job is to give the orders the template's carrier and their waybill's number.
+        for (qsizetype k = 0; k < groups.size(); ++k) {
+            for (int i : groups[k]) {
+                if (!numbers.isEmpty()) orders[i].waybill_number = numbers.value(k);
+                orders[i].carrier = carrier;
+            }
+        }
+        QList<qint64> lost;
+        if (!claim.Prepare(WaybillWriteBacks(orders, !numbers.isEmpty()), &lost, &result.error)) {
+            ledger.GiveBack();
+            return result;
+        }
+        if (lost.isEmpty()) break;
         ledger.GiveBack();
-        return result;
+        DropLostOrders(
+            lost, claim, [](const WaybillOrder& order) { return std::pair{order.id, order.order_number}; },
+            &orders, &result.positions, &result.left_out, &result.lost);
+        if (orders.isEmpty()) return result;
     }
-    claim.Renew();
     result.pages = report.PageCount();
-    const QueuedJob queued = job.Submit(choices.printer, QFileInfo(report.FilePath()).completeBaseName());
+    const QueuedJob queued =
+        claim.Submit(job, choices.printer, QFileInfo(report.FilePath()).completeBaseName());
     if (!queued.taken) {
         result.error = queued.error;
         ledger.GiveBack();
@@ -99,16 +124,7 @@ WaybillRunResult WaybillJob::Run(ReportDocument& report, QList<WaybillOrder> ord
     }
     result.printed = true;
 
-    // The job is out: the orders get the template's carrier and their waybill's number, then are written
-    // back.
-    const QString carrier = WaybillTemplates(run_dir_).CarrierOf(choices.template_name);
-    for (qsizetype k = 0; k < groups.size(); ++k) {
-        for (int i : groups[k]) {
-            if (!numbers.isEmpty()) orders[i].waybill_number = numbers.value(k);
-            orders[i].carrier = carrier;
-        }
-    }
-    const WaybillWriteBack written = WriteBackWaybills(store_, claim, orders, result.flag, hooks);
+    const WaybillWriteBack written = WriteBackWaybills(claim, orders, hooks);
     result.unsaved = written.unsaved;
     result.save_error = written.save_error;
     if (!numbers.isEmpty())
@@ -121,30 +137,25 @@ WaybillRunResult WaybillJob::Run(ReportDocument& report, QList<WaybillOrder> ord
     return result;
 }
 
-WaybillWriteBack WriteBackWaybills(OrderStore& store, PrintRunClaim& claim, const QList<WaybillOrder>& orders,
-                                   const QString& flag, const PrintRunHooks& hooks) {
+QList<PrintWriteBack> WaybillWriteBacks(const QList<WaybillOrder>& orders, bool with_numbers) {
+    QList<PrintWriteBack> rows;
+    for (const WaybillOrder& order : orders)
+        rows.append({order.id, order.carrier,
+                     with_numbers ? std::optional<QString>(order.waybill_number) : std::nullopt});
+    return rows;
+}
+
+WaybillWriteBack WriteBackWaybills(PrintRunClaim& claim, const QList<WaybillOrder>& orders,
+                                   const PrintRunHooks& hooks) {
     WaybillWriteBack written;
-    QList<qint64> printed_ids;
-    for (const WaybillOrder& order : orders) printed_ids.append(order.id);
-    QString why;
-    StoreWait wait = claim.Wait();
-    if (!claim.MarkPrinted(printed_ids, &why)) {
-        written.save_error = why;
-        wait.seconds = 0;
+    if (hooks.progress) hooks.progress(0, static_cast<int>(orders.size()));
+    if (!claim.WriteBack(&written.save_error)) {
+        // Kept in the store as recorded: the next print run or station start writes them.
+        for (const WaybillOrder& order : orders) written.unsaved.append(order.order_number);
+        written.save_error += QStringLiteral("（下次打印或启动时补记）");
+        return written;
     }
-    int done = 0;
-    for (const WaybillOrder& order : orders) {
-        if (!RetryStoreWork(
-                store, wait,
-                [&] { return SaveWaybillPrint(store, order.id, flag, order.carrier, order.waybill_number); },
-                &why)) {
-            written.unsaved.append(order.order_number);
-            written.save_error = why;
-            wait.seconds = 0;  // waited once already: the rest report at once
-        }
-        claim.Renew();
-        if (hooks.progress) hooks.progress(++done, static_cast<int>(orders.size()));
-    }
+    if (hooks.progress) hooks.progress(static_cast<int>(orders.size()), static_cast<int>(orders.size()));
     return written;
 }
 

@@ -38,6 +38,7 @@ struct WaybillRunResult {
     QList<WaybillOrder> orders;
     QString flag;
     QString held_elsewhere;  // orders left out as another station holds them, named with the station
+    QString lost;            // orders another station took over while this run was stopped, left out
     QStringList unsaved;     // order numbers whose print could not be written down
     QString save_error;      // why, in the database's words
     QString archive_error;
@@ -69,15 +70,20 @@ class WaybillJob {
     const Clock& clock_;
 };
 
-// The write-back of a waybill job (form or electronic) once the print system took it: every order marked
-// printed in one step, then each given its carrier and number as the orders hold them; a lost database is
-// waited for (the station's wait) once. The orders whose print could not be written down, and why.
+// What a waybill job (form or electronic) writes back on its orders: the carrier each holds, and its number
+// when with_numbers.
+QList<PrintWriteBack> WaybillWriteBacks(const QList<WaybillOrder>& orders, bool with_numbers);
+
+// The write-back of a waybill job once the print system took it: every order marked printed with its
+// carrier and number in one statement, a lost database waited for (the station's wait) once. The orders
+// whose print could not be written down yet, and why; the store keeps what the job would write for the
+// next run or station start.
 struct WaybillWriteBack {
     QStringList unsaved;
     QString save_error;
 };
-WaybillWriteBack WriteBackWaybills(OrderStore& store, PrintRunClaim& claim, const QList<WaybillOrder>& orders,
-                                   const QString& flag, const PrintRunHooks& hooks);
+WaybillWriteBack WriteBackWaybills(PrintRunClaim& claim, const QList<WaybillOrder>& orders,
+                                   const PrintRunHooks& hooks);
 
 // Keeps the job's PDF in the user's archive when the settings say so (WaybillArchivePath); the reason when it
 // could not, empty otherwise.

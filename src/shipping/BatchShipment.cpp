@@ -78,6 +78,8 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
     not_stored_.clear();
     held_elsewhere_.clear();
     unsaved_.clear();
+    lost_.clear();
+    lost_text_.clear();
     progress_ = {};
     QList<ShipmentOrder> candidates;
     QList<qint64> ids;
@@ -94,8 +96,7 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
             already_shipped_.append(order.order_number);
             // A run that died between storing the answer and ending its journal entry left the entry: the
             // order is shipped, so a lapsed entry of it ends here.
-            c_.store.Execute(QStringLiteral("DELETE FROM 订单认领 WHERE 订单ID=? AND 用途=? AND 到期<=?"),
-                             {id, static_cast<int>(ClaimPurpose::kShipment), now});
+            StationClaims::EndLapsed(c_.store, id, ClaimPurpose::kShipment, now);
         } else if (id > 0) {
             candidates.append(order);
             ids.append(id);
@@ -199,9 +200,15 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
         QList<OpenApiClient::Call> calls;
         for (; count > 0 && next < orders.size(); ++next) {
             const ShipmentOrder& order = orders[next];
+            // The claim is proved in the same statement that journals the call: a run that woke after its
+            // lease sends nothing another station has taken over.
             if (!claims.MarkSending(order_ids[next])) {
                 ++progress_.done;
-                fail(next, StoreFailureText(c_.store) + QStringLiteral("（没有发送）"));
+                if (claims.Lost().contains(order_ids[next])) {
+                    lost_.insert(order_ids[next], order.order_number);
+                } else {
+                    fail(next, StoreFailureText(c_.store) + QStringLiteral("（没有发送）"));
+                }
                 if (progress) progress(progress_);
                 continue;
             }
@@ -240,6 +247,7 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
                                return next_calls(1);
                            });
     Settle(orders, order_ids, unsettled, claims, shipped_day, station.wait);
+    if (!lost_.isEmpty()) lost_text_ = claims.LostText(lost_) + QStringLiteral("，本站没有发送");
 }
 
 void BatchShipment::Settle(const QList<ShipmentOrder>& orders, const QList<qint64>& order_ids,
@@ -282,6 +290,7 @@ QString BatchShipment::LeftOutText() const {
     QStringList parts;
     if (!already_shipped_.isEmpty()) parts.append(AlreadyShippedText());
     if (!held_elsewhere_.isEmpty()) parts.append(held_elsewhere_ + QStringLiteral("，没有发送"));
+    if (!lost_text_.isEmpty()) parts.append(lost_text_);
     if (!not_stored_.isEmpty())
         parts.append(QStringLiteral("本地没有这笔订单，没有发送：") + not_stored_.join(QStringLiteral("、")));
     if (!unconfirmed_.isEmpty())

@@ -118,6 +118,8 @@ class BatchShipment {
     QStringList confirmed_;  // failed, found shipped on the platform afterwards
     QStringList not_stored_;
     QString held_elsewhere_;
+    QHash<qint64, QString> lost_;  // orders another station took over while this run was stopped, by id
+    QString lost_text_;
 };
 
 }  // namespace oa

@@ -26,6 +26,9 @@ QString IndexedLength(const QString& table, const QString& column) {
         return QStringLiteral("VARCHAR(64)");
     if (table == QStringLiteral("发货队列") && column == QStringLiteral("核单时间"))
         return QStringLiteral("VARCHAR(32)");
+    if ((table == QStringLiteral("订单认领") || table == QStringLiteral("打印写回")) &&
+        column == QStringLiteral("令牌"))
+        return QStringLiteral("VARCHAR(64)");
     if ((table == QStringLiteral("订单认领") && column == QStringLiteral("站点")) ||
         (table == QStringLiteral("运单号分配") && column == QStringLiteral("模板")))
         return QStringLiteral("VARCHAR(190)");

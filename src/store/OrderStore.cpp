@@ -500,7 +500,7 @@ bool OrderStore::Begin(Isolation isolation) {
         }
         return in_transaction_ = true;
     }
-    if (database_.transaction()) return true;
+    if (database_.transaction()) return in_transaction_ = true;
     last_error_ = database_.lastError().text();
     return false;
 }
@@ -513,6 +513,7 @@ bool OrderStore::Finish(bool commit) {
         if (commit) maria_->EndTransaction(false);
         return false;
     }
+    in_transaction_ = false;
     if (commit ? database_.commit() : database_.rollback()) return true;
     last_error_ = database_.lastError().text();
     if (commit) database_.rollback();

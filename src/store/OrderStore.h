@@ -71,6 +71,8 @@ class OrderStore {
     // The SQLite file; empty for a shared store.
     const QString& Path() const { return path_; }
     bool Shared() const { return maria_ != nullptr; }
+    // A transaction of this connection is open: work that may run from an event (a claim's renewal) waits.
+    bool InTransaction() const { return in_transaction_; }
     int Version();
     QString LastError() const { return last_error_; }
     // True when the last failure may pass if the work is tried again whole (see RetryStoreWork): the shared

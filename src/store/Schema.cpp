@@ -69,7 +69,9 @@ QList<TableDefinition> BuildTables() {
 
     // A station's claim on an order for one purpose (1 waybill, 2 delivery note, 3 shipment, 4 goods check)
     // until a lease ends (the store's clock, seconds), with the claiming process; 发送中 marks a shipment
-    // call that went out with no answer yet.
+    // call that went out with no answer yet. 令牌 is the claiming run's own: another run that takes the
+    // order over writes its own, so every write and call the first run makes under the claim can prove
+    // first that the claim is still its.
     tables.append({QStringLiteral("订单认领"),
                    {{QStringLiteral("订单ID"), kInteger},
                     {QStringLiteral("用途"), kInteger},
@@ -77,7 +79,21 @@ QList<TableDefinition> BuildTables() {
                     {QStringLiteral("用户"), kText},
                     {QStringLiteral("进程"), kInteger},
                     {QStringLiteral("到期"), kInteger},
-                    {QStringLiteral("发送中"), kInteger}}});
+                    {QStringLiteral("发送中"), kInteger},
+                    {QStringLiteral("令牌"), kText}}});
+    // What a print job writes back on an order once it is out (用途 1 waybill, 2 delivery note): the printed
+    // mark, and for a waybill its carrier and number when 有单号. Written under the claim just before the job
+    // goes to the print system and applied, mark and number in one statement, once it is out; a run that
+    // could not apply its rows (the database gone too long, the station killed) leaves them for the next run
+    // or station start, so an order is never marked printed without its number.
+    tables.append({QStringLiteral("打印写回"),
+                   {{QStringLiteral("订单ID"), kInteger},
+                    {QStringLiteral("用途"), kInteger},
+                    {QStringLiteral("标记"), kText},
+                    {QStringLiteral("物流公司"), kText},
+                    {QStringLiteral("运单号"), kText},
+                    {QStringLiteral("有单号"), kInteger},
+                    {QStringLiteral("令牌"), kText}}});
     // Every form waybill number given out, once: stations sharing the store never give one out twice, and
     // the next number of a template follows its last one.
     tables.append({QStringLiteral("运单号分配"),
@@ -135,6 +151,9 @@ const QStringList& ClaimIndexStatements() {
     static const QStringList statements = {
         QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS 订单认领_订单 ON 订单认领 (订单ID, 用途)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 订单认领_站点 ON 订单认领 (站点)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 订单认领_令牌 ON 订单认领 (令牌)"),
+        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS 打印写回_订单 ON 打印写回 (订单ID, 用途)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 打印写回_令牌 ON 打印写回 (令牌)"),
         QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS 运单号分配_运单号 ON 运单号分配 (运单号)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 运单号分配_模板 ON 运单号分配 (模板)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 电子面单_订单 ON 电子面单 (订单ID, 有效)"),

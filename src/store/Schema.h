@@ -22,7 +22,7 @@ struct TableDefinition {
 
 // 5: MariaDB keeps text as MEDIUMTEXT; 6: station claims with leases and the stores' waybill numbers.
 // 9: order lines as rows (订单商品) for the sales statistics.
-inline constexpr int kSchemaVersion = 9;
+inline constexpr int kSchemaVersion = 10;
 
 const QList<TableDefinition>& StoreTables();
 // The order fields the keyword search looks in, in the order the search names them.

@@ -145,12 +145,32 @@ class StationsTest : public QObject {
     // The orders one station alone stores: what every other run must end with.
     QStringList reference_;
 
-    static QStringList PrintCommand(const QStringList& orders, const QStringList& more = {}) {
+    // A waybill print from the command line; each run numbers from a range of its own unless more gives a
+    // start.
+    int ranges_ = 0;
+    QStringList PrintCommand(const QStringList& orders, const QStringList& more = {}) {
+        QStringList start;
+        if (!more.contains(QStringLiteral("--start")))
+            start = {QStringLiteral("--start"), QStringLiteral("YT%1000000").arg(++ranges_ + 10)};
         return QStringList{QStringLiteral("print"),      QStringLiteral("waybills"),
                            QStringLiteral("--printer"),  QStringLiteral("OA-PDF"),
                            QStringLiteral("--template"), QStringLiteral("圆通速递"),
                            QStringLiteral("--orders"),   orders.join(QLatin1Char(','))} +
-               more;
+               start + more;
+    }
+    // The store a station works on: the shared database, or its own file.
+    std::unique_ptr<OrderStore> StoreOf(const QString& root, const QString& database, bool shared) {
+        return shared ? Shared(database) : OrderStore::Open(RunDirectory(root).UserDatabase(kUser), nullptr);
+    }
+    // Two processes working as two stations: two run directories on the shared database, or two runs of
+    // one computer's own file. Each claim lasts lease seconds.
+    QStringList TwoStations(const QString& database, bool shared, int lease) {
+        QStringList roots = {NewStation(database, shared)};
+        roots.append(shared ? NewStation(database) : roots.front());
+        for (const QString& root : roots)
+            WriteIni(RunDirectory(root).GlobalSettingsIni(), QStringLiteral("站点"),
+                     QStringLiteral("认领租期秒"), QString::number(lease));
+        return roots;
     }
     static int Count(OrderStore& store, const QString& sql) { return Column(store, sql).value(0).toInt(); }
     // Waiting orders not printed yet, oldest payment first.
@@ -256,10 +276,7 @@ class StationsTest : public QObject {
                 "ORDER BY 付款时间 DESC LIMIT 9"));
         QCOMPARE(waiting.size(), 9);
         const auto print = [this](const QString& root, const QStringList& orders) {
-            return Start(root,
-                         {QStringLiteral("print"), QStringLiteral("waybills"), QStringLiteral("--printer"),
-                          QStringLiteral("OA-PDF"), QStringLiteral("--template"), QStringLiteral("圆通速递"),
-                          QStringLiteral("--orders"), orders.join(QLatin1Char(','))});
+            return Start(root, PrintCommand(orders));
         };
         auto a = print(first, waiting.mid(0, 6));
         auto b = print(second, waiting.mid(3, 6));
@@ -439,6 +456,95 @@ class StationsTest : public QObject {
         QCOMPARE(Count(*store, QStringLiteral("SELECT COUNT(*) FROM 订单详表 WHERE 运单号 LIKE 'ZT8%' AND "
                                               "快递单打印状态 LIKE '已打印%'")),
                  orders.size());
+    }
+
+    // A station stopped past its lease while it prints (SIGSTOP, as a laptop put to sleep): another station
+    // takes its orders over, and when it wakes it prints none of them. One job reaches the print system,
+    // every order is printed once with one number.
+    void aStationWokenPastItsLeasePrintsNothingTwice_data() {
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("shared store") << true;
+        QTest::newRow("own file") << false;
+    }
+    void aStationWokenPastItsLeasePrintsNothingTwice() {
+        QFETCH(bool, shared);
+        const QString database = QStringLiteral("oa_orders_woken_print");
+        const QStringList roots = TwoStations(database, shared, 4);
+        QVERIFY(!roots.front().isEmpty() && !roots.back().isEmpty());
+        if (!shared) QCOMPARE(Cli(roots.front(), {QStringLiteral("download")}).code, 0);
+        auto store = StoreOf(roots.front(), database, shared);
+        if (shared && OrderNumbers(*store).isEmpty()) QCOMPARE(Cli(roots.front(), {QStringLiteral("download")}).code, 0);
+        const QStringList orders = Unprinted(*store, 120);
+        QCOMPARE(orders.size(), 120);
+        const qsizetype jobs = printers_->Jobs().size();
+        auto sleeper = Start(roots.front(), PrintCommand(orders));
+        QTRY_VERIFY_WITH_TIMEOUT(Count(*store, QStringLiteral("SELECT COUNT(*) FROM 订单认领")) > 0, 60000);
+        ::kill(static_cast<pid_t>(sleeper->processId()), SIGSTOP);
+        QTest::qWait(5500);
+        const Result awake = Cli(roots.back(), PrintCommand(orders));
+        ::kill(static_cast<pid_t>(sleeper->processId()), SIGCONT);
+        const Result woken = Finish(*sleeper);
+        QVERIFY2(awake.code == 0 || awake.code == 1, qPrintable(awake.err));
+        // Whoever printed an order named it once on its output; the woken one names what it lost.
+        QCOMPARE(awake.out.count(QLatin1Char('\n')) + woken.out.count(QLatin1Char('\n')), orders.size());
+        if (awake.out.count(QLatin1Char('\n')) > 0) {
+            QVERIFY2(woken.code != 0 && woken.err.contains(QStringLiteral("接手")), qPrintable(woken.err));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(printers_->Jobs().size(), jobs + 1, 30000);
+        QTest::qWait(2000);
+        QCOMPARE(printers_->Jobs().size(), jobs + 1);
+        const QString in =
+            QStringLiteral(" WHERE 订单号 IN ('") + orders.join(QStringLiteral("','")) + QStringLiteral("')");
+        QCOMPARE(Count(*store, QStringLiteral("SELECT COUNT(*) FROM 订单详表") + in +
+                                   QStringLiteral(" AND 快递单打印状态 LIKE '已打印%' AND 运单号 <> ''")),
+                 orders.size());
+        QCOMPARE(Count(*store, QStringLiteral("SELECT COUNT(*) FROM 订单认领")), 0);
+        QCOMPARE(Count(*store, QStringLiteral("SELECT COUNT(*) FROM 打印写回")), 0);
+    }
+
+    // The same for shipping: a station stopped after a few of its calls sends none of the orders another
+    // station took over once it wakes. The platform gets exactly one call per order.
+    void aStationWokenPastItsLeaseSendsNoCallTwice_data() {
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("shared store") << true;
+        QTest::newRow("own file") << false;
+    }
+    void aStationWokenPastItsLeaseSendsNoCallTwice() {
+        QFETCH(bool, shared);
+        const QStringList roots = TwoStations(QStringLiteral("oa_orders_woken_ship"), shared, 4);
+        QVERIFY(!roots.front().isEmpty() && !roots.back().isEmpty());
+        // Orders of their own that arrive now, so the other tests' orders are left to them.
+        sim_->Control("GET", QStringLiteral("/__sim/arrive?count=60"));
+        QCOMPARE(Cli(roots.front(), {QStringLiteral("download")}).code, 0);
+        auto store = StoreOf(roots.front(), QStringLiteral("oa_orders_woken_ship"), shared);
+        const QStringList waiting =
+            Column(*store, QStringLiteral("SELECT 订单号 FROM 订单详表 WHERE 订单状态='waitsellersend' "
+                                          "ORDER BY 付款时间 DESC LIMIT 60"));
+        QCOMPARE(waiting.size(), 60);
+        QList<QVariantList> numbered;
+        for (const QString& number : waiting) numbered.append(QVariantList{QString(QStringLiteral("YT") + number), number});
+        QVERIFY(store->ExecuteEach(
+            QStringLiteral("UPDATE 订单详表 SET 物流公司='圆通速递', 运单号=? WHERE 订单号=?"), numbered));
+        sim_->ClearRequests();
+        sim_->Fault(QStringLiteral("latency"), 60, 250);
+        const QStringList only = {QStringLiteral("--orders"), waiting.join(QLatin1Char(','))};
+        auto sleeper = Start(roots.front(), QStringList{QStringLiteral("ship")} + only);
+        QTRY_VERIFY_WITH_TIMEOUT(ShipmentCalls().size() >= 8, 60000);
+        ::kill(static_cast<pid_t>(sleeper->processId()), SIGSTOP);
+        QTest::qWait(5500);
+        const Result awake = Cli(roots.back(), QStringList{QStringLiteral("ship")} + only);
+        ::kill(static_cast<pid_t>(sleeper->processId()), SIGCONT);
+        const Result woken = Finish(*sleeper);
+        QVERIFY2(awake.code == 0 || awake.code == 1, qPrintable(awake.err));
+        QVERIFY2(woken.code != 0 && woken.err.contains(QStringLiteral("接手")), qPrintable(woken.err));
+        const QStringList calls = ShipmentCalls();
+        QCOMPARE(QSet<QString>(calls.begin(), calls.end()).size(), calls.size());
+        QCOMPARE(calls.size(), waiting.size());
+        QCOMPARE(Count(*store, QStringLiteral("SELECT COUNT(*) FROM 订单详表 WHERE 订单号 IN ('") +
+                                   waiting.join(QStringLiteral("','")) +
+                                   QStringLiteral("') AND 订单状态='waitsellersend'")),
+                 0);
+        QCOMPARE(Count(*store, QStringLiteral("SELECT COUNT(*) FROM 订单认领")), 0);
     }
 
     // Three stations shipping the same 300 orders at once: one call per order, each order shipped once.

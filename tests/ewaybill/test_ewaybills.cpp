@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 #include <csignal>
 
 #include "common/DateTimeText.h"
@@ -74,6 +75,12 @@ class EwaybillTest : public QObject {
         QCOMPARE(accounts[0].quantity, 500);
         QCOMPARE(accounts[0].addresses.value(0).city, QStringLiteral("杭州市"));
         QCOMPARE(accounts[1].quantity, 300);
+
+        // The request time is Beijing time whatever zone the computer keeps (the service refuses any
+        // other, which every call of these tests would show).
+        const QDateTime utc(QDate(2026, 12, 15), QTime(1, 2, 3), Qt::UTC);
+        for (const QDateTime& now : {utc, utc.toTimeZone(QTimeZone("America/New_York")), utc.toLocalTime()})
+            QCOMPARE(TopTimestamp(now), QStringLiteral("2026-12-15 09:02:03"));
 
         TopGateway stranger = shop.Gateway(QStringLiteral("not-a-session"));
         QVERIFY(!SearchWaybillAccounts(stranger, QString(), &accounts, &error));
@@ -237,12 +244,28 @@ class EwaybillTest : public QObject {
         QCOMPARE(state[QStringLiteral("cancelled")].toInt(), 1);
         QCOMPARE(state[QStringLiteral("balances")][QStringLiteral("ZTO")].toInt(), 6);
 
-        // The second order is refunded, the third shipped: only the refunded one's number comes back.
-        shop.store->Execute(QStringLiteral("UPDATE 订单详表 SET 订单状态='waitselleragree' WHERE ID=?"),
-                            {parcels[1].ids[0]});
-        shop.store->Execute(QStringLiteral("UPDATE 订单详表 SET 订单状态='waitbuyerreceive' WHERE ID=?"),
-                            {parcels[2].ids[0]});
+        // Only a parcel that will never leave gives its number back: not one whose refund is only asked
+        // for, not one shipped before its refund, not one whose shipment call is out. Once the second
+        // order's refund succeeded, its number comes back.
+        const auto set = [&shop](const QString& assignments, qint64 id) {
+            QVERIFY(shop.store->Execute(QStringLiteral("UPDATE 订单详表 SET ") + assignments +
+                                            QStringLiteral(" WHERE ID=?"),
+                                        {id}));
+        };
+        set(QStringLiteral("订单状态='waitselleragree'"), parcels[1].ids[0]);
+        set(QStringLiteral("订单状态='refundsuccess', 卖家发货时间='2026-12-15 00:00:00'"), parcels[2].ids[0]);
+        set(QStringLiteral("订单状态='refundsuccess'"), parcels[3].ids[0]);
+        QVERIFY(shop.store->Execute(QStringLiteral("INSERT INTO 订单认领 (订单ID, 用途, 站点, 用户, 进程, 到期, "
+                                                   "发送中) VALUES (?, 3, '站点2', 'x', 1, 0, 1)"),
+                                    {parcels[3].ids[0]}));
+        QVERIFY(RefundedWithEwaybill(*shop.store).isEmpty());
+        set(QStringLiteral("订单状态='refundsuccess'"), parcels[1].ids[0]);
         QCOMPARE(RefundedWithEwaybill(*shop.store), QList<qint64>{parcels[1].ids[0]});
+        // 回收单号 by hand leaves the order whose shipment call is out alone too.
+        QStringList journalled =
+            CancelEwaybills(*shop.store, {parcels[3].ids[0]}, config, gateway_of, kNoWait, &cancelled);
+        QVERIFY2(journalled.size() == 1 && journalled[0].contains(QStringLiteral("正在发货")),
+                 qPrintable(journalled.join(QLatin1Char('\n'))));
         QVERIFY(CancelEwaybills(*shop.store, RefundedWithEwaybill(*shop.store), config, gateway_of, kNoWait,
                                 &cancelled)
                     .isEmpty());
@@ -258,6 +281,29 @@ class EwaybillTest : public QObject {
         QCOMPARE(kept.size(), 1);
         QVERIFY(kept[0].contains(QStringLiteral("已发货")));
         QCOMPARE(WaybillState(sim)[QStringLiteral("balances")][QStringLiteral("ZTO")].toInt(), 7);
+
+        // A printed label may be on a parcel: its number goes only when the seller says so, and the order
+        // is then unprinted again.
+        QVERIFY(shop.store->Execute(QStringLiteral("DELETE FROM 订单认领")));
+        set(QStringLiteral("订单状态='waitsellersend', 快递单打印状态='已打印 2026-12-15 10:00:00'"),
+            parcels[3].ids[0]);
+        QStringList asked;
+        const QStringList printed = CancelEwaybills(
+            *shop.store, {parcels[3].ids[0]}, config, gateway_of, kNoWait, &cancelled,
+            [&asked](const QStringList& numbers) {
+                asked = numbers;
+                return false;
+            });
+        QVERIFY(printed.size() == 1 && printed[0].contains(QStringLiteral("已经打印")));
+        QCOMPARE(asked, QStringList{parcels[3].order_numbers[0]});
+        QVERIFY(CancelEwaybills(*shop.store, {parcels[3].ids[0]}, config, gateway_of, kNoWait, &cancelled,
+                                [](const QStringList&) { return true; })
+                    .isEmpty());
+        RecordCursor unprinted = shop.store->Query(
+            QStringLiteral("SELECT 快递单打印状态, 运单号 FROM 订单详表 WHERE ID=?"), {parcels[3].ids[0]});
+        QVERIFY(unprinted.Next());
+        QCOMPARE(unprinted.ValueAt(0).toString(), QStringLiteral("未打印"));
+        QCOMPARE(unprinted.ValueAt(1).toString(), QString());
     }
 
     // Both label sizes print through the print service, each to OA-PDF and to the Zebra ZPL queue (the

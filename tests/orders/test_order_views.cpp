@@ -358,7 +358,10 @@ class OrderViewsTest : public QObject {
                 QVERIFY(claim_b.HeldElsewhere().contains(numbers[1]));
                 // B's job does not go out: nothing of row 2 changes, its claim is given back.
             }
-            QVERIFY(claim_a.MarkPrinted(ids.mid(0, 2), &error));
+            QList<qint64> lost;
+            QVERIFY(claim_a.Prepare({{ids[0], {}, {}}, {ids[1], {}, {}}}, &lost, &error));
+            QVERIFY(lost.isEmpty());
+            QVERIFY(claim_a.WriteBack(&error));
         }
         RecordCursor claims = first->Query(QStringLiteral("SELECT COUNT(*) FROM 订单认领"));
         QVERIFY(claims.Next());
@@ -405,6 +408,83 @@ class OrderViewsTest : public QObject {
         QVERIFY(claims_b.Take(ids.mid(1, 1), false, &outcome, &error));
         QCOMPARE(outcome.taken, QList<int>{0});
         QVERIFY(claims_b.Release());
+    }
+
+    // A run frozen past its lease (stopped, asleep) finds its orders taken over when it wakes: it records
+    // nothing for them, sends no call for them and names the station that has them. A job that went out
+    // but could not be written down is finished by the next run or station start, mark and number together.
+    void aRunWokenPastItsLeaseChangesNothing() {
+        auto first = Store(QStringLiteral("woken.db"));
+        auto second = Store(QStringLiteral("woken.db"));
+        first->Execute(QStringLiteral("DELETE FROM 订单详表"));
+        QList<qint64> ids;
+        for (const QString& number : {QStringLiteral("w1"), QStringLiteral("w2"), QStringLiteral("w3")}) {
+            QVERIFY(AddOrder(*first, number, QStringLiteral("waitsellersend"), kNow.addSecs(-60)));
+            ids.append(first->LastInsertId());
+        }
+        const QStringList numbers = {QStringLiteral("w1"), QStringLiteral("w2"), QStringLiteral("w3")};
+        const QStringList seen(3, QStringLiteral("未打印"));
+        const Station a{QStringLiteral("站点1"), QStringLiteral("packer1"), 60, StoreWait{0}};
+        const Station b{QStringLiteral("站点2"), QStringLiteral("packer2"), 60, StoreWait{0}};
+        const auto lapse = [&first] {
+            QVERIFY(first->Execute(QStringLiteral("UPDATE 订单认领 SET 到期=?"), {first->ServerSeconds() - 1}));
+        };
+        const auto state = [&first](qint64 id) {
+            RecordCursor row =
+                first->Query(QStringLiteral("SELECT 快递单打印状态, 运单号, 物流公司 FROM 订单详表 WHERE ID=?"), {id});
+            return row.Next() ? QStringList{row.ValueAt(0).toString(), row.ValueAt(1).toString(),
+                                            row.ValueAt(2).toString()}
+                                    .join(QLatin1Char('|'))
+                              : QString();
+        };
+        QList<int> positions, left_out;
+        QList<qint64> lost;
+        QString error;
+        {
+            PrintRunClaim claim_a(*first, a, true, QStringLiteral("已打印 A"));
+            QVERIFY(claim_a.Begin(QStringLiteral("OA-PDF"), ids.mid(0, 2), numbers.mid(0, 2), seen.mid(0, 2), {},
+                                  &positions, &left_out, &error));
+            lapse();  // 站点1 stopped past its lease; 站点2 takes w1 over and prints it
+            PrintRunClaim claim_b(*second, b, true, QStringLiteral("已打印 B"));
+            QVERIFY(claim_b.Begin(QStringLiteral("OA-PDF"), ids.mid(0, 1), numbers.mid(0, 1), seen.mid(0, 1), {},
+                                  &positions, &left_out, &error));
+            QCOMPARE(positions, QList<int>{0});
+            QVERIFY(claim_b.Prepare({{ids[0], QStringLiteral("圆通速递"), QStringLiteral("YT1")}}, &lost, &error));
+            QVERIFY(lost.isEmpty());
+            QVERIFY(claim_b.WriteBack(&error));
+            // 站点1 wakes: w1 is not its any more, w2 still is and is recorded; the write-back is then cut
+            // short (the database gone): nothing of w2 is marked yet.
+            QVERIFY(claim_a.Prepare({{ids[0], QStringLiteral("圆通速递"), QStringLiteral("YT9")},
+                                     {ids[1], QStringLiteral("圆通速递"), QStringLiteral("YT2")}},
+                                    &lost, &error));
+            QCOMPARE(lost, QList<qint64>{ids[0]});
+            QCOMPARE(claim_a.LostText({{ids[0], numbers[0]}}), QStringLiteral("订单 w1 已由 站点2 接手"));
+            QCOMPARE(state(ids[0]), QStringLiteral("已打印 B|YT1|圆通速递"));
+            QCOMPARE(state(ids[1]), QStringLiteral("未打印||"));
+        }
+        // Its station starts again: w2 is marked printed with its number in one step.
+        QVERIFY(SettleStationStart(*second, QStringLiteral("站点1"), &error));
+        QCOMPARE(state(ids[1]), QStringLiteral("已打印 A|YT2|圆通速递"));
+
+        // Shipment: the journal entry before the call proves the claim.
+        StationClaims ship_a(*first, a, ClaimPurpose::kShipment);
+        ClaimOutcome outcome;
+        QVERIFY(ship_a.Take(ids.mid(2, 1), false, &outcome, &error));
+        QVERIFY(ship_a.MarkSending(ids[2]));
+        QVERIFY(ship_a.Finish(ids[2]));
+        QVERIFY(ship_a.Take(ids.mid(2, 1), false, &outcome, &error));
+        lapse();
+        StationClaims ship_b(*second, b, ClaimPurpose::kShipment);
+        QVERIFY(ship_b.Take(ids.mid(2, 1), false, &outcome, &error));
+        QCOMPARE(outcome.taken, QList<int>{0});
+        QVERIFY(!ship_a.MarkSending(ids[2]));
+        QVERIFY(ship_a.Lost().contains(ids[2]));
+        QCOMPARE(ship_a.Lost().value(ids[2]), QStringLiteral("站点2"));
+        // Its renewal and its end leave 站点2's claim standing.
+        QVERIFY(ship_a.Renew(true));
+        QVERIFY(ship_a.Release());
+        QVERIFY(ship_b.MarkSending(ids[2]));
+        QVERIFY(ship_b.Finish(ids[2]));
     }
 
     void shippingNeedsACarrier() {

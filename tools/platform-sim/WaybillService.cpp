@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QMessageAuthenticationCode>
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 
 namespace sim {
@@ -147,6 +149,12 @@ Answer WaybillService::Handle(const httplib::Params& params) {
         if (Param(params, name).empty()) return Error(40, std::string("Missing required arguments:") + name);
     const auto app = apps_.find(Param(params, "app_key"));
     if (app == apps_.end()) return Error(29, "Invalid app Key");
+    // The request time is Beijing time (GMT+8), within ten minutes of the gateway's clock.
+    const QDateTime sent = QDateTime::fromString(QString::fromStdString(Param(params, "timestamp")),
+                                                 QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!sent.isValid()) return Error(31, "Invalid timestamp");
+    const QDateTime beijing(sent.date(), sent.time(), Qt::OffsetFromUTC, 8 * 3600);
+    if (std::abs(beijing.secsTo(QDateTime::currentDateTimeUtc())) > 600) return Error(31, "Invalid timestamp");
     const std::string text = SignedText(params);
     const std::string sign_method = Param(params, "sign_method");
     std::string expected;

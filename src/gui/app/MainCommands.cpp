@@ -396,7 +396,14 @@ void MainWindow::RecycleEwaybills(const SelectedOrders& selected) {
     QList<qint64> ids;
     for (int row : selected.rows) ids.append(list_control_->CurrentModel().RowId(row));
     int recycled = 0;
-    const QStringList kept = EwaybillsOf(session_, *store_).Recycle(ids, &recycled);
+    const QStringList kept =
+        EwaybillsOf(session_, *store_).Recycle(ids, &recycled, [this](const QStringList& printed) {
+            return session_.message_boxes.IconMessageBox(
+                       QStringLiteral("这些面单已经打印，可能已经贴在包裹上：\r\n") +
+                           printed.join(QStringLiteral("\r\n")) +
+                           QStringLiteral("\r\n\r\n按是键照样回收单号，否键保留这些单号。"),
+                       QStringLiteral("回收单号"), MessageButtons::kYesNo, MessageIcon::kQuestion, 1) == 0;
+        });
     session_.message_boxes.OwnerMessageBox(
         RecycledText(QStringLiteral("回收了 %1 个电子面单号。").arg(recycled), kept), MessageButtons::kOk,
         QStringLiteral("回收单号"));

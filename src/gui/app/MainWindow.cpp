@@ -35,7 +35,7 @@
 #include "gui/sync/DownloadWindows.h"
 #include "orders/OrderColumns.h"
 #include "orders/OrderLists.h"
-#include "orders/StationClaims.h"
+#include "printing/PrintRun.h"
 #include "store/OrderStore.h"
 #include "store/StoreChoice.h"
 #include "update/UpdateInfo.h"
@@ -123,12 +123,13 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(paren
     banner_timer_->setInterval(kBannerIntervalMs);
     connect(banner_timer_, &QTimer::timeout, this, &MainWindow::RotateBanner);
     banner_timer_->start();
-    // A shared store changes under this station: the lists show the others' work within half a minute.
+    // The store changes under this window: other stations, the packing bench's shipper, the command line
+    // and its timer. The lists show that work within half a minute.
     refill_timer_ = new QTimer(this);
     refill_timer_->setObjectName(QStringLiteral("刷新时钟"));
     refill_timer_->setInterval(kRefillIntervalMs);
     connect(refill_timer_, &QTimer::timeout, this, [this] { RefillLists(false); });
-    if (store_ && store_->Shared()) refill_timer_->start();
+    if (store_) refill_timer_->start();
 
     resize(1024, 768);
     if (const auto position = StationSettings::Load(session_.run_dir).window_position) move(*position);
@@ -217,7 +218,7 @@ void MainWindow::OpenStore() {
     const QString station = StationSettings::Load(session_.run_dir).name;
     const bool shared = store_ && store_->Shared();
     setWindowTitle(shared ? QStringLiteral("Ordivo订单助理 — ") + station : QStringLiteral("Ordivo订单助理"));
-    if (store_) StationClaims::ReleaseStale(*store_, station);
+    if (store_) SettleStationStart(*store_, station);
     list_control_->SetStore(store_.get());
     detail_control_->SetStore(store_.get());
 }
@@ -233,7 +234,7 @@ void MainWindow::ReopenStore() {
     detail_control_->SetStore(nullptr);
     store_.reset();
     OpenStore();
-    if (store_ && store_->Shared()) {
+    if (store_) {
         refill_timer_->start();
     } else {
         refill_timer_->stop();

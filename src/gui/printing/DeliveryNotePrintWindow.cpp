@@ -197,6 +197,7 @@ bool DeliveryNotePrintWindow::Print() {
     };
     const DeliveryNoteRunResult run = Job().Run(report_, orders_, seen, Choices(), Pictures(), hooks);
     for (int i : run.left_out) list_.SetChecked(rows_[i], false);
+    TellLost(run.lost, boxes);
     if (!run.printed) {
         progress_frame_->setVisible(false);
         if (!run.error.isEmpty())

@@ -155,6 +155,7 @@ bool EwaybillPrintWindow::Print() {
                     session_.endpoints);
     const EwaybillRunResult run = job.Run(report_, orders_, seen, choices, hooks);
     for (int i : run.left_out) list_.SetChecked(rows_[i], false);
+    TellLost(run.lost, boxes);
     // Numbers taken stay with their orders whether or not the labels printed: the list shows them.
     for (const WaybillOrder& order : run.orders) {
         for (int row : rows_) {

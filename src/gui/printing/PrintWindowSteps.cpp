@@ -7,8 +7,12 @@ namespace oa {
 void FillPrinters(QComboBox* printers, const QString& remembered) {
     printers->addItems(QPrinterInfo::availablePrinterNames());
     int chosen = printers->findText(remembered);
-    if (chosen < 0) chosen = printers->findText(QPrinterInfo::defaultPrinterName());
-    if (chosen < 0 && printers->count() == 1) chosen = 0;
+    // A printer chosen before and since removed leaves the choice to the seller ("请先选择打印机"): a job
+    // must not go to another printer unasked. One who never chose gets the default.
+    if (chosen < 0 && remembered.isEmpty()) {
+        chosen = printers->findText(QPrinterInfo::defaultPrinterName());
+        if (chosen < 0 && printers->count() == 1) chosen = 0;
+    }
     printers->setCurrentIndex(chosen);
 }
 
@@ -19,6 +23,12 @@ bool AddressesConfirmed(const QList<WaybillOrder>& orders, MessageBoxes& boxes, 
                QStringLiteral("以下订单的收件地址不完整（没有电话、省市或街道）：\r\n") +
                    incomplete.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n") + question,
                QStringLiteral("地址不完整"), MessageButtons::kYesNo, MessageIcon::kWarning, 1) == 0;
+}
+
+void TellLost(const QString& lost, MessageBoxes& boxes) {
+    if (lost.isEmpty()) return;
+    boxes.IconMessageBox(lost + QStringLiteral("，本站没有打印这些订单。"), QStringLiteral("重复打印提示"),
+                         MessageButtons::kOk, MessageIcon::kWarning);
 }
 
 PrintRunHooks PrintAgainQuestion(bool waybill, MessageBoxes& boxes) {

@@ -26,8 +26,8 @@ inline bool PrinterChosen(const QComboBox* printers, MessageBoxes& boxes) {
 // street are named before anything is printed, with question after them; true to go on.
 bool AddressesConfirmed(const QList<WaybillOrder>& orders, MessageBoxes& boxes, const QString& question);
 
-// Fills the printer box with the system's printers and chooses the one the window last printed on, else the
-// system's default, else the only one there is.
+// Fills the printer box with the system's printers and chooses the one the window last printed on; when none
+// was ever chosen, the system's default, else the only one there is.
 void FillPrinters(QComboBox* printers, const QString& remembered);
 
 // The modal preview of a loaded job; a failure is told. With print, the preview's 打印 runs it (the
@@ -40,6 +40,9 @@ inline void ShowPreview(InteractiveReport& report, MessageBoxes& boxes, std::fun
 // The questions for orders another station printed since the reprint check, or holds now: Yes prints
 // them (takes them over), No leaves them out.
 PrintRunHooks PrintAgainQuestion(bool waybill, MessageBoxes& boxes);
+
+// Orders another station took over while this one was stopped (a run's lost text): told, when there were.
+void TellLost(const QString& lost, MessageBoxes& boxes);
 
 // While a run goes, its button is disabled and the flag set, so a queued click starts nothing.
 class RunGuard {

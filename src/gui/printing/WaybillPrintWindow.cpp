@@ -271,6 +271,7 @@ bool WaybillPrintWindow::Print() {
     const WaybillChoices choices = Choices();
     const WaybillRunResult run = Job().Run(report_, orders_, seen, choices, hooks);
     for (int i : run.left_out) list_.SetChecked(rows_[i], false);
+    TellLost(run.lost, boxes);
     if (!run.printed) {
         progress_frame_->setVisible(false);
         if (!run.error.isEmpty())
@@ -295,7 +296,7 @@ bool WaybillPrintWindow::Print() {
     UpdateMemos(run.orders);
     progress_text_->setText(QStringLiteral("打印完成"));
     if (!run.unsaved.isEmpty())
-        boxes.IconMessageBox(QStringLiteral("快递单已打印，以下订单没有记下单号，请手工补上：\r\n") +
+        boxes.IconMessageBox(QStringLiteral("存储失败，通知软件作者看看咋回事\r\n") +
                                  run.unsaved.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") +
                                  run.save_error,
                              QStringLiteral("重要提示"), MessageButtons::kOk, MessageIcon::kCritical);
@@ -307,7 +308,7 @@ bool WaybillPrintWindow::Print() {
 }
 
 void WaybillPrintWindow::ShowProgress(int done, int total) {
-    progress_text_->setText(QStringLiteral("共%1条，正在记下：第%2条").arg(total).arg(done));
+    progress_text_->setText(QStringLiteral("共%1条，正在打印：第%2条").arg(total).arg(done));
     progress_bar_->setValue(done * 100 / std::max(1, total));
     QApplication::processEvents();  // the window stays painted through a long write-back
 }

@@ -11,6 +11,7 @@
 #include "config/GlobalSettings.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/Named.h"
+#include "ewaybill/EwaybillNumbers.h"
 #include "orders/CommandDispatcher.h"
 #include "platform/OpenApi.h"
 
@@ -22,7 +23,7 @@ BatchShipWindow::BatchShipWindow(AppSession& session, OrderStore& store, const S
       session_(session),
       store_(store),
       refresh_lists_(std::move(refresh_lists)),
-      label_(Named(new QLabel(QStringLiteral("准备发货")), QStringLiteral("标签1"))),
+      label_(Named(new QLabel(QStringLiteral("正在发货")), QStringLiteral("标签1"))),
       progress_(Named(new QProgressBar, QStringLiteral("进度条1"))),
       button_(Named(new QPushButton(QStringLiteral("批量发货")), QStringLiteral("按钮1"))) {
     setWindowTitle(QStringLiteral("批量发货"));
@@ -53,6 +54,21 @@ void BatchShipWindow::Clicked() {
 }
 
 void BatchShipWindow::Ship() {
+    // An electronic waybill whose label never printed is on no parcel: shipped only when the seller says so.
+    QStringList numbers;
+    for (const ShipmentOrder& order : std::as_const(orders_)) numbers.append(order.order_number);
+    if (const QStringList unprinted = UnprintedEwaybills(store_, numbers); !unprinted.isEmpty()) {
+        const bool anyway =
+            session_.message_boxes.IconMessageBox(
+                QStringLiteral("以下订单的电子面单还没有打印，包裹上没有这个单号：\r\n") +
+                    unprinted.join(QStringLiteral("\r\n")) +
+                    QStringLiteral("\r\n\r\n按是键照样发货，否键跳过这些订单。"),
+                QStringLiteral("发货提示"), MessageButtons::kYesNo, MessageIcon::kQuestion, 1) == 0;
+        if (!anyway)
+            orders_.removeIf([&unprinted](const ShipmentOrder& order) {
+                return unprinted.contains(order.order_number);
+            });
+    }
     running_ = true;
     button_->setEnabled(false);
     OpenApiClient api(session_.Http(), session_.endpoints);
