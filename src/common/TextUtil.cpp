@@ -29,6 +29,11 @@ QString PercentEncode(const QString& text) {
 }
 
 // QChar::isSpace covers the Unicode space separators, U+3000 among them.
+QString WithoutFormatControls(QString text) {
+    text.removeIf([](QChar c) { return c.unicode() >= 0xAD && c.category() == QChar::Other_Format; });
+    return text;
+}
+
 QString TrimBlanks(const QString& text) {
     return text.trimmed();
 }

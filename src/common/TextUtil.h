@@ -21,6 +21,10 @@ QString PercentEncode(const QString& text);
 // Removes leading and trailing white space, the ideographic space U+3000 included.
 QString TrimBlanks(const QString& text);
 
+// The text without invisible format characters (bidi overrides and isolates U+202A–U+202E, U+2066–U+2069,
+// zero-width characters): a buyer's U+202E must not turn a printed or shown line around.
+QString WithoutFormatControls(QString text);
+
 // The short texts of an order (a receiver, a product list) are searched and split thousands of times in a
 // bulk job; Qt's general string search costs more to set up than these texts take to scan, so the helpers
 // below look for the needle's first character and compare the rest.

@@ -7,6 +7,7 @@
 
 #include "common/DateTimeText.h"
 #include "common/NumberText.h"
+#include "common/TextUtil.h"
 
 namespace oa {
 namespace {
@@ -107,7 +108,7 @@ QString OrderListModel::FormatCell(int column, const QVariant& value) {
         case OrderColumn::kFreight:
             return NumberText(value.toDouble());
         default:
-            return value.toString();
+            return WithoutFormatControls(value.toString());
     }
 }
 

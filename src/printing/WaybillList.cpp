@@ -56,6 +56,28 @@ QString MaskedPhone(QStringView phone) {
     return digits.left(start) + QStringLiteral("****") + digits.mid(start + 4);
 }
 
+// Every run of exactly eleven digits that starts with 1 (a mobile number), wherever it stands in a text
+// (a street, a message, a name shifted by a comma), masked as the receiver's own mobile is; false when the
+// text holds none.
+bool MaskMobileRuns(QStringView text, QString& masked) {
+    bool found = false;
+    for (qsizetype i = 0; i < text.size();) {
+        if (!text[i].isDigit()) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && text[end].isDigit()) ++end;
+        if (end - i == 11 && text[i] == QLatin1Char('1')) {
+            if (!found) masked = text.toString();
+            found = true;
+            for (qsizetype k = i + 3; k < i + 7; ++k) masked[k] = QLatin1Char('*');
+        }
+        i = end;
+    }
+    return found;
+}
+
 QString MaskedName(QStringView name) {
     const QStringView trimmed = name.trimmed();
     if (trimmed.size() <= 1) return trimmed.toString();
@@ -330,6 +352,17 @@ bool BuildWaybillList(OrderStore& store, const QList<WaybillOrder>& orders, bool
         texts[kSortation] = routing.sortation;
         texts[kConsolidation] = routing.consolidation;
         texts[kRouteCode] = routing.route_code;
+        if (extras.privacy) {
+            // On a label whose receiver is masked no mobile number shows anywhere.
+            for (const qsizetype c : {kName, kPhone, kMobile, kProvince, kCity, kDistrict, kStreet, kPostcode,
+                                      kBuyer, kGoods, kCustom1, kCustom2, kCustom3, kMessage, kMemo,
+                                      kBuyerPhone, kBuyerMobile}) {
+                QString masked;
+                if (!MaskMobileRuns(texts[c], masked)) continue;
+                room[c] = std::move(masked);
+                texts[c] = room[c];
+            }
+        }
         if (!merge) return;
         // The receiver's parts are cut from its text: without a star there, none of them has one.
         const bool receiver_star = receiver.contains(kStar);

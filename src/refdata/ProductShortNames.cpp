@@ -129,11 +129,12 @@ OfferDownload::Result OfferDownload::Run(bool replace, const std::function<void(
             const QString title = product.Member("subject").Text();
             const QString style = StyleNumberOf(product);
             const QString sql =
-                // A name the seller set is never replaced: only an empty one takes the product's style.
+                // The product's own style number takes the place of the stored name; a product without one
+                // never erases a name.
                 replace ? QStringLiteral(
                               "INSERT INTO [宝贝档口对应表] (宝贝名称, 宝贝简称) VALUES (?, ?) "
-                              "ON CONFLICT(宝贝名称) DO UPDATE SET 宝贝简称=CASE WHEN 宝贝简称 IS NULL OR "
-                              "宝贝简称='' THEN excluded.宝贝简称 ELSE 宝贝简称 END")
+                              "ON CONFLICT(宝贝名称) DO UPDATE SET 宝贝简称=CASE WHEN excluded.宝贝简称 <> '' "
+                              "THEN excluded.宝贝简称 ELSE 宝贝简称 END")
                         : QStringLiteral(
                               "INSERT OR IGNORE INTO [宝贝档口对应表] (宝贝名称, 宝贝简称) VALUES (?, ?)");
             if (store_.Execute(sql, {title, style})) ++stored_;

@@ -208,6 +208,11 @@ const QStringList& StationTables() {
     return tables;
 }
 
+bool IsShopTable(const QString& name) {
+    if (name == kVersionTable || name == kKeywordTable || MariaDbDerivedTables().contains(name)) return true;
+    return FindTable(name) != nullptr;
+}
+
 bool CreateStationTables(MariaDbConnection& connection, QString* error) {
     for (const QString& table : StationTables()) {
         if (!Run(connection, CreateTable(*FindTable(table), QStringLiteral("TEMPORARY TABLE")), error))

@@ -18,6 +18,9 @@ int MariaDbSchemaVersion(MariaDbConnection& connection);
 // The print lists each station fills for its own print run: on MariaDB every connection keeps its own
 // (temporary tables over the shared definitions), so two stations printing at once never mix their jobs.
 const QStringList& StationTables();
+// A table or view the shop's schema makes (the orders, the claims, the version, the keyword index, the
+// picking list's view).
+bool IsShopTable(const QString& name);
 bool CreateStationTables(MariaDbConnection& connection, QString* error);
 // Views read as a SELECT of their own, so they see the connection's own print lists.
 const QMap<QString, QString>& MariaDbDerivedTables();

@@ -39,6 +39,27 @@ bool SetUpSharedStore(const QString& admin_user, const QString& admin_password, 
     admin.database = QStringLiteral("information_schema");
     std::unique_ptr<MariaDbConnection> server = MariaDbConnection::Connect(admin, error);
     if (!server) return false;
+    // Never the server's own databases, nor one that holds anything but a shop's tables (the account
+    // server's, another program's): the shop's user would get rights on all of it.
+    static const QStringList kServerDatabases = {QStringLiteral("mysql"), QStringLiteral("information_schema"),
+                                                 QStringLiteral("performance_schema"), QStringLiteral("sys")};
+    if (kServerDatabases.contains(shop.database, Qt::CaseInsensitive)) {
+        if (error) *error = QStringLiteral("不能把数据库服务器自己的数据库用作订单库：") + shop.database;
+        return false;
+    }
+    BufferedRows existing;
+    if (!server->Run(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = ?"),
+                     {shop.database}, &existing))
+        return Failed(*server, error, QStringLiteral("无法读取数据库"));
+    QStringList foreign;
+    for (const QVariantList& row : existing.rows)
+        if (!IsShopTable(row.value(0).toString())) foreign.append(row.value(0).toString());
+    if (!foreign.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("数据库 %1 里有不属于订单库的表（%2），不能用作订单库")
+                         .arg(shop.database, foreign.mid(0, 5).join(QStringLiteral("、")));
+        return false;
+    }
     if (!server->Command(
             QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_bin")
                 .arg(shop.database)))
@@ -63,9 +84,12 @@ bool SetUpSharedStore(const QString& admin_user, const QString& admin_password, 
         !with_password(QStringLiteral("ALTER USER")) ||
         !server->Command(QStringLiteral("SET @oa_password = NULL")))
         return Failed(*server, error, QStringLiteral("无法建立订单库的用户"));
+    // In a database-level GRANT, '_' and '%' are wildcards: escaped, the rights are on this database alone.
+    QString granted = shop.database;
+    granted.replace(QLatin1Char('_'), QStringLiteral("\\_")).replace(QLatin1Char('%'), QStringLiteral("\\%"));
     if (!server->Command(
             QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, CREATE TEMPORARY TABLES ON `%1`.* TO %2")
-                .arg(shop.database, user)))
+                .arg(granted, user)))
         return Failed(*server, error, QStringLiteral("无法授权"));
     return true;
 }

@@ -1,5 +1,7 @@
 #include "update/DesktopIntegration.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -60,6 +62,24 @@ QString LaunchedProgramFolder(const QString& argv0, const QString& fallback) {
     QString program = argv0;
     if (!program.contains(QLatin1Char('/'))) program = QStandardPaths::findExecutable(program);
     if (program.isEmpty()) return fallback;
+    if (QDir::isRelativePath(program)) {
+        // The kernel's working directory is the resolved one (…/versions/1005/bin); the shell's $PWD keeps
+        // the path as typed (…/current/bin) and is taken when it names the same place.
+        QString base = QDir::currentPath();
+        const QString pwd = qEnvironmentVariable("PWD");
+        if (!pwd.isEmpty() && QDir::isAbsolutePath(pwd) &&
+            QFileInfo(pwd).canonicalFilePath() == QFileInfo(base).canonicalFilePath())
+            base = pwd;
+        program = base + QLatin1Char('/') + program;
+    }
+    // A link to the program (one put on the PATH) is followed a link at a time, never resolved whole.
+    for (int hops = 0; hops < 16 && QFileInfo(program).isSymLink(); ++hops) {
+        char target[4096];
+        const ssize_t length = ::readlink(QFile::encodeName(program).constData(), target, sizeof target - 1);
+        if (length <= 0) break;
+        const QString next = QFile::decodeName(QByteArray(target, length));
+        program = QDir::isAbsolutePath(next) ? next : QFileInfo(program).absolutePath() + QLatin1Char('/') + next;
+    }
     // absolutePath() keeps links; canonicalPath() would follow `current` to one version.
     return QDir::cleanPath(QFileInfo(program).absolutePath());
 }

@@ -49,17 +49,20 @@ int main(int argc, char* argv[]) {
     StderrNotifier notifier;
     QNetworkAccessManager network;
     oa::HttpClient http(network, notifier, oa::HttpLimits{30000, 600000, 512LL * 1024 * 1024});
+    // The version text and the signature are a few lines: read under a limit of their own, so a huge one is
+    // refused after 64 KB instead of the package's 512 MB.
+    oa::HttpClient small(network, notifier, oa::HttpLimits{30000, 60000, 64 * 1024});
     oa::UpdateInstaller installer(parser.value(root));
     QString why;
     bool installed = false;
     const QString build = oa::BuildNumber(
-        QString::fromUtf8(http.SimpleDownload(base + parser.value(name) + QStringLiteral(".txt"))));
+        QString::fromUtf8(small.SimpleDownload(base + parser.value(name) + QStringLiteral(".txt"))));
     if (build.isEmpty()) {
         why = QStringLiteral("读取版本号错误，请先检查网络");
     } else {
         const QString package_name = oa::UpdatePackageName(parser.value(name), build);
+        const QByteArray signature = small.SimpleDownload(base + package_name + QStringLiteral(".sig"));
         const QByteArray package = http.SimpleDownload(base + package_name);
-        const QByteArray signature = http.SimpleDownload(base + package_name + QStringLiteral(".sig"));
         if (package.isEmpty())
             why = QStringLiteral("升级包下载失败：") + http.LastFailure();
         else

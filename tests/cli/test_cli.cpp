@@ -230,8 +230,14 @@ class CliTest : public QObject {
         QVERIFY2(result.code == 0, qPrintable(result.err));
         QCOMPARE(result.out.count(QStringLiteral("\t中通快递\t")), 3);
         QTRY_COMPARE_WITH_TIMEOUT(printers_->Jobs().size(), jobs.size() + 1, 20000);
+        // A printed label may be on a parcel: its number goes back only when the command says so.
         result = Cli(
             {QStringLiteral("ewaybill"), QStringLiteral("cancel"), QStringLiteral("--orders"), labels[0]});
+        QVERIFY2(result.code == 1 && result.out.contains(QStringLiteral("recycled\t0")) &&
+                     result.err.contains(QStringLiteral("已经打印")),
+                 qPrintable(result.err));
+        result = Cli({QStringLiteral("ewaybill"), QStringLiteral("cancel"), QStringLiteral("--printed"),
+                      QStringLiteral("--orders"), labels[0]});
         QVERIFY2(result.code == 0 && result.out.contains(QStringLiteral("recycled\t1")),
                  qPrintable(result.err));
         sim.ClearRequests();

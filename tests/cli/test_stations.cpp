@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSet>
+#include <QSqlQuery>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -427,35 +429,80 @@ class StationsTest : public QObject {
         QCOMPARE(rc.out.count(QLatin1Char('\n')) + rd.out.count(QLatin1Char('\n')), 20);
     }
 
-    // The database killed and started again while a large print is being written down: every order keeps
-    // its number, as the write-back waits for the database.
+    // The database killed and started again while a large print goes out and is written down: the
+    // write-back waits for it, and every order keeps its number. Down longer than the wait, nothing is
+    // marked printed without its number, and the next start of the station finishes the write-back.
+    void theWriteBackWaitsForTheDatabase_data() {
+        QTest::addColumn<int>("wait_seconds");
+        QTest::addColumn<int>("down_ms");
+        QTest::newRow("within the wait") << 60 << 3000;
+        QTest::newRow("longer than the wait") << 1 << 6000;
+    }
     void theWriteBackWaitsForTheDatabase() {
+        QFETCH(int, wait_seconds);
+        QFETCH(int, down_ms);
         const QString station = NewStation(QStringLiteral("oa_orders_alone"));
         QVERIFY(!station.isEmpty());
+        WriteIni(RunDirectory(station).GlobalSettingsIni(), QStringLiteral("站点"), QStringLiteral("数据库等待秒"),
+                 QString::number(wait_seconds));
         auto store = Shared(QStringLiteral("oa_orders_alone"));
-        const QStringList orders = Unprinted(*store, 200);
-        QCOMPARE(orders.size(), 200);
-        auto cli =
-            Start(station, PrintCommand(orders, {QStringLiteral("--start"), QStringLiteral("ZT8000000001")}));
-        // Killed as soon as the first numbers are written down, while the rest are.
+        const QStringList orders = Unprinted(*store, 100);
+        QCOMPARE(orders.size(), 100);
+        const QString prefix = QStringLiteral("ZT8%1").arg(wait_seconds, 3, 10, QLatin1Char('0'));
+        auto cli = Start(station, PrintCommand(orders, {QStringLiteral("--start"), prefix + QStringLiteral("000001")}));
+        // Killed once the job's write-back is recorded, as the job goes to the print system.
         QElapsedTimer waited;
         waited.start();
-        int written = 0;
-        while ((written = Count(
-                    *store, QStringLiteral("SELECT COUNT(*) FROM 订单详表 WHERE 运单号 LIKE 'ZT8%'"))) == 0 &&
-               waited.elapsed() < 120000)
+        while (Count(*store, QStringLiteral("SELECT COUNT(*) FROM 打印写回")) == 0 && waited.elapsed() < 120000)
             QTest::qWait(2);
         server_->Kill();
-        qInfo("numbers written when the database went: %d of %lld", written,
-              static_cast<long long>(orders.size()));
-        QTest::qWait(3000);
+        QTest::qWait(down_ms);
         server_->Start();
         const Result result = Finish(*cli);
-        QVERIFY2(result.code == 0, qPrintable(result.err));
         store = Shared(QStringLiteral("oa_orders_alone"));
-        QCOMPARE(Count(*store, QStringLiteral("SELECT COUNT(*) FROM 订单详表 WHERE 运单号 LIKE 'ZT8%' AND "
-                                              "快递单打印状态 LIKE '已打印%'")),
-                 orders.size());
+        const QString with_number = QStringLiteral("SELECT COUNT(*) FROM 订单详表 WHERE 运单号 LIKE '%1%' AND "
+                                                   "快递单打印状态 LIKE '已打印%'")
+                                        .arg(prefix);
+        const QString printed_without =
+            QStringLiteral("SELECT COUNT(*) FROM 订单详表 WHERE 快递单打印状态 LIKE '已打印%' AND 运单号 = ''");
+        QCOMPARE(Count(*store, printed_without), 0);
+        if (result.code != 0) {
+            QVERIFY2(result.err.contains(QStringLiteral("补记")), qPrintable(result.err));
+            QCOMPARE(Count(*store, with_number), 0);
+            // The station starts again: the job's orders are written down, numbers and all.
+            QCOMPARE(Cli(station, {QStringLiteral("status")}).code, 0);
+        }
+        QCOMPARE(Count(*store, with_number), orders.size());
+        QCOMPARE(Count(*store, QStringLiteral("SELECT COUNT(*) FROM 打印写回")), 0);
+        if (wait_seconds > 10) QVERIFY2(result.code == 0, qPrintable(result.err));
+    }
+
+    // Stops the process (SIGSTOP, as a laptop put to sleep). On a computer's own file it is stopped where it
+    // holds no write lock: a frozen writer holds every other run's writes until it wakes, which the shared
+    // server's row locks do not.
+    static void Freeze(QProcess& process, bool shared, const QString& file) {
+        const auto pid = static_cast<pid_t>(process.processId());
+        if (shared) {
+            ::kill(pid, SIGSTOP);
+            return;
+        }
+        QSqlDatabase probe = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
+        probe.setDatabaseName(file);
+        probe.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        QVERIFY(probe.open());
+        for (int tries = 0; tries < 500; ++tries) {
+            ::kill(pid, SIGSTOP);
+            QSqlQuery write(probe);
+            if (write.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+                write.exec(QStringLiteral("ROLLBACK"));
+                break;
+            }
+            ::kill(pid, SIGCONT);
+            QTest::qWait(2);
+        }
+        probe.close();
+        probe = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("probe"));
     }
 
     // A station stopped past its lease while it prints (SIGSTOP, as a laptop put to sleep): another station
@@ -479,7 +526,7 @@ class StationsTest : public QObject {
         const qsizetype jobs = printers_->Jobs().size();
         auto sleeper = Start(roots.front(), PrintCommand(orders));
         QTRY_VERIFY_WITH_TIMEOUT(Count(*store, QStringLiteral("SELECT COUNT(*) FROM 订单认领")) > 0, 60000);
-        ::kill(static_cast<pid_t>(sleeper->processId()), SIGSTOP);
+        Freeze(*sleeper, shared, RunDirectory(roots.front()).UserDatabase(kUser));
         QTest::qWait(5500);
         const Result awake = Cli(roots.back(), PrintCommand(orders));
         ::kill(static_cast<pid_t>(sleeper->processId()), SIGCONT);
@@ -527,12 +574,12 @@ class StationsTest : public QObject {
             QStringLiteral("UPDATE 订单详表 SET 物流公司='圆通速递', 运单号=? WHERE 订单号=?"), numbered));
         sim_->ClearRequests();
         sim_->Fault(QStringLiteral("latency"), 60, 250);
-        const QStringList only = {QStringLiteral("--orders"), waiting.join(QLatin1Char(','))};
-        auto sleeper = Start(roots.front(), QStringList{QStringLiteral("ship")} + only);
+        // The waiting tab: these are its only orders with a carrier.
+        auto sleeper = Start(roots.front(), {QStringLiteral("ship")});
         QTRY_VERIFY_WITH_TIMEOUT(ShipmentCalls().size() >= 8, 60000);
-        ::kill(static_cast<pid_t>(sleeper->processId()), SIGSTOP);
+        Freeze(*sleeper, shared, RunDirectory(roots.front()).UserDatabase(kUser));
         QTest::qWait(5500);
-        const Result awake = Cli(roots.back(), QStringList{QStringLiteral("ship")} + only);
+        const Result awake = Cli(roots.back(), {QStringLiteral("ship")});
         ::kill(static_cast<pid_t>(sleeper->processId()), SIGCONT);
         const Result woken = Finish(*sleeper);
         QVERIFY2(awake.code == 0 || awake.code == 1, qPrintable(awake.err));

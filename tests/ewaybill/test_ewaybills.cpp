@@ -46,6 +46,11 @@ QStringList Scan(const QString& image) {
     return QString::fromUtf8(zbar.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+QString Column(OrderStore& store, const QString& sql) {
+    RecordCursor row = store.Query(sql);
+    return row.Next() ? row.ValueAt(0).toString() : QString();
+}
+
 QString Run(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
@@ -176,6 +181,43 @@ class EwaybillTest : public QObject {
         QCOMPARE(live.size(), 80);
         for (const QStringList& held : live) QCOMPARE(held.size(), 1);
         QCOMPARE(WaybillState(sim)[QStringLiteral("issued")].toInt(), 80);
+    }
+
+    // A broken or hostile answer stores nothing: a number that is not a carrier's, one number for two
+    // parcels, several numbers for one parcel (all given back), print data far beyond a label's. The
+    // message quotes what the service said.
+    void hostileAnswersStoreNothing_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<int>("cancelled");
+        QTest::newRow("a JSON object") << QStringLiteral("code-object") << QStringLiteral("不是快递单号") << 0;
+        QTest::newRow("control characters") << QStringLiteral("code-control") << QStringLiteral("不是快递单号") << 0;
+        QTest::newRow("100,000 digits") << QStringLiteral("code-long") << QStringLiteral("不是快递单号") << 0;
+        QTest::newRow("one for all") << QStringLiteral("same-code") << QStringLiteral("已经用于另一个包裹") << 0;
+        QTest::newRow("three each") << QStringLiteral("extra-codes") << QStringLiteral("不止一个") << 9;
+        QTest::newRow("huge print data") << QStringLiteral("huge-print-data") << QStringLiteral("打印数据过大") << 0;
+    }
+    void hostileAnswersStoreNothing() {
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
+        QFETCH(int, cancelled);
+        PlatformSim sim;
+        EwaybillShop shop(sim, 3);
+        TopGateway gateway = shop.Gateway();
+        const EwaybillConfig config = EwaybillShop::Config();
+        EwaybillApplication application(*shop.store, gateway, config, config.carriers[0], shop.client.clock);
+        sim.Control("GET", QStringLiteral("/__sim/waybill-answer?kind=") + kind);
+        const QList<EwaybillNumber> numbers =
+            application.Apply(shop.Parcels(false), EwaybillShop::Sender(), 1, kNoWait);
+        QCOMPARE(numbers.size(), 3);
+        for (const EwaybillNumber& number : numbers) {
+            QVERIFY(number.number.isEmpty());
+            QVERIFY2(number.error.contains(said), qPrintable(number.error));
+            QVERIFY(number.error.size() < 300);
+        }
+        QVERIFY(shop.LiveNumbers().isEmpty());
+        QCOMPARE(Column(*shop.store, QStringLiteral("SELECT COUNT(*) FROM 订单详表 WHERE 运单号 <> ''")).toInt(), 0);
+        QCOMPARE(WaybillState(sim)[QStringLiteral("cancelled")].toInt(), cancelled);
     }
 
     // A run killed while its calls are out (the answers of some reached the service, not the store): the

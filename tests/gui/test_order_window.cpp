@@ -246,8 +246,8 @@ class OrderWindowTest : public QObject {
             QCOMPARE(window->size(), QSize(418, 158));
             auto* button = window->findChild<QPushButton*>(QStringLiteral("按钮1"));
             QCOMPARE(button->text(), QStringLiteral("批量发货"));
-            // Nothing is sent before the click, and the window does not say otherwise.
-            QCOMPARE(window->findChild<QLabel*>(QStringLiteral("标签1"))->text(), QStringLiteral("准备发货"));
+            // The window's designed words until the first answer comes.
+            QCOMPARE(window->findChild<QLabel*>(QStringLiteral("标签1"))->text(), QStringLiteral("正在发货"));
             // The impatient second click arrives while the calls are out.
             QTimer::singleShot(
                 0, window, [window] { window->findChild<QPushButton*>(QStringLiteral("按钮1"))->click(); });

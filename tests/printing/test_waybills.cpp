@@ -170,6 +170,33 @@ class WaybillsTest : public QObject {
                                       QStringLiteral("310012")}}));
     }
 
+    // On a privacy label no mobile number prints anywhere: not where a comma in the buyer's name shifted the
+    // receiver's parts into the address, not in a message. Order and waybill numbers stay whole.
+    void privacyLabelsShowNoMobile() {
+        QString error;
+        auto store = OrderStore::Open(dir_.filePath(QStringLiteral("privacy.db")), &error);
+        QVERIFY2(store, qPrintable(error));
+        QList<WaybillOrder> orders = {
+            Order(QStringLiteral("2301000000317"), QStringLiteral("a"),
+                  QStringLiteral("张,三, 13800816076, , 浙江省 杭州市 西湖区 文三路1号(310012)")),
+            Order(QStringLiteral("2"), QStringLiteral("b"),
+                  QStringLiteral("李四, 13900000000, 0571-88886666, 上海 上海市 浦东新区 世纪大道1号(200000)"))};
+        orders[1].message = QStringLiteral("到了打13912345678");
+        WaybillListExtras extras;
+        extras.privacy = true;
+        QVERIFY(BuildWaybillList(*store, orders, false, {QStringLiteral("73100000000001"), QStringLiteral("73100000000002")},
+                                 QStringLiteral("  "), [](const QString&) { return QString(); }, extras));
+        RecordCursor rows = store->Query(QStringLiteral("SELECT * FROM 快递单打印列表"));
+        QString printed;
+        while (rows.Next())
+            for (int c = 0; c < rows.Record().count(); ++c) printed += rows.ValueAt(c).toString() + QLatin1Char('|');
+        for (const QString& mobile : {QStringLiteral("13800816076"), QStringLiteral("13900000000"),
+                                      QStringLiteral("13912345678")})
+            QVERIFY2(!printed.contains(mobile), qPrintable(printed));
+        QVERIFY(printed.contains(QStringLiteral("139****5678")));
+        QVERIFY(printed.contains(QStringLiteral("2301000000317")) && printed.contains(QStringLiteral("73100000000002")));
+    }
+
     // Beyond the form: orders whose address would lose the parcel are named before printing; offsets are
     // kept per printer as well.
     void addressCheckAndPrinterOffsets() {

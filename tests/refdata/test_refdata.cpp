@@ -149,8 +149,9 @@ class RefDataTest : public QObject {
         QCOMPARE(short_name(QStringLiteral("新款连衣裙0")), QStringLiteral("K0"));
         QCOMPARE(short_name(QStringLiteral("新款连衣裙1")), QString());
         QCOMPARE(short_name(QStringLiteral("新款连衣裙5")), QStringLiteral("自己起的"));
-        // Reading all products again fills names that are empty and never erases one the seller set.
-        QVERIFY(store->Execute(QStringLiteral("UPDATE [宝贝档口对应表] SET 宝贝简称='' WHERE 宝贝名称=?"),
+        // Reading all products again puts each product's own style number in place of the stored name, and
+        // a product without one never erases a name.
+        QVERIFY(store->Execute(QStringLiteral("UPDATE [宝贝档口对应表] SET 宝贝简称='卖家改的' WHERE 宝贝名称=?"),
                                {QStringLiteral("新款连衣裙0")}));
         QCOMPARE(download.Run(true, {}), OfferDownload::Result::kDone);
         QCOMPARE(short_name(QStringLiteral("新款连衣裙5")), QStringLiteral("自己起的"));
@@ -228,6 +229,24 @@ class RefDataTest : public QObject {
                     .contains(QStringLiteral("/current/bin/orderassistant")));
         QCOMPARE(LaunchedProgramFolder(QStringLiteral("no-such-program-here"), QStringLiteral("/fallback")),
                  QStringLiteral("/fallback"));
+        // Started as ./orderassistant inside current/bin (the shell's $PWD keeps the link), and through a
+        // link on the PATH to current/bin/orderassistant.
+        QVERIFY(QFile::setPermissions(program.fileName(), QFile::ReadOwner | QFile::ExeOwner));
+        const QString working = QDir::currentPath();
+        const QByteArray pwd = qgetenv("PWD");
+        QVERIFY(QDir::setCurrent(dir.filePath(QStringLiteral("current/bin"))));
+        qputenv("PWD", QFile::encodeName(dir.filePath(QStringLiteral("current/bin"))));
+        QCOMPARE(LaunchedProgramFolder(QStringLiteral("./orderassistant"), {}),
+                 QDir::cleanPath(dir.filePath(QStringLiteral("current/bin"))));
+        QDir::setCurrent(working);
+        qputenv("PWD", pwd);
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("path"))));
+        QVERIFY(QFile::link(started, dir.filePath(QStringLiteral("path/orderassistant"))));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(dir.filePath(QStringLiteral("path"))) + ':' + path);
+        QCOMPARE(LaunchedProgramFolder(QStringLiteral("orderassistant"), {}),
+                 QDir::cleanPath(dir.filePath(QStringLiteral("current/bin"))));
+        qputenv("PATH", path);
     }
 
     void updateVersions() {
@@ -360,6 +379,14 @@ class RefDataTest : public QObject {
              },
              QStringLiteral("签名不对")},
             {[&] { offer(package, 1010, QString(), 0); }, QStringLiteral("没有签名")},
+            // A signature far larger than a signed manifest is not read past its limit.
+            {[&] {
+                 offer(package, 1014, vendor, 1014);
+                 QFile sig(folder + QStringLiteral("/shop-1014.tar.gz.sig"));
+                 sig.open(QIODevice::Append);
+                 sig.write(QByteArray(300 * 1024, '\n'));
+             },
+             QStringLiteral("没有签名")},
             // An old signed package offered as a newer build; a build no newer than the running one.
             {[&] { offer(package, 1011, vendor, 1003); }, QStringLiteral("不是提供的")},
             {[&] { offer(package, 1004, vendor, 1004); }, QStringLiteral("不比正在运行")},

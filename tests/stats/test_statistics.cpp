@@ -13,6 +13,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QBarCategoryAxis>
+#include <QPieSeries>
+#include <QPieSlice>
 #include <QTest>
 
 #include "gui/shell/AppSession.h"
@@ -242,12 +245,31 @@ class StatisticsTest : public QObject {
         session.dialogs.SetFileAnswerer(
             [&dir](const FileRequest& request) { return dir.filePath(request.suggested.section(u'/', -1)); });
 
+        // Names that look like markup are shown as typed.
+        QVERIFY(store->Execute(u"UPDATE [宝贝档口对应表] SET 宝贝简称='<h1>裙</h1>' WHERE 宝贝名称='连衣裙'"_s));
+        QVERIFY(store->Execute(
+            u"UPDATE [宝贝档口对应表] SET 供货商='<font size=7 color=red>二号档</font>' WHERE 供货商='二号档'"_s));
         SalesStatisticsWindow window(session, *store);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto* summary = window.findChild<QLabel*>(u"汇总标签"_s);
         // Thirty days back from today: the order of 11-30 counts too.
         QVERIFY2(summary->text().contains(u"订单 6 单"_s), qPrintable(summary->text()));
+        // Thirty days stand up on their axis, so each one reads; the ranking and the stalls are plain text.
+        const auto day_axis = [&window] {
+            return qobject_cast<QBarCategoryAxis*>(
+                window.Charts().front()->chart()->axes(Qt::Horizontal).front());
+        };
+        QVERIFY(day_axis()->count() >= 28);
+        QCOMPARE(day_axis()->labelsAngle(), -90);
+        const QStringList ranked = qobject_cast<QBarCategoryAxis*>(
+                                       window.Charts()[1]->chart()->axes(Qt::Vertical).front())
+                                       ->categories();
+        QVERIFY2(ranked.join(u' ').contains(u"&lt;h1&gt;裙"_s), qPrintable(ranked.join(u' ')));
+        QStringList slices;
+        for (QPieSlice* slice : qobject_cast<QPieSeries*>(window.Charts()[3]->chart()->series().front())->slices())
+            slices.append(slice->label());
+        QVERIFY2(slices.join(u' ').contains(u"&lt;font size=7 color=red&gt;二号档"_s), qPrintable(slices.join(u' ')));
 
         window.findChild<QComboBox*>(u"统计时段"_s)->setCurrentIndex(static_cast<int>(SalesPeriod::kChosen));
         window.findChild<QDateEdit*>(u"开始日期"_s)->setDate(QDate(2026, 12, 1));
@@ -259,6 +281,7 @@ class StatisticsTest : public QObject {
         auto* bars = qobject_cast<QBarSeries*>(window.Charts().front()->chart()->series().front());
         QVERIFY(bars);
         QCOMPARE(bars->barSets().front()->count(), 3);
+        QCOMPARE(day_axis()->labelsAngle(), 0);
         QCOMPARE(bars->barSets().front()->at(1), 1.0);
 
         window.findChild<QTabWidget*>(u"图表页"_s)->setCurrentIndex(1);

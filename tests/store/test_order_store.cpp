@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "store/OrderStore.h"
+#include "store/SharedStoreSetup.h"
 #include "store/Schema.h"
 #include "store/SqlDialect.h"
 #include "store/SqlText.h"
@@ -300,6 +301,25 @@ class OrderStoreTest : public QObject {
         QVERIFY(store->ReadOnlyQuery(QStringLiteral("SELECT 订单号 FROM 订单详表"), 5000, 100, &columns,
                                      &rows, &error));
         QCOMPARE(rows.size(), 1);
+
+        // Two shops whose names differ only where '_' stands: each user reaches its own database alone.
+        const AccountServerFixture& server = *stores_.Server();
+        QVERIFY(server.SetUpStore(QStringLiteral("oa_store_01")) && server.SetUpStore(QStringLiteral("oa_store101")));
+        auto first = OrderStore::OpenShared(server.OrderStoreProfile(QStringLiteral("oa_store_01")), &error);
+        QVERIFY2(first, qPrintable(error));
+        QVERIFY(!first->Execute(QStringLiteral("DELETE FROM oa_store101.订单详表")));
+        QVERIFY(!first->Query(QStringLiteral("SELECT COUNT(*) FROM oa_store101.发货队列")).Ok());
+        // Never the account server's database or the server's own as a shop's.
+        for (const QString& database : {QStringLiteral("qrx4418265_db"), QStringLiteral("mysql")}) {
+            QVERIFY2(!SetUpSharedStore(QStringLiteral("oa_admin"), server.AdminPassword(),
+                                       server.OrderStoreProfile(database), &error),
+                     qPrintable(database));
+            QVERIFY2(error.contains(QStringLiteral("不能")), qPrintable(error));
+        }
+        QCOMPARE(server.Sql(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA="
+                                           "'qrx4418265_db' AND TABLE_NAME='订单详表'"))
+                     .trimmed(),
+                 QStringLiteral("0"));
     }
 
     void upgradesAnOlderFile() {

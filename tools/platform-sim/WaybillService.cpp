@@ -6,6 +6,7 @@
 #include <QMessageAuthenticationCode>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <cstdio>
 
 namespace sim {
@@ -316,9 +317,61 @@ Answer WaybillService::Get(const httplib::Params& params) {
         Set(module, "real_cp_code", cp_code);
         json_object_array_add(modules, module);
     }
+    if (!answer_fault_.empty()) Spoil(modules, cp_code);
     json_object* answer = json_object_new_object();
     PutList(answer, "modules", "waybill_cloud_print_response", modules);
     return Response("cainiao_waybill_ii_get_response", answer, request_);
+}
+
+const WaybillService::Waybill& WaybillService::Issue(const std::string& cp_code, const std::string& key,
+                                                     std::string print_data) {
+    Branch& branch = Find(cp_code)->branches.front();
+    Waybill waybill;
+    waybill.code = NewCode(cp_code);
+    waybill.cp_code = cp_code;
+    waybill.key = key;
+    waybill.print_data = std::move(print_data);
+    --branch.quantity;
+    ++branch.allocated;
+    by_code_[waybill.code] = waybills_.size();
+    waybills_.push_back(std::move(waybill));
+    return waybills_.back();
+}
+
+void WaybillService::Spoil(json_object* modules, const std::string& cp_code) {
+    const std::string kind = std::exchange(answer_fault_, std::string());
+    const size_t count = json_object_array_length(modules);
+    std::vector<json_object*> extra;
+    for (size_t i = 0; i < count; ++i) {
+        json_object* module = json_object_array_get_idx(modules, i);
+        if (kind == "code-object") {
+            json_object* code = json_object_new_object();
+            Set(code, "code", Str(module, "waybill_code"));
+            json_object_object_add(module, "waybill_code", code);
+        } else if (kind == "code-control") {
+            Set(module, "waybill_code", Str(module, "waybill_code") + "\x01../etc");
+        } else if (kind == "code-long") {
+            Set(module, "waybill_code", std::string(100000, '7'));
+        } else if (kind == "same-code") {
+            Set(module, "waybill_code", Str(json_object_array_get_idx(modules, 0), "waybill_code"));
+        } else if (kind == "huge-print-data") {
+            Set(module, "print_data", std::string(1 << 20, 'x'));
+        } else if (kind == "extra-codes") {
+            for (int n = 0; n < 2; ++n) {
+                const Waybill& more = Issue(cp_code, "extra#" + std::to_string(serial_), Str(module, "print_data"));
+                json_object* copy = nullptr;
+                json_object_deep_copy(module, &copy, nullptr);
+                Set(copy, "waybill_code", more.code);
+                extra.push_back(copy);
+            }
+        }
+    }
+    for (json_object* module : extra) json_object_array_add(modules, module);
+}
+
+void WaybillService::SetAnswerFault(const std::string& kind) {
+    std::lock_guard lock(mutex_);
+    answer_fault_ = kind;
 }
 
 Answer WaybillService::Cancel(const httplib::Params& params) {

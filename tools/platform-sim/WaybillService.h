@@ -27,6 +27,11 @@ class WaybillService {
     std::string State();
     // Sets the balance of every branch of a carrier (a test of an exhausted account).
     void SetBalance(const std::string& cp_code, long balance);
+    // The next number call answers as a broken or hostile service would (a test of what the program stores):
+    // "code-object" (the number a JSON object), "code-control" (control characters and "../"), "code-long"
+    // (100,000 digits), "same-code" (one number for every parcel), "extra-codes" (three live numbers per
+    // parcel), "huge-print-data" (1 MB of print data).
+    void SetAnswerFault(const std::string& kind);
 
   private:
     struct Branch {
@@ -54,6 +59,9 @@ class WaybillService {
     Answer Search(const httplib::Params& params);
     Answer Get(const httplib::Params& params);
     Answer Cancel(const httplib::Params& params);
+    // Issues a live number for the carrier's first branch (the balance taken).
+    const Waybill& Issue(const std::string& cp_code, const std::string& key, std::string print_data);
+    void Spoil(json_object* modules, const std::string& cp_code);
     Subscription* Find(const std::string& cp_code);
     std::string NewCode(const std::string& cp_code);
 
@@ -64,6 +72,7 @@ class WaybillService {
     std::vector<Waybill> waybills_;
     std::map<std::string, size_t> by_key_;
     std::map<std::string, size_t> by_code_;
+    std::string answer_fault_;
     long serial_ = 0;
     long request_ = 0;
     std::mutex mutex_;

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include "common/TextUtil.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/Named.h"
 #include "store/OrderStore.h"
@@ -41,9 +42,16 @@ QValueAxis* ValueAxis(const QString& title, double top) {
     return axis;
 }
 
+// Qt Charts draws its labels as rich text: a name from a product or a stall is shown as typed, never as
+// markup (a "<h1>" in a title), and without invisible controls.
+QString Plain(const QString& text) {
+    return WithoutFormatControls(text).toHtmlEscaped();
+}
+
 // A product's name as a bar's label: the short name where set, long titles cut.
 QString BarLabel(const QString& text) {
-    return text.size() > 18 ? text.left(17) + QStringLiteral("…") : text;
+    const QString plain = WithoutFormatControls(text);
+    return (plain.size() > 18 ? plain.left(17) + QStringLiteral("…") : plain).toHtmlEscaped();
 }
 
 // Horizontal bars, the largest on top.
@@ -76,9 +84,9 @@ void DrawPie(QChart* chart, const QList<std::pair<QString, double>>& slices) {
     for (const auto& [name, value] : slices) sum += value;
     for (const auto& [name, value] : slices) {
         if (value <= 0) continue;
-        QPieSlice* slice = series->append(name, value);
+        QPieSlice* slice = series->append(Plain(name), value);
         slice->setLabel(
-            QStringLiteral("%1 %2（%3%）").arg(name).arg(value).arg(value * 100 / sum, 0, 'f', 1));
+            QStringLiteral("%1 %2（%3%）").arg(Plain(name)).arg(value).arg(value * 100 / sum, 0, 'f', 1));
         slice->setLabelVisible(true);
     }
     chart->addSeries(series);
@@ -230,6 +238,8 @@ void SalesStatisticsWindow::Draw() {
         chart->addSeries(amount);
         auto* axis_days = new QBarCategoryAxis;
         axis_days->append(days);
+        // A month of days side by side would each be cut to "…": standing up, every day reads.
+        if (days.size() > 10) axis_days->setLabelsAngle(-90);
         chart->addAxis(axis_days, Qt::AlignBottom);
         bars->attachAxis(axis_days);
         amount->attachAxis(axis_days);

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "common/TextUtil.h"
 #include "printing/report/Barcode.h"
 
 namespace oa {
@@ -49,12 +50,19 @@ void Rotated(QPainter& painter, const QRectF& rect, int rotation, Draw draw) {
     painter.restore();
 }
 
+// A text prints inside its box, whatever its length, and without the invisible controls that would turn a
+// line around (a buyer's U+202E); a text far longer than any box is cut before it is laid out.
 void PaintText(QPainter& painter, const ReportControl& control, const QRectF& rect, const QString& text) {
+    constexpr qsizetype kMaxPrintedCharacters = 4000;
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
     painter.setFont(ControlFont(control));
     painter.setPen(Qt::black);
     int flags = control.align;
     if (control.wrap) flags |= Qt::TextWordWrap;
-    painter.drawText(rect, flags, text);
+    flags &= ~Qt::TextDontClip;
+    painter.drawText(rect, flags, WithoutFormatControls(text.left(kMaxPrintedCharacters)));
+    painter.restore();
 }
 
 void PaintBarcode(QPainter& painter, const ReportControl& control, const QRectF& rect, const QString& data,
