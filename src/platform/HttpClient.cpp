@@ -86,6 +86,11 @@ bool HttpClient::Failed(const QNetworkReply* reply) {
         last_failure_ = stopped.toString();
         return true;
     }
+    // An answer that arrived whole before its progress was looked at is held to the size limit here.
+    if (reply->bytesAvailable() > limits_.max_answer_bytes) {
+        last_failure_ = QStringLiteral("服务器的回答超过%1字节，已放弃").arg(limits_.max_answer_bytes);
+        return true;
+    }
     if (reply->error() != QNetworkReply::NoError &&
         !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
         last_failure_ = QStringLiteral("网络错误：") + reply->errorString();
