@@ -12,6 +12,7 @@
 #include "ewaybill/EwaybillNumbers.h"
 #include "ewaybill/TopGateway.h"
 #include "orders/OrderEdits.h"
+#include "orders/OrderLineText.h"
 #include "orders/OrderStatus.h"
 #include "printing/RenderedJob.h"
 #include "printing/WaybillJob.h"
@@ -34,8 +35,8 @@ QList<QPair<QString, qint64>> ParcelItems(const QList<WaybillOrder>& orders, con
                                           const ShortNameFile& short_names) {
     QList<QPair<QString, qint64>> items;
     for (int i : group) {
-        const QStringList names = orders[i].product_names.split(QStringLiteral(" + "));
-        const QStringList pieces = orders[i].line_quantities.split(QStringLiteral(" + "));
+        const QStringList names = SplitLines(orders[i].product_names);
+        const QStringList pieces = SplitLines(orders[i].line_quantities);
         for (qsizetype k = 0; k < names.size(); ++k) {
             QString name = short_names.ShortName(names[k]);
             if (name.isEmpty()) name = names[k].trimmed().left(30);

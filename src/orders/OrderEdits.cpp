@@ -4,6 +4,7 @@
 #include "common/NumberText.h"
 #include "config/ShortNameFile.h"
 #include "orders/OrderLineRows.h"
+#include "orders/OrderLineText.h"
 #include "orders/OrderStatus.h"
 #include "store/OrderStore.h"
 
@@ -124,12 +125,11 @@ bool SaveShortName(OrderStore& store, const QString& short_name_ini, const QStri
 QList<OrderLine> SplitOrderLines(const QString& names, const QString& prices, const QString& quantities,
                                  const QString& discounts, const QString& attributes, const QString& line_ids,
                                  const std::function<QString(const QString&)>& short_name_of) {
-    const QString joint = QStringLiteral(" + ");
-    const QStringList name_list = names.split(joint);
-    const QStringList price_list = prices.split(joint);
-    const QStringList quantity_list = quantities.split(joint);
-    const QStringList discount_list = discounts.split(joint);
-    const QStringList attribute_list = attributes.split(joint);
+    const QStringList name_list = SplitLines(names);
+    const QStringList price_list = SplitLines(prices);
+    const QStringList quantity_list = SplitLines(quantities);
+    const QStringList discount_list = SplitLines(discounts);
+    const QStringList attribute_list = SplitLines(attributes);
     const QStringList id_list = line_ids.split(QLatin1Char(';'));
     QList<OrderLine> lines;
     if (names.isEmpty()) return lines;
@@ -152,7 +152,7 @@ QString JoinQuantities(const QStringList& quantities, qint64* total) {
     *total = 0;
     for (const QString& quantity : quantities)
         *total = SaturatingAdd(*total, quantity.trimmed().toLongLong());
-    return quantities.join(QStringLiteral(" + "));
+    return quantities.join(kLineJoint);
 }
 
 }  // namespace oa

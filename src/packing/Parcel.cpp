@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "orders/OrderLineText.h"
 #include "orders/OrderStatus.h"
 #include "store/OrderStore.h"
 #include "store/SqlText.h"
@@ -11,11 +12,9 @@
 namespace oa {
 namespace {
 
-const QString kJoint = QStringLiteral(" + ");
-
 // A text that lists one entry per line, or nothing when its entries do not match the lines.
 QStringList PerLine(const QString& joined, qsizetype lines) {
-    const QStringList entries = joined.split(kJoint);
+    const QStringList entries = SplitLines(joined);
     return entries.size() == lines ? entries : QStringList(lines);
 }
 
@@ -84,7 +83,7 @@ bool FindParcel(OrderStore& store, const QString& waybill, Parcel* parcel, QStri
         if (parcel->shipped_at.isEmpty()) parcel->shipped_at = row.Text(QStringLiteral("卖家发货时间"));
         const QString joined_names = row.Text(QStringLiteral("宝贝名称"));
         if (joined_names.isEmpty()) continue;
-        const QStringList line_names = joined_names.split(kJoint);
+        const QStringList line_names = SplitLines(joined_names);
         const qsizetype count = line_names.size();
         const QStringList attributes = PerLine(row.Text(QStringLiteral("宝贝属性")), count);
         const QStringList pictures = PerLine(row.Text(QStringLiteral("宝贝图片")), count);

@@ -6,6 +6,7 @@
 #include "config/RunDirectory.h"
 #include "config/UserSettings.h"
 #include "orders/OrderColumns.h"
+#include "orders/OrderLineText.h"
 #include "orders/OrderListModel.h"
 #include "orders/ReceiverInfo.h"
 #include "store/OrderStore.h"
@@ -13,7 +14,6 @@
 namespace oa {
 namespace {
 
-const QString kPlus = QStringLiteral(" + ");
 
 const QString kInsert = QStringLiteral(
     "INSERT INTO [打印列表] (订单号, 收件人姓名, 收件人电话, 收件人手机, 收件人省, 收件人市, 收件人区县, "
@@ -58,8 +58,8 @@ QString SalesAttribute(const QString& entry) {
 QStringList DeliveryPictureAddresses(const QList<DeliveryOrder>& orders) {
     QStringList addresses;
     for (const DeliveryOrder& delivery : orders) {
-        const QStringList pictures = delivery.pictures.split(kPlus);
-        const qsizetype lines = delivery.order.product_names.split(kPlus).size();
+        const QStringList pictures = SplitLines(delivery.pictures);
+        const qsizetype lines = SplitLines(delivery.order.product_names).size();
         for (qsizetype j = 0; j < lines; ++j) addresses.append(pictures.value(j).trimmed());
     }
     return addresses;
@@ -71,11 +71,11 @@ bool BuildDeliveryList(OrderStore& store, const QList<DeliveryOrder>& orders,
     for (const DeliveryOrder& delivery : orders) {
         const WaybillOrder& order = delivery.order;
         const ReceiverInfo to = ReceiverInfoParse(order.receiver);
-        const QStringList names = order.product_names.split(kPlus);
-        const QStringList prices = delivery.line_prices.split(kPlus);
-        const QStringList discounts = delivery.line_discounts.split(kPlus);
-        const QStringList quantities = order.line_quantities.split(kPlus);
-        const QStringList attributes = order.attributes.split(kPlus);
+        const QStringList names = SplitLines(order.product_names);
+        const QStringList prices = SplitLines(delivery.line_prices);
+        const QStringList discounts = SplitLines(delivery.line_discounts);
+        const QStringList quantities = SplitLines(order.line_quantities);
+        const QStringList attributes = SplitLines(order.attributes);
         for (qsizetype j = 0; j < names.size(); ++j) {
             const QByteArray picture = pictures.value(rows.size());
             QVariantList values = {order.order_number};

@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include "orders/OrderColumns.h"
+#include "orders/OrderLineText.h"
 #include "orders/OrderListModel.h"
 #include "printing/PickingList.h"
 
@@ -152,12 +153,12 @@ bool ExportSheets(const QList<TableSheet>& sheets, const QString& path, QString*
 }
 
 QString ReadableAttributes(const QString& stored) {
-    QStringList lines = stored.split(QStringLiteral(" + "));
+    QStringList lines = SplitLines(stored);
     for (QString& line : lines) {
         if (line == QLatin1String("0|")) line.clear();
         line = line.split(QLatin1Char('|'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
     }
-    return lines.join(QStringLiteral(" + "));
+    return lines.join(kLineJoint);
 }
 
 bool ExportOrders(const OrderListModel& list, const QList<int>& rows, const QString& path, TableFormat format,

@@ -11,6 +11,7 @@
 #include "common/TextUtil.h"
 #include "orders/CommandDispatcher.h"
 #include "orders/OrderColumns.h"
+#include "orders/OrderLineText.h"
 #include "orders/OrderListModel.h"
 #include "orders/ReceiverInfo.h"
 #include "store/OrderStore.h"
@@ -21,7 +22,6 @@ namespace {
 // A product title in place of a missing short name: 20 GBK bytes, ten Chinese characters.
 constexpr qsizetype kTitleBytesOnWaybill = 20;
 
-const QString kPlus = QStringLiteral(" + ");
 const QString kKeySeparator = QStringLiteral("☆  |@+@| ");
 constexpr QChar kStar = QChar(0x2606);  // ☆
 
@@ -41,7 +41,7 @@ QStringView Joined(const QList<int>& group, const QList<WaybillOrder>& orders, Q
     if (group.size() == 1) return orders[group.front()].*field;
     room.resize(0);
     for (qsizetype k = 0; k < group.size(); ++k) {
-        if (k > 0) room += kPlus;
+        if (k > 0) room += kLineJoint;
         room += orders[group[k]].*field;
     }
     return room;
@@ -107,21 +107,33 @@ void TrimFrom(QString& text, qsizetype from) {
 qint64 AppendGoods(const WaybillOrder& order, const QString& separator,
                    const std::function<QString(const QString&)>& short_name_of, QString& text,
                    QString& attribute_room) {
-    const TextParts names = SplitParts(order.product_names, kPlus);
-    const TextParts quantities = SplitParts(order.line_quantities, kPlus);
+    const TextParts names = SplitParts(order.product_names, kLineJoint);
+    const TextParts quantities = SplitParts(order.line_quantities, kLineJoint);
     const TextParts attributes = SplitParts(order.attributes, u"| + ");
+    // A line holding " + " of its own is stored escaped (OrderLineText); rare, so read back only then.
+    const bool escaped =
+        IndexOfShort(order.product_names, u"\u2060") >= 0 || IndexOfShort(order.attributes, u"\u2060") >= 0;
+    QString unescaped_name;
+    QString unescaped_attribute;
     text.reserve(text.size() + order.product_names.size() + order.attributes.size() +
                  (12 + separator.size()) * names.size());
     qint64 pieces = 0;
     // The last product comes first on the waybill.
     for (qsizetype i = names.size(); i-- > 0;) {
         // A packer must tell the products apart: without a short name the title stands in, cut to fit.
-        const QString short_name = short_name_of ? short_name_of(names[i].toString()) : QString();
+        QStringView name = names[i];
+        QStringView attribute = i < attributes.size() ? attributes[i] : QStringView();
+        if (escaped) {
+            unescaped_name = UnescapeLine(name);
+            unescaped_attribute = UnescapeLine(attribute);
+            name = unescaped_name;
+            attribute = unescaped_attribute;
+        }
+        const QString short_name = short_name_of ? short_name_of(name.toString()) : QString();
         if (short_name.isEmpty())
-            text += GbkByteFront(names[i].trimmed(), kTitleBytesOnWaybill);
+            text += GbkByteFront(name.trimmed(), kTitleBytesOnWaybill);
         else
             text += short_name;
-        const QStringView attribute = i < attributes.size() ? attributes[i] : QStringView();
         const QStringView quantity = i < quantities.size() ? quantities[i] : QStringView();
         if (attribute == u"0|") {
             text += u" -(";

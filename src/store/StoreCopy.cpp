@@ -28,9 +28,11 @@ QSet<QString> Values(OrderStore& store, const QString& table, const QString& col
     return values;
 }
 
-// Copies the rows of one table whose key the target lacks, in batches; returns how many were new.
+// Copies the rows of one table whose key the target lacks, in batches; returns how many were new. A key that
+// is not unique (an order's lines) copies every row of it.
 bool CopyTable(OrderStore& source, OrderStore& target, const QString& table, const QString& key,
-               const std::function<void(qint64, qint64)>& progress, qint64* copied, QString* error) {
+               const std::function<void(qint64, qint64)>& progress, qint64* copied, QString* error,
+               bool unique_key = true) {
     bool ok = false;
     const QSet<QString> present = Values(target, table, key, &ok);
     if (!ok) {
@@ -74,7 +76,8 @@ bool CopyTable(OrderStore& source, OrderStore& target, const QString& table, con
         QVariantList values;
         for (int i = 0; i < columns.size(); ++i) values.append(rows.ValueAt(i));
         const QString value = values.value(key_at).toString();
-        if (seen.contains(value)) continue;  // in the target already, or twice in the source
+        // In the target already, or twice in the source.
+        if (present.contains(value) || (unique_key && seen.contains(value))) continue;
         seen.insert(value);
         batch.append(values);
         if (batch.size() >= kBatch) {
@@ -106,7 +109,10 @@ StoreCopyResult CopyStore(OrderStore& source, OrderStore& target,
         !CopyTable(source, target, QStringLiteral("宝贝档口对应表"), QStringLiteral("宝贝名称"), {},
                    &result.products, &result.error) ||
         !CopyTable(source, target, QStringLiteral("供货商明细"), QStringLiteral("供货商"), {},
-                   &result.suppliers, &result.error))
+                   &result.suppliers, &result.error) ||
+        // The orders' lines as rows go along, so the statistics read them as they were.
+        !CopyTable(source, target, QStringLiteral("订单商品"), QStringLiteral("订单号"), {}, &result.lines,
+                   &result.error, false))
         return result;
     result.kept_orders = result.source_orders - result.copied_orders;
     const QSet<QString> target_orders =

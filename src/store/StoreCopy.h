@@ -15,10 +15,11 @@ struct StoreCopyResult {
     qint64 kept_orders = 0;    // the target held them already; its copy stays as it is
     qint64 products = 0;       // short-name rows new in the target
     qint64 suppliers = 0;      // suppliers new in the target
+    qint64 lines = 0;          // order-line rows new in the target
 };
 
-// Moves a shop between stores (the SQLite file and a shared MariaDB database, either way): the orders, the
-// product short names and the suppliers. Nothing in the source changes. An order the target holds already
+// Moves a shop between stores (the SQLite file and a shared MariaDB database, either way): the orders with
+// their line rows, the product short names and the suppliers. Nothing in the source changes. An order the target holds already
 // (same 订单号) keeps the target's row. Each batch is its own transaction, so a copy stopped halfway leaves
 // whole orders and can simply be run again. It ends with a count check: every order of the source must be
 // in the target, or the copy reports failure.

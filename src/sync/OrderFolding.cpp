@@ -1,6 +1,7 @@
 #include "sync/OrderFolding.h"
 
 #include "common/NumberText.h"
+#include "orders/OrderLineText.h"
 #include "orders/OrderStatus.h"
 
 namespace oa {
@@ -78,9 +79,9 @@ FoldedOrder FoldOrder(const JsonNode& order, const OrderDetail& detail, FoldMode
         const JsonNode specs = line.Member("specInfo");
         for (qsizetype s = 0; s < specs.Size(); ++s)
             spec = QString(spec + QLatin1Char(' ') + specs.At(s).Member("specValue").Text()).trimmed();
-        folded.attributes = spec + QStringLiteral("| + ") + folded.attributes;
+        folded.attributes = EscapeLine(spec) + QStringLiteral("| + ") + folded.attributes;
         const QString title = line.Member("productName").Text();
-        Prepend(&folded.titles, title, joint);
+        Prepend(&folded.titles, EscapeLine(title), joint);
         folded.product_names.append(title);
     }
     const QString plus = QStringLiteral(" +");

@@ -1,6 +1,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/TextUtil.h"
+#include "printing/TableExport.h"
+#include "printing/WaybillList.h"
 #include "orders/OrderEdits.h"
 #include "store/OrderStore.h"
 #include "sync/OrderDownload.h"
@@ -74,6 +77,35 @@ class SyncUnitsTest : public QObject {
         QCOMPARE(folded.receiver_phone, QStringLiteral("0"));
         QCOMPARE(folded.product_names,
                  (QStringList{QStringLiteral("A1203 毛衣"), QStringLiteral("B2210 牛仔裤")}));
+    }
+
+    // A title or a size holding " + " of its own (one line, three pieces) folds so that every reader gets
+    // the order's two lines back: the line rows, the waybill's goods, the export's sizes.
+    void linesHoldingThePlusStayWhole() {
+        QString two = kTwoLines;
+        two.replace(QStringLiteral("A1203 毛衣"), QStringLiteral("T恤 + 短裤 套装 A1300"));
+        two.replace(QStringLiteral("\"quantity\":2"), QStringLiteral("\"quantity\":3"));
+        two.replace(QStringLiteral("{\"specValue\":\"M\"}"), QStringLiteral("{\"specValue\":\"上 + 下\"}"));
+        const FoldedOrder folded = FoldOrder(Order(two), OrderDetail{}, FoldMode::kWaiting);
+        const QList<OrderLine> lines = SplitOrderLines(folded.titles, folded.prices, folded.quantities,
+                                                       folded.discounts, folded.attributes, folded.line_ids, {});
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[1].name, QStringLiteral("T恤 + 短裤 套装 A1300"));
+        QCOMPARE(lines[1].quantity, QStringLiteral("3"));
+        QCOMPARE(lines[1].attribute, QStringLiteral("米白 上 + 下"));
+        QCOMPARE(lines[0].name, QStringLiteral("B2210 牛仔裤"));
+        WaybillOrder order;
+        order.product_names = folded.titles;
+        order.line_quantities = folded.quantities;
+        order.attributes = folded.attributes;
+        const GoodsText goods = WaybillGoodsText(order, QStringLiteral("  "), [](const QString& title) {
+            return title == QStringLiteral("T恤 + 短裤 套装 A1300") ? QStringLiteral("套装") : QString();
+        });
+        QCOMPARE(goods.text, QStringLiteral("套装 米白 上 + 下(3件)   B2210 牛仔裤 L(1件)"));
+        QCOMPARE(goods.pieces, qint64(4));
+        QCOMPARE(ReadableAttributes(folded.attributes), QStringLiteral("L + 米白 上 + 下"));
+        // Shown, the joined title reads as the platform wrote it.
+        QCOMPARE(WithoutFormatControls(folded.titles), QStringLiteral("B2210 牛仔裤 + T恤 + 短裤 套装 A1300"));
     }
 
     void foldsEveryLineForRefunds() {
