@@ -1,5 +1,6 @@
 #include "cli/CliUpdate.h"
 
+#include <QDateTime>
 #include <QProcess>
 #include <cstdio>
 
@@ -20,11 +21,19 @@ int RunUpdate(const RunDirectory& run_dir, const QString& program_dir) {
     QNetworkAccessManager network;
     HttpClient http(network, notifier,
                     HttpLimits{endpoints.timeout_ms, endpoints.deadline_ms, endpoints.max_answer_bytes});
-    switch (check.Fetch(http)) {
+    const UpdateVerdict verdict =
+        CheckThisInstallation(check, http, run_dir, program_dir, QDateTime::currentSecsSinceEpoch());
+    switch (verdict) {
         case UpdateVerdict::kVersionError:
             std::fprintf(
                 stderr, "%s\n",
                 qPrintable(QStringLiteral("读取版本号错误，请先检查网络：") + check.RemoteAddress()));
+            return kExitFailed;
+        case UpdateVerdict::kUnsigned:
+        case UpdateVerdict::kExpired:
+        case UpdateVerdict::kStale:
+            std::fprintf(stderr, "%s：%s\n", qPrintable(UpdateVerdictText(verdict)),
+                         qPrintable(check.RemoteAddress()));
             return kExitFailed;
         case UpdateVerdict::kUpToDate:
             std::printf("%s\n", qPrintable(QStringLiteral("您的软件不需要更新。") + check.version));

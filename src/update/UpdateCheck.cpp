@@ -2,8 +2,16 @@
 
 #include "config/IniFile.h"
 #include "platform/HttpClient.h"
+#include "update/UpdateInstaller.h"
 
 namespace oa {
+namespace {
+
+// The publication time of the newest offer this installation accepted.
+const QString kOfferSection = QStringLiteral("软件升级");
+const QString kAcceptedKey = QStringLiteral("已接受发布时间");
+
+}  // namespace
 
 QString BuildNumber(const QString& version_text) {
     const QString text = version_text.trimmed();
@@ -30,9 +38,35 @@ UpdateCheck UpdateCheck::Read(const QString& update_ini) {
             ini.Value(QStringLiteral("升级地址"), QStringLiteral("升级地址")), QString()};
 }
 
-UpdateVerdict UpdateCheck::Fetch(HttpClient& http) {
+QString UpdateVerdictText(UpdateVerdict verdict) {
+    switch (verdict) {
+        case UpdateVerdict::kUnsigned:
+            return QStringLiteral("更新信息的签名不对，无法确认是否有新版本");
+        case UpdateVerdict::kExpired:
+            return QStringLiteral("更新信息已过期，无法确认是否有新版本");
+        case UpdateVerdict::kStale:
+            return QStringLiteral("更新信息比本机上次收到的还旧，无法确认是否有新版本");
+        default:
+            return QStringLiteral("读取版本号错误，请先检查网络，稍后可在软件中选择更新");
+    }
+}
+
+UpdateVerdict UpdateCheck::Fetch(HttpClient& http, const QString& public_key, const QString& settings_ini,
+                                 qint64 now) {
     remote_text = QString::fromUtf8(http.SimpleDownload(RemoteAddress()));
-    return CompareVersions(version, remote_text);
+    const UpdateVerdict compared = CompareVersions(version, remote_text);
+    if (compared == UpdateVerdict::kVersionError) return compared;
+    const QByteArray signed_offer = http.SimpleDownload(RemoteAddress() + QStringLiteral(".sig"));
+    // A signed offer is a few hundred bytes; anything larger is no offer.
+    UpdateManifest offer;
+    if (signed_offer.size() > 64 * 1024 || !OpenSignedManifest(signed_offer, public_key, &offer) ||
+        offer.name != name || offer.build != BuildNumber(remote_text) || offer.expires <= 0)
+        return UpdateVerdict::kUnsigned;
+    const qint64 accepted = ReadIni(settings_ini, kOfferSection, kAcceptedKey).toLongLong();
+    if (offer.published < accepted) return UpdateVerdict::kStale;
+    if (now >= offer.expires) return UpdateVerdict::kExpired;
+    if (offer.published > accepted) WriteIni(settings_ini, kOfferSection, kAcceptedKey, QString::number(offer.published));
+    return compared;
 }
 
 }  // namespace oa

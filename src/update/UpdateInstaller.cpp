@@ -60,7 +60,10 @@ QString RefusedContent(const QString& staging) {
 }  // namespace
 
 QByteArray UpdateManifest::Text() const {
-    return "name=" + name.toUtf8() + "\nbuild=" + build.toUtf8() + "\nsha256=" + sha256.toHex() + "\n";
+    QByteArray text = "name=" + name.toUtf8() + "\nbuild=" + build.toUtf8() + "\nsha256=" + sha256.toHex() + "\n";
+    if (published > 0 || expires > 0)
+        text += "published=" + QByteArray::number(published) + "\nexpires=" + QByteArray::number(expires) + "\n";
+    return text;
 }
 
 UpdateManifest UpdateManifest::Parse(const QByteArray& text) {
@@ -73,6 +76,8 @@ UpdateManifest UpdateManifest::Parse(const QByteArray& text) {
         if (key == "name") manifest.name = QString::fromUtf8(value);
         if (key == "build") manifest.build = QString::fromUtf8(value);
         if (key == "sha256") manifest.sha256 = QByteArray::fromHex(value);
+        if (key == "published") manifest.published = value.toLongLong();
+        if (key == "expires") manifest.expires = value.toLongLong();
     }
     return manifest;
 }

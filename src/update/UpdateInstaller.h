@@ -8,12 +8,17 @@ namespace oa {
 // What the vendor signs for one package: which software, which build, and the package's SHA-256. Signing
 // this rather than the bare package bytes binds the bytes to their build, so an old package offered under a
 // newer build number is refused.
+// The same form signs the offer beside the version text (<name>.txt.sig), with the time it was published and
+// the time it expires (seconds since the epoch), so an update folder that keeps serving an old offer is
+// noticed (TUF's timestamp role against a freeze).
 struct UpdateManifest {
     QString name;
     QString build;
-    QByteArray sha256;  // 32 bytes
+    QByteArray sha256;   // 32 bytes
+    qint64 published = 0;  // an offer's only
+    qint64 expires = 0;
 
-    QByteArray Text() const;  // "name=…\nbuild=…\nsha256=<hex>\n"
+    QByteArray Text() const;  // "name=…\nbuild=…\nsha256=<hex>\n", then published= and expires= when set
     static UpdateManifest Parse(const QByteArray& text);
 };
 

@@ -51,6 +51,7 @@
 #include "store/StoreChoice.h"
 #include "support/Controls.h"
 #include "support/Modal.h"
+#include "support/SignedOffer.h"
 #include "support/StandIn.h"
 #include "update/DesktopIntegration.h"
 #include "update/UpdateInfo.h"
@@ -556,10 +557,23 @@ class AppWindowsTest : public QObject {
     // desktop once, the links open, and the about window shows the version.
     void vendorCommands() {
         QString version_text;
-        StandIn folder([&version_text](const QUrl&, QTcpSocket* socket) {
-            StandIn::Reply(socket, version_text.toUtf8(), "text/plain");
+        QByteArray offer;
+        StandIn folder([&version_text, &offer](const QUrl& url, QTcpSocket* socket) {
+            if (url.path().endsWith(QStringLiteral(".sig")))
+                StandIn::Reply(socket, offer, "application/octet-stream");
+            else
+                StandIn::Reply(socket, version_text.toUtf8(), "text/plain");
         });
+        // The vendor's offer is signed with this installation's key.
+        const TestVendorKey vendor;
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
         Fixture f;
+        for (const QString& install : {QStringLiteral("not-an-install/current"), QStringLiteral("install/versions/1005")}) {
+            QVERIFY(QDir().mkpath(f.dir.filePath(install + QStringLiteral("/share/orderassistant"))));
+            QFile key(f.dir.filePath(install + QStringLiteral("/share/orderassistant/update-key.pub")));
+            QVERIFY(key.open(QIODevice::WriteOnly));
+            key.write(vendor.PublicHex().toLatin1());
+        }
         f.session.endpoints.update_folder = folder.Base() + QStringLiteral("/update/");
         WriteUpdateInfo(f.session.run_dir.UpdateIni(), f.session.endpoints.update_folder);
         f.session.desktop_folder = f.dir.filePath(QStringLiteral("Desktop"));
@@ -576,14 +590,30 @@ class AppWindowsTest : public QObject {
         auto trigger = [menu](const QString& name) { menu->findChild<QAction*>(name)->trigger(); };
         struct Case {
             QString remote;
+            QByteArray offer;
             QString said;
         };
+        const QString name = kSoftwareName;
         for (const Case& c :
-             {Case{QStringLiteral("1.00.00(1005)\r\n"), QStringLiteral("您的软件不需要更新。")},
-              Case{QStringLiteral("1.00.00(1004)"), QStringLiteral("您的软件不需要更新。")},
-              Case{QString(), QStringLiteral("读取版本号错误，请先检查网络，稍后可在软件中选择更新")},
-              Case{QStringLiteral("1.00.00(1006)\n"), QStringLiteral("有新版本可以下载")}}) {
+             {Case{QStringLiteral("1.00.00(1005)\r\n"), vendor.Offer(name, QStringLiteral("1005"), now - 60, now + 86400),
+                   QStringLiteral("您的软件不需要更新。")},
+              Case{QStringLiteral("1.00.00(1004)"), vendor.Offer(name, QStringLiteral("1004"), now - 50, now + 86400),
+                   QStringLiteral("您的软件不需要更新。")},
+              Case{QString(), {}, QStringLiteral("读取版本号错误，请先检查网络，稍后可在软件中选择更新")},
+              // An offer signed by anyone else, or naming another build than the version text.
+              Case{QStringLiteral("1.00.00(1006)"), TestVendorKey().Offer(name, QStringLiteral("1006"), now, now + 86400),
+                   QStringLiteral("更新信息的签名不对，无法确认是否有新版本")},
+              Case{QStringLiteral("1.00.00(1006)"), vendor.Offer(name, QStringLiteral("1007"), now, now + 86400),
+                   QStringLiteral("更新信息的签名不对，无法确认是否有新版本")},
+              // The folder keeps serving an old offer: past its expiry, or older than one accepted before.
+              Case{QStringLiteral("1.00.00(1005)"), vendor.Offer(name, QStringLiteral("1005"), now - 40, now - 1),
+                   QStringLiteral("更新信息已过期，无法确认是否有新版本")},
+              Case{QStringLiteral("1.00.00(1005)"), vendor.Offer(name, QStringLiteral("1005"), now - 600, now + 86400),
+                   QStringLiteral("更新信息比本机上次收到的还旧，无法确认是否有新版本")},
+              Case{QStringLiteral("1.00.00(1006)\n"), vendor.Offer(name, QStringLiteral("1006"), now, now + 86400),
+                   QStringLiteral("有新版本可以下载")}}) {
             version_text = c.remote;
+            offer = c.offer;
             f.messages.clear();
             trigger(QStringLiteral("在线升级"));
             QVERIFY(!f.messages.isEmpty());

@@ -77,6 +77,8 @@ name=vudarivevez
 tar -czf "$folder/$name-$newer_build.tar.gz" -C "$root/versions/$running_build" .
 "$signer" sign "$scratch/test.key" "$folder/$name-$newer_build.tar.gz" "$name" "$newer_build"
 printf '1.00.00(%s)\r\n' "$newer_build" >"$folder/$name.txt"
+# The offer beside the version text, signed, expiring in a week.
+"$signer" offer "$scratch/test.key" "$folder/$name-$newer_build.tar.gz" "$name" "$newer_build" 7
 # A free port: tried until the simulator listens on one.
 port=""
 for _ in $(seq 10); do

@@ -3,11 +3,17 @@
 //                                                          hex)
 //   update-signer sign SECRET_KEY_FILE PACKAGE NAME BUILD  writes PACKAGE.sig: the signed manifest
 //                                                          "name=NAME\nbuild=BUILD\nsha256=<hex>\n"
+//   update-signer offer SECRET_KEY_FILE PACKAGE NAME BUILD DAYS [PUBLISHED]
+//                                                          writes NAME.txt.sig beside PACKAGE: the signed offer,
+//                                                          the manifest with "published=<seconds>\n" (now unless
+//                                                          given) and "expires=<published + DAYS days>\n"
 #include <fcntl.h>
 #include <sodium.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -51,7 +57,8 @@ int main(int argc, char* argv[]) {
                    ? 0
                    : 1;
     }
-    if (argc == 6 && std::strcmp(argv[1], "sign") == 0) {
+    const bool offer = (argc == 7 || argc == 8) && std::strcmp(argv[1], "offer") == 0;
+    if ((argc == 6 && std::strcmp(argv[1], "sign") == 0) || offer) {
         const std::vector<unsigned char> secret_key = ReadAll(argv[2]);
         const std::vector<unsigned char> package = ReadAll(argv[3]);
         if (secret_key.size() != crypto_sign_SECRETKEYBYTES) return 1;
@@ -59,15 +66,26 @@ int main(int argc, char* argv[]) {
         crypto_hash_sha256(digest, package.data(), package.size());
         char hex[crypto_hash_sha256_BYTES * 2 + 1];
         sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
-        const std::string manifest =
-            std::string("name=") + argv[4] + "\nbuild=" + argv[5] + "\nsha256=" + hex + "\n";
+        std::string manifest = std::string("name=") + argv[4] + "\nbuild=" + argv[5] + "\nsha256=" + hex + "\n";
+        std::string target = std::string(argv[3]) + ".sig";
+        if (offer) {
+            const long long published = argc == 8 ? std::atoll(argv[7]) : static_cast<long long>(std::time(nullptr));
+            const long long expires = published + std::atoll(argv[6]) * 86400;
+            manifest += "published=" + std::to_string(published) + "\nexpires=" + std::to_string(expires) + "\n";
+            const std::string package_path = argv[3];
+            const size_t slash = package_path.rfind('/');
+            target = (slash == std::string::npos ? std::string() : package_path.substr(0, slash + 1)) + argv[4] +
+                     ".txt.sig";
+        }
         std::vector<unsigned char> signed_manifest(crypto_sign_BYTES + manifest.size());
         unsigned long long length = 0;
         crypto_sign(signed_manifest.data(), &length, reinterpret_cast<const unsigned char*>(manifest.data()),
                     manifest.size(), secret_key.data());
-        return WriteAll(std::string(argv[3]) + ".sig", signed_manifest.data(), length) ? 0 : 1;
+        return WriteAll(target, signed_manifest.data(), length) ? 0 : 1;
     }
     std::fprintf(
-        stderr, "usage: update-signer keygen PUBLIC SECRET | update-signer sign SECRET PACKAGE NAME BUILD\n");
+        stderr,
+        "usage: update-signer keygen PUBLIC SECRET | update-signer sign SECRET PACKAGE NAME BUILD | "
+        "update-signer offer SECRET PACKAGE NAME BUILD DAYS [PUBLISHED]\n");
     return 2;
 }

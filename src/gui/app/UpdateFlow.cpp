@@ -12,10 +12,16 @@ namespace oa {
 void CheckForUpdate(AppSession& session, bool asked) {
     MessageBoxes& boxes = session.message_boxes;
     UpdateCheck check = UpdateCheck::Read(session.run_dir.UpdateIni());
-    switch (check.Fetch(session.Http())) {
+    const QString program_dir =
+        session.program_dir.isEmpty() ? QApplication::applicationDirPath() : session.program_dir;
+    const UpdateVerdict verdict = CheckThisInstallation(check, session.Http(), session.run_dir, program_dir,
+                                                        session.clock->Now().toSecsSinceEpoch());
+    switch (verdict) {
         case UpdateVerdict::kVersionError:
-            boxes.OwnerMessageBox(QStringLiteral("读取版本号错误，请先检查网络，稍后可在软件中选择更新"),
-                                  MessageButtons::kOk, QStringLiteral("提示"));
+        case UpdateVerdict::kUnsigned:
+        case UpdateVerdict::kExpired:
+        case UpdateVerdict::kStale:
+            boxes.OwnerMessageBox(UpdateVerdictText(verdict), MessageButtons::kOk, QStringLiteral("提示"));
             return;
         case UpdateVerdict::kUpToDate:
             if (asked)
@@ -28,8 +34,6 @@ void CheckForUpdate(AppSession& session, bool asked) {
     if (boxes.OwnerMessageBox(QStringLiteral("有新版本可以下载"), MessageButtons::kOkCancel,
                               QStringLiteral("升级提示")) != 0)
         return;
-    const QString program_dir =
-        session.program_dir.isEmpty() ? QApplication::applicationDirPath() : session.program_dir;
     const QString root = InstallRootOf(program_dir);
     if (const QString unsuitable = UpdateInstaller(root).Unsuitable(); !unsuitable.isEmpty()) {
         boxes.OwnerMessageBox(
