@@ -294,11 +294,9 @@ int RunDownload(CliSession& session, bool forced) {
     QString last_phase;
     DownloadProgress progress;
     progress.phase = [&last_phase](const QString& text) { last_phase = text.trimmed(); };
-    OrderDownloader::Result result = downloader.Run(forced, progress);
-    if (result == OrderDownloader::Result::kFirstPageFailed) {
-        Err(kFirstPageRefusedText);
-        if (session.tokens->RefreshAccessToken(session.user)) result = downloader.Run(forced, progress);
-    }
+    bool renewed = false;
+    const OrderDownloader::Result result = downloader.RunRenewing(forced, progress, &renewed);
+    if (renewed || result == OrderDownloader::Result::kFirstPageFailed) Err(kFirstPageRefusedText);
     Out(QStringLiteral("stored\t%1").arg(downloader.StoredCount()));
     QString why = result == OrderDownloader::Result::kFirstPageFailed ? kFirstPageRefusedText : last_phase;
     if (!session.http->LastFailure().isEmpty())
@@ -455,7 +453,7 @@ int RunEwaybillBalance(CliSession& session) {
                               session.endpoints, session.clock);
     if (accounts.Config().carriers.isEmpty()) {
         Err(QStringLiteral("还没有设置电子面单（设置 → 电子面单）"));
-        return kExitUsage;
+        return kExitFailed;
     }
     int result = kExitDone;
     for (const EwaybillCarrier& carrier : accounts.Config().carriers) {

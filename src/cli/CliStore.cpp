@@ -55,6 +55,16 @@ int Copy(const RunDirectory& run_dir, const QString& user, bool to_shared, const
 }  // namespace
 
 bool ReadSecretFile(const QString& path, QString* secret, QString* error) {
+    // "-": the first line of standard input, as from a password manager's pipe.
+    if (path == QLatin1String("-")) {
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly)) {
+            *error = QStringLiteral("无法读取标准输入");
+            return false;
+        }
+        *secret = QString::fromUtf8(in.readLine()).trimmed();
+        return true;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot read ") + path;

@@ -14,6 +14,7 @@
 #include "common/HeapTuning.h"
 #include "printing/report/ReportDocument.h"
 #include "update/DesktopIntegration.h"
+#include "update/Version.h"
 
 namespace {
 
@@ -58,7 +59,8 @@ const char* const kUsage =
     "(no --user)\n"
     "ORDERS: --orders N1,N2,... or --tab waiting|refunding|shipped|held|succeeded|closed|partly (default "
     "waiting)\n"
-    "The password is the one the program remembers for the user unless --password-file gives one.\n"
+    "The password is the one the program remembers for the user unless --password-file gives one (- reads\n"
+    "it from standard input). --version prints the version.\n"
     "Memos on the platform are not updated: that needs the platform login of the window.\n";
 
 int Usage(const QString& problem) {
@@ -80,6 +82,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setOrganizationName(QStringLiteral("Ordivo"));
     QCommandLineParser parser;
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("usage"));
+    const QCommandLineOption version(QStringLiteral("version"), QString());
     const QCommandLineOption root(QStringLiteral("root"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption user(QStringLiteral("user"), QString(), QStringLiteral("NAME"));
     const QCommandLineOption password_file(QStringLiteral("password-file"), QString(),
@@ -108,6 +111,7 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption admin_password_file(QStringLiteral("admin-password-file"), QString(),
                                                  QStringLiteral("FILE"));
     parser.addOptions({help,
+                       version,
                        root,
                        user,
                        password_file,
@@ -134,6 +138,10 @@ int main(int argc, char* argv[]) {
     const QStringList words = parser.positionalArguments();
     if (parser.isSet(help)) {
         std::printf("%s", kUsage);
+        return oa::kExitDone;
+    }
+    if (parser.isSet(version)) {
+        std::printf("%s\n", qPrintable(oa::kSoftwareVersion));
         return oa::kExitDone;
     }
     if (words.isEmpty()) return Usage({});

@@ -26,7 +26,7 @@ struct EwaybillCarrier {
     QString branch_code;
     QString branch_name;
     WaybillAddress address;
-    QString label_size = QStringLiteral("76x130");  // or "100x180"
+    QString label_size = QStringLiteral("76x130");  // a size of LabelSizes()
     QString printer;
 
     bool operator==(const EwaybillCarrier&) const = default;

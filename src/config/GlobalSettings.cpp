@@ -21,6 +21,7 @@ const QString kHistory = QStringLiteral("历史记录");
 const QString kHistoryDays = QStringLiteral("时间");
 const QString kArchiveSection = QStringLiteral("打印存档");
 const QString kWaybillArchive = QStringLiteral("快递单存档");
+const QString kArchiveDays = QStringLiteral("保留天数");
 const QString kDownloadSection = QStringLiteral("订单下载");
 const QString kParallel = QStringLiteral("并发");
 const QString kPictureParallel = QStringLiteral("图片并发");
@@ -36,6 +37,7 @@ const QString kStationName = QStringLiteral("名称");
 const QString kLeaseSeconds = QStringLiteral("认领租期秒");
 const QString kStoreWaitSeconds = QStringLiteral("数据库等待秒");
 const QString kWindowPosition = QStringLiteral("窗口位置");
+const QString kWindowSection = QStringLiteral("窗口");
 const QString kMask = QStringLiteral("掩码");
 const QString kKeyPhrase = QStringLiteral("密钥");
 const QString kWeakPasswords = QStringLiteral("弱密码");
@@ -135,6 +137,9 @@ PrintOptions PrintOptions::Load(const RunDirectory& run_dir) {
     options.goods_line_per_product = ini.Value(kPrintSection, kLinePerProduct) == kOne;
     options.update_memo = ini.Value(kMemo, kMemo) == kOne;
     options.archive = ini.Value(kArchiveSection, kWaybillArchive) != QLatin1String("0");
+    bool ok = false;
+    const int days = ini.Value(kArchiveSection, kArchiveDays).trimmed().toInt(&ok);
+    if (ok && days >= 0) options.archive_days = days;
     return options;
 }
 
@@ -200,6 +205,16 @@ bool PackingSettings::Save(const RunDirectory& run_dir) const {
     IniDocument ini = Read(run_dir);
     ini.SetValue(kPackingSection, kLabelOnly, label_only ? QStringLiteral("1") : QStringLiteral("0"));
     ini.SetValue(kPackingSection, kVolume, QString::number(volume));
+    return ini.Save(run_dir.GlobalSettingsIni());
+}
+
+QByteArray LoadWindowGeometry(const RunDirectory& run_dir, const QString& window) {
+    return QByteArray::fromBase64(Read(run_dir).Value(kWindowSection, window).toLatin1());
+}
+
+bool SaveWindowGeometry(const RunDirectory& run_dir, const QString& window, const QByteArray& geometry) {
+    IniDocument ini = Read(run_dir);
+    ini.SetValue(kWindowSection, window, QString::fromLatin1(geometry.toBase64()));
     return ini.Save(run_dir.GlobalSettingsIni());
 }
 

@@ -48,6 +48,7 @@ struct PrintOptions {
     bool goods_line_per_product = false;  // 打印设置 / 简称换行 = "1"
     bool update_memo = false;             // 修改备注 / 修改备注 = "1"
     bool archive = true;  // 打印存档 / 快递单存档: "0" turns the waybill PDF archive off
+    int archive_days = 90;  // 打印存档 / 保留天数: jobs older than this are removed at start; 0 keeps all
 
     static PrintOptions Load(const RunDirectory& run_dir);
 };
@@ -83,6 +84,11 @@ struct StationSettings {
     static StationSettings Load(const RunDirectory& run_dir);
     bool Save(const RunDirectory& run_dir) const;
 };
+
+// 窗口 / <window>: a window's size, place and state as the seller left it (Qt's saved geometry, base64). Kept
+// in the run directory, so each station keeps its own.
+QByteArray LoadWindowGeometry(const RunDirectory& run_dir, const QString& window);
+bool SaveWindowGeometry(const RunDirectory& run_dir, const QString& window, const QByteArray& geometry);
 
 // The account service's fixed values (账户), with built-in defaults. Installations sharing one account server
 // must share the mask and the key phrase.

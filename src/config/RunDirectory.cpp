@@ -1,5 +1,7 @@
 #include "config/RunDirectory.h"
 
+#include "config/LabelSizes.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -69,7 +71,7 @@ QString RunDirectory::WaybillBaseTemplate() const {
 }
 
 QString RunDirectory::LabelTemplate(const QString& size) const {
-    if (size != QLatin1String("76x130") && size != QLatin1String("100x180")) return {};
+    if (!FindLabelSize(size)) return {};
     return Path(QStringLiteral("配置文件/电子面单 ") + size + QStringLiteral(".grf"));
 }
 

@@ -8,9 +8,10 @@
 
 #include "common/Clock.h"
 #include "common/DateTimeText.h"
+#include "config/LabelSizes.h"
 #include "ewaybill/TopGateway.h"
-#include "orders/OrderStatus.h"
 #include "orders/OrderEdits.h"
+#include "orders/OrderStatus.h"
 #include "orders/StationClaims.h"
 #include "store/OrderStore.h"
 #include "store/StoreRetry.h"
@@ -172,8 +173,8 @@ QString EwaybillApplication::RequestJson(const QList<EwaybillParcel>& parcels,
         json_object_object_add(dto, "recipient", to);
         Put(dto, "template_url",
             QStringLiteral("http://cloudprint.cainiao.com/template/standard/") +
-                (carrier_.label_size == QLatin1String("100x180") ? QStringLiteral("201")
-                                                                 : QStringLiteral("101")));
+                (FindLabelSize(carrier_.label_size) ? FindLabelSize(carrier_.label_size)->service_template
+                                                    : LabelSizes().front().service_template));
         json_object_array_add(dtos, dto);
     }
     json_object_object_add(request.get(), "trade_order_info_dtos", dtos);

@@ -7,8 +7,30 @@
 namespace oa {
 namespace {
 
+// The print system's last refusal in the seller's words, its own text after it.
 QString LastCupsError() {
-    return QString::fromUtf8(cupsLastErrorString());
+    const QString own = QString::fromUtf8(cupsLastErrorString());
+    QString said;
+    switch (cupsLastError()) {
+        case IPP_STATUS_ERROR_NOT_FOUND:
+            said = QStringLiteral("没有这台打印机");
+            break;
+        case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+            said = QStringLiteral("打印机暂停接收打印任务");
+            break;
+        case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+        case IPP_STATUS_ERROR_FORBIDDEN:
+            said = QStringLiteral("没有权限使用这台打印机");
+            break;
+        case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+        case IPP_STATUS_ERROR_INTERNAL:
+            said = QStringLiteral("连不上打印服务");
+            break;
+        default:
+            said = QStringLiteral("打印系统没有接受这个任务");
+            break;
+    }
+    return own.isEmpty() ? said : said + QStringLiteral("（") + own + QStringLiteral("）");
 }
 
 // The job's state as the scheduler holds it now; 0 when it cannot be read.

@@ -5,6 +5,7 @@
 
 #include "common/Clock.h"
 #include "common/NumberText.h"
+#include "config/GlobalSettings.h"
 #include "config/RunDirectory.h"
 #include "config/ShortNameFile.h"
 #include "orders/OrderEdits.h"
@@ -157,6 +158,21 @@ WaybillWriteBack WriteBackWaybills(PrintRunClaim& claim, const QList<WaybillOrde
     }
     if (hooks.progress) hooks.progress(static_cast<int>(orders.size()), static_cast<int>(orders.size()));
     return written;
+}
+
+int PruneWaybillArchive(const RunDirectory& run_dir, const QString& user, const QDateTime& now) {
+    const int days = PrintOptions::Load(run_dir).archive_days;
+    if (days <= 0) return 0;
+    const QDateTime oldest = now.addDays(-days);
+    QDir folder(QFileInfo(WaybillArchivePath(run_dir, user, now, QStringLiteral("x"), 1)).path());
+    int removed = 0;
+    for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("*.pdf")}, QDir::Files)) {
+        // The name starts with the job's time (yyyyMMdd-HHmmss); a file named otherwise is not the archive's.
+        const QDateTime made =
+            QDateTime::fromString(file.fileName().left(15), QStringLiteral("yyyyMMdd-HHmmss"));
+        if (made.isValid() && made < oldest && QFile::remove(file.filePath())) ++removed;
+    }
+    return removed;
 }
 
 QString ArchiveWaybillJob(const RenderedJob& job, const RunDirectory& run_dir, const QString& user,

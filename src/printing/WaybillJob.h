@@ -85,6 +85,10 @@ struct WaybillWriteBack {
 WaybillWriteBack WriteBackWaybills(PrintRunClaim& claim, const QList<WaybillOrder>& orders,
                                    const PrintRunHooks& hooks);
 
+// Removes the user's archived jobs older than the settings keep them (打印存档 / 保留天数, 90 days unless
+// set; 0 keeps every job), by the date in each file's name; the number removed.
+int PruneWaybillArchive(const RunDirectory& run_dir, const QString& user, const QDateTime& now);
+
 // Keeps the job's PDF in the user's archive when the settings say so (WaybillArchivePath); the reason when it
 // could not, empty otherwise.
 QString ArchiveWaybillJob(const RenderedJob& job, const RunDirectory& run_dir, const QString& user,

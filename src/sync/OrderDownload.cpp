@@ -148,6 +148,15 @@ bool OrderDownloader::StorePage(Page& page, int number, qint64 total, const Down
     return true;
 }
 
+OrderDownloader::Result OrderDownloader::RunRenewing(bool forced, const DownloadProgress& progress,
+                                                     bool* renewed) {
+    if (renewed) *renewed = false;
+    const Result result = Run(forced, progress);
+    if (result != Result::kFirstPageFailed || !c_.tokens.RefreshAccessToken(c_.user)) return result;
+    if (renewed) *renewed = true;
+    return Run(forced, progress);
+}
+
 OrderDownloader::Result OrderDownloader::Run(bool forced, const DownloadProgress& progress) {
     auto phase = [&progress](const QString& text) {
         if (progress.phase) progress.phase(text);

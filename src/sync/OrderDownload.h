@@ -69,6 +69,10 @@ class OrderDownloader {
     explicit OrderDownloader(Context context) : c_(context) {}
 
     Result Run(bool forced, const DownloadProgress& progress);
+    // Run, and when the platform refused the first page, the token renewed and the run tried once more. The
+    // window, the command line and the automatic download all download through this; renewed says whether
+    // a renewal was needed and went through.
+    Result RunRenewing(bool forced, const DownloadProgress& progress, bool* renewed = nullptr);
     // The start time: the newest stored payment itself, so an order paid in the same second is asked again
     // (the store keeps it single), never later than now; three years earlier when forced.
     QString StartTime(bool forced);

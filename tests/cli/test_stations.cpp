@@ -560,6 +560,11 @@ class StationsTest : public QObject {
         QFETCH(bool, shared);
         const QStringList roots = TwoStations(QStringLiteral("oa_orders_woken_ship"), shared, 4);
         QVERIFY(!roots.front().isEmpty() && !roots.back().isEmpty());
+        // One call at a time, so the stop lands while a call is out (between an answer and the next call a
+        // stopped station could still hold a journalled request the network layer has not written yet).
+        for (const QString& root : roots)
+            WriteIni(RunDirectory(root).GlobalSettingsIni(), QStringLiteral("批量发货"), QStringLiteral("并发"),
+                     QStringLiteral("1"));
         // Orders of their own that arrive now, so the other tests' orders are left to them.
         sim_->Control("GET", QStringLiteral("/__sim/arrive?count=60"));
         QCOMPARE(Cli(roots.front(), {QStringLiteral("download")}).code, 0);
@@ -577,6 +582,7 @@ class StationsTest : public QObject {
         // The waiting tab: these are its only orders with a carrier.
         auto sleeper = Start(roots.front(), {QStringLiteral("ship")});
         QTRY_VERIFY_WITH_TIMEOUT(ShipmentCalls().size() >= 8, 60000);
+        QTest::qWait(120);  // half a call: the next call is at the platform
         Freeze(*sleeper, shared, RunDirectory(roots.front()).UserDatabase(kUser));
         QTest::qWait(5500);
         const Result awake = Cli(roots.back(), {QStringLiteral("ship")});

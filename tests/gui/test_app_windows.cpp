@@ -45,6 +45,7 @@
 #include "gui/settings/SettingsWindow.h"
 #include "gui/settings/StoreChoiceWindow.h"
 #include "gui/shell/AppSession.h"
+#include "gui/shell/DesktopIdentity.h"
 #include "gui/shell/Translations.h"
 #include "refdata/ProductShortNames.h"
 #include "store/OrderStore.h"
@@ -647,6 +648,27 @@ class AppWindowsTest : public QObject {
         QCOMPARE(Named<QLabel>(&about, QStringLiteral("版本标签"))->text(),
                  QStringLiteral("软件版本：  1.00.00(1005)"));
         QVERIFY(!Named<QLabel>(&about, QStringLiteral("图片框1"))->pixmap().isNull());
+    }
+
+    // The taskbar and the tray show the program's own icon, and its windows belong to its launcher.
+    void windowsCarryTheProgramsIcon() {
+        Fixture f;
+        SetDesktopIdentity(f.session.run_dir);
+        QVERIFY(!QApplication::windowIcon().isNull());
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("orderassistant"));
+        // Resized, the window opens at that size the next time, on this station.
+        {
+            MainWindow main(f.session);
+            QVERIFY(!main.windowIcon().isNull());
+            main.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&main));
+            main.resize(1200, 900);
+            QTRY_COMPARE(main.size(), QSize(1200, 900));
+        }
+        MainWindow again(f.session);
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QCOMPARE(again.size(), QSize(1200, 900));
     }
 
     void messageBoxesAreAnswerable() {

@@ -412,7 +412,8 @@ class PrintingTest : public QObject {
             ChooseQueue(&window, QStringLiteral("900"));
             QTest::mouseClick(Named<QPushButton>(&window, QStringLiteral("打印按钮")), Qt::LeftButton);
             QVERIFY(window.result() != QDialog::Accepted);
-            QVERIFY2(run.told.last().text.contains(QStringLiteral("not accepting jobs")),
+            QVERIFY2(run.told.last().text.contains(QStringLiteral("打印机暂停接收打印任务")) &&
+                         run.told.last().text.contains(QStringLiteral("not accepting jobs")),
                      qPrintable(run.told.last().text));
             QCOMPARE(run.told.last().title, QStringLiteral("打印失败"));
         }

@@ -1,8 +1,13 @@
 // Waybill numbers, the waybill list and sender profiles, without windows.
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "config/RunDirectory.h"
+#include "config/IniFile.h"
+#include "printing/PrintRun.h"
+#include "printing/WaybillJob.h"
 #include "orders/CommandDispatcher.h"
 #include "orders/WaybillNumbers.h"
 #include "printing/SenderProfiles.h"
@@ -195,6 +200,29 @@ class WaybillsTest : public QObject {
             QVERIFY2(!printed.contains(mobile), qPrintable(printed));
         QVERIFY(printed.contains(QStringLiteral("139****5678")));
         QVERIFY(printed.contains(QStringLiteral("2301000000317")) && printed.contains(QStringLiteral("73100000000002")));
+    }
+
+    // The printed-label archive keeps 90 days unless set otherwise; 0 keeps every job; files it did not name
+    // stay.
+    void archiveKeepsItsDays() {
+        QTemporaryDir root;
+        QVERIFY(SeedRunDirectory(root.path(), qEnvironmentVariable("OA_RUN_DIR")));
+        const RunDirectory run_dir(root.path());
+        const QDateTime now(QDate(2026, 12, 15), QTime(9, 0));
+        const QString folder = QFileInfo(WaybillArchivePath(run_dir, QStringLiteral("s"), now, QStringLiteral("t"), 1)).path();
+        QVERIFY(QDir().mkpath(folder));
+        const QStringList names = {QStringLiteral("20260901-100000 圆通 3张.pdf"), QStringLiteral("20261201-100000 圆通 3张.pdf"),
+                                   QStringLiteral("自己放的.pdf")};
+        for (const QString& name : names) {
+            QFile file(folder + QLatin1Char('/') + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(WriteIni(run_dir.GlobalSettingsIni(), QStringLiteral("打印存档"), QStringLiteral("保留天数"), QStringLiteral("0")));
+        QCOMPARE(PruneWaybillArchive(run_dir, QStringLiteral("s"), now), 0);
+        QVERIFY(WriteIni(run_dir.GlobalSettingsIni(), QStringLiteral("打印存档"), QStringLiteral("保留天数"), QString()));
+        QCOMPARE(PruneWaybillArchive(run_dir, QStringLiteral("s"), now), 1);
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
+        QVERIFY(!QFile::exists(folder + QLatin1Char('/') + names[0]));
     }
 
     // Beyond the form: orders whose address would lose the parcel are named before printing; offsets are

@@ -36,6 +36,7 @@
 #include "orders/OrderColumns.h"
 #include "orders/OrderLists.h"
 #include "printing/PrintRun.h"
+#include "printing/WaybillJob.h"
 #include "store/OrderStore.h"
 #include "store/StoreChoice.h"
 #include "update/UpdateInfo.h"
@@ -86,6 +87,8 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(paren
                     [this](const CommandRow& row) { DispatchLater(row); });
 
     OpenStore();
+    // The printed-label archive grows by a few kilobytes a label: jobs past the kept days go at start.
+    PruneWaybillArchive(session_.run_dir, session_.user.user_name, session_.clock->Now());
     // What the packing bench queued, here or before a crash, goes out in the background.
     packing_shipper_ = new PackingShipper(
         session_, [this] { return store_.get(); }, this);
@@ -133,6 +136,8 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(paren
 
     resize(1024, 768);
     if (const auto position = StationSettings::Load(session_.run_dir).window_position) move(*position);
+    // As the seller left it on this station the last time.
+    restoreGeometry(LoadWindowGeometry(session_.run_dir, QStringLiteral("主窗口")));
 }
 
 MainWindow::~MainWindow() {
@@ -377,6 +382,7 @@ void MainWindow::Shutdown() {
     detail_control_->SetStore(nullptr);
     store_.reset();
     SaveColumnWidths();
+    SaveWindowGeometry(session_.run_dir, QStringLiteral("主窗口"), saveGeometry());
 }
 
 OrderListId MainWindow::CurrentOrderList() const {

@@ -11,6 +11,7 @@
 #include "common/HeapTuning.h"
 #include "gui/app/AppController.h"
 #include "gui/shell/AppSession.h"
+#include "gui/shell/DesktopIdentity.h"
 #include "gui/shell/Translations.h"
 #include "update/DesktopIntegration.h"
 #include "update/Version.h"
@@ -66,6 +67,7 @@ int main(int argc, char* argv[]) {
         session.message_boxes.OwnerMessageBox(error, oa::MessageButtons::kOk, QStringLiteral("提示"));
         return 1;
     }
+    oa::SetDesktopIdentity(session.run_dir);
     session.endpoints = oa::Endpoints::Load(session.run_dir);
     // The update and the launcher follow the program's folder as started, through ROOT/current.
     session.program_dir =

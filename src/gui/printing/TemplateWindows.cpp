@@ -10,6 +10,7 @@
 #include <QScreen>
 
 #include "common/NumberText.h"
+#include "config/LabelSizes.h"
 #include "gui/printing/ReportDesigner.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/Named.h"
@@ -18,9 +19,8 @@ namespace oa {
 
 namespace {
 
-// The label templates' entries in the list: "电子面单 76x130", "电子面单 100x180".
+// The label templates' entries in the list: "电子面单 <size>", one per LabelSizes() row.
 const QString kLabelPrefix = QStringLiteral("电子面单 ");
-const QStringList kLabelSizes = {QStringLiteral("76x130"), QStringLiteral("100x180")};
 
 constexpr int kDesignerLeft = 122;
 constexpr int kDesignerTop = 30;
@@ -97,7 +97,7 @@ void TemplateDesignWindow::FillList() {
     list_->clear();
     list_->addItems(templates_.Names());
     // The electronic waybill labels are designed here too; they stay, as the carrier's label needs them.
-    for (const QString& size : kLabelSizes) list_->addItem(kLabelPrefix + size);
+    for (const LabelSize& size : LabelSizes()) list_->addItem(kLabelPrefix + size.name);
 }
 
 QString TemplateDesignWindow::PathOf(const QString& name) const {

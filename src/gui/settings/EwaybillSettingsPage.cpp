@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "config/CarrierFile.h"
+#include "config/LabelSizes.h"
 #include "config/UserSettings.h"
 #include "ewaybill/TopGateway.h"
 #include "gui/shell/AppSession.h"
@@ -46,7 +47,7 @@ EwaybillSettingsPage::EwaybillSettingsPage(AppSession& session, QWidget* parent)
       carrier_name_(Named(new QComboBox, QStringLiteral("对应快递公司组合框"))) {
     app_secret_->setEchoMode(QLineEdit::Password);
     session_key_->setEchoMode(QLineEdit::Password);
-    label_size_->addItems({QStringLiteral("76x130"), QStringLiteral("100x180")});
+    for (const LabelSize& size : LabelSizes()) label_size_->addItem(size.name);
     carrier_name_->addItems(CarrierFile::Load(session.run_dir).Names());
     printer_->addItems(QPrinterInfo::availablePrinterNames());
     new_code_->setPlaceholderText(QStringLiteral("如 ZTO、YTO、STO"));

@@ -92,15 +92,15 @@ AutoDownloadRun AutoDownload::RunOnce(bool refunds) {
                                            session_.clock->Now(),
                                            DownloadSettings::Load(session_.run_dir).parallelism};
     OrderDownloader orders(context);
-    switch (orders.Run(false, Quiet())) {
+    bool renewed = false;
+    switch (orders.RunRenewing(false, Quiet(), &renewed)) {
         case OrderDownloader::Result::kDone:
         case OrderDownloader::Result::kNothingWaiting:
             break;
         case OrderDownloader::Result::kFirstPageFailed:
             run.ok = false;
-            run.why = tokens.RefreshAccessToken(session_.user)
-                          ? QStringLiteral("平台没有给出订单列表，已重新获取授权")
-                          : QStringLiteral("平台没有给出订单列表，") + quiet.last;
+            run.why = renewed ? QStringLiteral("平台没有给出订单列表，重新获取授权后仍然没有")
+                              : QStringLiteral("平台没有给出订单列表，") + quiet.last;
             break;
         case OrderDownloader::Result::kStoppedEarly:
             run.ok = false;

@@ -98,7 +98,7 @@ void OrderDownloadWindow::Start() {
                                 session_.clock->Now(), DownloadParallelism(session_)});
     const DownloadProgress progress =
         WindowProgress([this](const QString& text) { phase_->setText(text); }, counter_, progress_);
-    const OrderDownloader::Result result = downloader.Run(forced_, progress);
+    const OrderDownloader::Result result = downloader.RunRenewing(forced_, progress);
     running_ = false;
     // A call stopped at its deadline or size limit says so beside the phase.
     if (result == OrderDownloader::Result::kStoppedEarly && !session_.Http().LastFailure().isEmpty())
@@ -106,7 +106,6 @@ void OrderDownloadWindow::Start() {
     if (result == OrderDownloader::Result::kFirstPageFailed) {
         session_.message_boxes.OwnerMessageBox(kFirstPageRefusedText, MessageButtons::kOk,
                                                QStringLiteral("提示！"));
-        session_.Tokens().RefreshAccessToken(session_.user);
         accept();
         return;
     }
