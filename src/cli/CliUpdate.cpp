@@ -10,10 +10,15 @@
 #include "update/UpdateInfo.h"
 #include "update/UpdateInstaller.h"
 #include "update/UpdateLaunch.h"
+#include "update/Version.h"
 
 namespace oa {
 
 int RunUpdate(const RunDirectory& run_dir, const QString& program_dir) {
+    if (kUpdatedByPackageManager) {
+        std::fprintf(stderr, "%s\n", qPrintable(kPackageManagerUpdateText));
+        return kExitFailed;
+    }
     const Endpoints endpoints = Endpoints::Load(run_dir);
     WriteUpdateInfo(run_dir.UpdateIni(), endpoints.update_folder);
     UpdateCheck check = UpdateCheck::Read(run_dir.UpdateIni());

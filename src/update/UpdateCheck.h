@@ -19,6 +19,10 @@ enum class UpdateVerdict {
     kExpired,   // the newest offer the folder has is past its expiry: whether a newer build exists is unknown
     kStale,     // the offer is older than one this installation accepted before (an old folder served again)
 };
+// What a distribution package's program says of updates.
+inline const QString kPackageManagerUpdateText =
+    QStringLiteral("本软件通过系统的软件包管理器更新（例如 sudo apt update && sudo apt upgrade），不在软件中升级。");
+
 // What the seller is told of a verdict that is neither up to date nor newer.
 QString UpdateVerdictText(UpdateVerdict verdict);
 // Builds compare as numbers, so build 10000 is newer than 9999.

@@ -623,6 +623,13 @@ class AppWindowsTest : public QObject {
         // Agreed to, but this is no installation that updates in place: said, and nothing started.
         QVERIFY(f.messages.last().text.contains(QStringLiteral("不能在线升级")));
         QVERIFY(started.isEmpty());
+        // A distribution package's program checks nothing: the package manager updates it.
+        f.session.updated_by_package_manager = true;
+        f.messages.clear();
+        trigger(QStringLiteral("在线升级"));
+        QCOMPARE(f.messages.size(), qsizetype(1));
+        QVERIFY(f.messages.first().text.contains(QStringLiteral("软件包管理器")));
+        f.session.updated_by_package_manager = false;
         // An installation laid out for updates, the program started through its `current` link: the
         // updater gets that root, and no key (it trusts only the installation's own).
         const QString root = f.dir.filePath(QStringLiteral("install"));

@@ -77,7 +77,8 @@ int main(int argc, char* argv[]) {
         return QProcess::startDetached(program, arguments);
     };
     session.quit = [] { QApplication::quit(); };
-    session.check_updates_at_start = true;
+    session.updated_by_package_manager = oa::kUpdatedByPackageManager;
+    session.check_updates_at_start = !oa::kUpdatedByPackageManager;
     const QStringList arguments = QApplication::arguments();
     if (const qsizetype failed = arguments.indexOf(QStringLiteral("--update-failed")); failed >= 0)
         session.update_failure = arguments.value(failed + 1);

@@ -52,6 +52,8 @@ class AppSession {
     QString desktop_folder;
     // The update check after the login window shows (the program's own start, not the tests').
     bool check_updates_at_start = false;
+    // A distribution package's program: the package manager updates it, 在线升级 says so.
+    bool updated_by_package_manager = false;
     // Why the last update failed, as the updater said when it started the program again.
     QString update_failure;
     // The account server connection of the login phase (or the one a server profile confirmed); none when
