@@ -46,6 +46,7 @@
 #include "gui/settings/StoreChoiceWindow.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/DesktopIdentity.h"
+#include "gui/shell/SingleInstance.h"
 #include "gui/shell/Translations.h"
 #include "refdata/ProductShortNames.h"
 #include "store/OrderStore.h"
@@ -676,6 +677,23 @@ class AppWindowsTest : public QObject {
         again.show();
         QVERIFY(QTest::qWaitForWindowExposed(&again));
         QCOMPARE(again.size(), QSize(1200, 900));
+    }
+
+    // One program per run directory: a second start finds the first, asks it to show itself and ends; once
+    // the first has ended, a start is the first again.
+    void oneProgramPerRunDirectory() {
+        Fixture f;
+        auto first = std::make_unique<SingleInstance>(f.session.run_dir);
+        QVERIFY(first->First());
+        QSignalSpy asked(first.get(), &SingleInstance::showRequested);
+        {
+            SingleInstance second(f.session.run_dir);
+            QVERIFY(!second.First());
+        }
+        QTRY_COMPARE(asked.size(), 1);
+        first.reset();
+        SingleInstance again(f.session.run_dir);
+        QVERIFY(again.First());
     }
 
     void messageBoxesAreAnswerable() {

@@ -21,6 +21,14 @@ MainWindow* AppController::Main() const {
     return main_;
 }
 
+void AppController::Raise() {
+    QWidget* window = main_ ? static_cast<QWidget*>(main_) : static_cast<QWidget*>(login_);
+    if (!window) return;
+    window->showNormal();
+    window->raise();
+    window->activateWindow();
+}
+
 void AppController::ShowLogin() {
     auto* login = new LoginWindow(session_);
     login->setAttribute(Qt::WA_DeleteOnClose);

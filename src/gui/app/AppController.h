@@ -20,6 +20,9 @@ class AppController : public QObject {
     void ShowLogin();
     LoginWindow* Login() const;
     MainWindow* Main() const;
+    // Brings the program's window to the front (a second start asked for it): the main window, else the
+    // login window.
+    void Raise();
 
   private:
     void OpenMainWindow(const QString& user);

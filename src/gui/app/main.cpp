@@ -12,6 +12,7 @@
 #include "gui/app/AppController.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/DesktopIdentity.h"
+#include "gui/shell/SingleInstance.h"
 #include "gui/shell/Translations.h"
 #include "update/DesktopIntegration.h"
 #include "update/Version.h"
@@ -90,7 +91,12 @@ int main(int argc, char* argv[]) {
         session.check_updates_at_start = false;
         application.installEventFilter(&quit_when_shown);
     }
+    // One program per run directory: a second start brings the first one's window up instead.
+    oa::SingleInstance instance(session.run_dir);
+    if (!instance.First()) return 0;
     oa::AppController controller(session);
+    QObject::connect(&instance, &oa::SingleInstance::showRequested, &controller,
+                     [&controller] { controller.Raise(); });
     controller.ShowLogin();
     return application.exec();
 }
