@@ -10,6 +10,8 @@ PACKAGES=(
     qt6-base-dev libqt6sql6-sqlite qt6-webengine-dev qt6-multimedia-dev qt6-charts-dev qt6-tools-dev qt6-translations-l10n
     libsqlite3-dev libjson-c-dev libmariadb-dev libicu-dev libzint-dev libcpp-httplib-dev libxlsxwriter-dev libsodium-dev libqpdf-dev libcups2-dev
     mariadb-server mariadb-plugin-mroonga openssl fonts-noto-cjk xvfb xauth libgl1-mesa-dri poppler-utils zbar-tools xlsx2csv cups-daemon cups-client
+    # a private session bus for the desktop-notice test
+    dbus-daemon
     # the thermal label queue: CUPS's Zebra ZPL driver (rastertolabel) and the PDF rasteriser it needs
     cups cups-filters
 )

@@ -16,6 +16,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -44,6 +48,7 @@
 #include "gui/refdata/ProductShortNameWindow.h"
 #include "gui/settings/SettingsWindow.h"
 #include "gui/settings/StoreChoiceWindow.h"
+#include "gui/app/DesktopNotices.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/DesktopIdentity.h"
 #include "gui/shell/SingleInstance.h"
@@ -95,6 +100,24 @@ struct Fixture {
 };
 
 }  // namespace
+
+// The desktop's notification service as the freedesktop specification names it, on a private bus.
+class FakeNotifications : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+  public:
+    QString summary;
+    QString body;
+    QStringList actions;
+  public slots:
+    uint Notify(const QString&, uint, const QString&, const QString& summary_text, const QString& body_text,
+                const QStringList& action_list, const QVariantMap&, int) {
+        summary = summary_text;
+        body = body_text;
+        actions = action_list;
+        return 41;
+    }
+};
 
 class AppWindowsTest : public QObject {
     Q_OBJECT
@@ -694,6 +717,42 @@ class AppWindowsTest : public QObject {
         first.reset();
         SingleInstance again(f.session.run_dir);
         QVERIFY(again.First());
+    }
+
+    // Without a tray the new-order notice goes to the desktop's notification service; clicking it opens
+    // the list.
+    void noticesWithoutATray() {
+        QProcess daemon;
+        daemon.start(QStringLiteral("dbus-daemon"),
+                     {QStringLiteral("--session"), QStringLiteral("--print-address"), QStringLiteral("--nofork")});
+        QVERIFY(daemon.waitForStarted());
+        QTRY_VERIFY(daemon.canReadLine());
+        const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+        const auto stop = qScopeGuard([&daemon] {
+            daemon.kill();
+            daemon.waitForFinished();
+        });
+        {
+            QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("notices-test"));
+            QVERIFY(bus.isConnected());
+            FakeNotifications service;
+            QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+            QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &service,
+                                       QDBusConnection::ExportAllSlots));
+            int opened = 0;
+            DesktopNotices notices([&opened] { ++opened; }, nullptr, bus);
+            QVERIFY(notices.Show(QStringLiteral("订单助理"), QStringLiteral("新订单 2 条")));
+            QTRY_COMPARE(service.body, QStringLiteral("新订单 2 条"));
+            QVERIFY(service.actions.contains(QStringLiteral("default")));
+            QTest::qWait(100);  // the notice's id has come back
+            QDBusMessage clicked = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                              QStringLiteral("org.freedesktop.Notifications"),
+                                                              QStringLiteral("ActionInvoked"));
+            clicked << uint(41) << QStringLiteral("default");
+            QVERIFY(bus.send(clicked));
+            QTRY_COMPARE(opened, 1);
+        }
+        QDBusConnection::disconnectFromBus(QStringLiteral("notices-test"));
     }
 
     void messageBoxesAreAnswerable() {

@@ -5,13 +5,17 @@
 #include <QSoundEffect>
 #include <QSystemTrayIcon>
 
+#include "gui/app/DesktopNotices.h"
 #include "gui/shell/AppSession.h"
 #include "gui/sync/AutoDownload.h"
 
 namespace oa {
 
 ShopTray::ShopTray(AppSession& session, std::function<void()> show_waiting, QObject* parent)
-    : QObject(parent), session_(session), show_waiting_(std::move(show_waiting)) {
+    : QObject(parent),
+      session_(session),
+      show_waiting_(std::move(show_waiting)),
+      notices_(new DesktopNotices([this] { show_waiting_(); }, this)) {
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         icon_ = new QSystemTrayIcon(QApplication::windowIcon(), this);
         icon_->setObjectName(QStringLiteral("托盘图标"));
@@ -42,6 +46,9 @@ void ShopTray::Report(const AutoDownloadRun& run) {
         notice_ = QStringLiteral("新订单 %1 条").arg(run.new_orders);
         if (icon_)
             icon_->showMessage(QStringLiteral("订单助理"), notice_, QSystemTrayIcon::Information, 8000);
+        else
+            // No tray (stock GNOME): the desktop's own notice, a click on it opens the list.
+            notices_->Show(QStringLiteral("订单助理"), notice_);
         Chime();
     }
     // One box for a run of failures, not one per run.

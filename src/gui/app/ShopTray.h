@@ -11,10 +11,12 @@ namespace oa {
 
 class AppSession;
 struct AutoDownloadRun;
+class DesktopNotices;
 
 // The shop in the desktop's tray, where it has one: the orders waiting to ship in the icon's tip, a notice
 // "新订单 N 条" with a short sound when an automatic download brings orders, a failed run's reason in the
-// tip. Clicking the notice or the icon brings the main window up on 待发货.
+// tip. Clicking the notice or the icon brings the main window up on 待发货. Without a tray the notice goes to
+// the desktop's notification service.
 class ShopTray : public QObject {
     Q_OBJECT
   public:
@@ -37,6 +39,7 @@ class ShopTray : public QObject {
 
     AppSession& session_;
     std::function<void()> show_waiting_;
+    DesktopNotices* notices_;
     QSystemTrayIcon* icon_ = nullptr;
     QSoundEffect* sound_ = nullptr;
     qint64 waiting_ = 0;
