@@ -7,8 +7,8 @@
 #include "config/GlobalSettings.h"
 #include "config/UserSettings.h"
 #include "ewaybill/EwaybillAccount.h"
-#include "ewaybill/EwaybillNumbers.h"
 #include "ewaybill/EwaybillJob.h"
+#include "ewaybill/EwaybillNumbers.h"
 #include "orders/CommandDispatcher.h"
 #include "orders/OrderColumns.h"
 #include "orders/OrderEdits.h"
@@ -483,7 +483,8 @@ int RunEwaybillCancel(CliSession& session, const OrderSelection& selection, bool
     EwaybillAccounts accounts(*session.store, session.run_dir, session.user.user_name, *session.http,
                               session.endpoints, session.clock);
     int recycled = 0;
-    const QStringList kept = accounts.Recycle(ids, &recycled, [printed](const QStringList&) { return printed; });
+    const QStringList kept =
+        accounts.Recycle(ids, &recycled, [printed](const QStringList&) { return printed; });
     Out(QStringLiteral("recycled\t%1").arg(recycled));
     for (const QString& failure : kept) Err(QStringLiteral("单号没有回收：") + failure);
     return kept.isEmpty() ? kExitDone : kExitPartial;

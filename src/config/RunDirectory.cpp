@@ -1,11 +1,11 @@
 #include "config/RunDirectory.h"
 
-#include "config/LabelSizes.h"
-
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+
+#include "config/LabelSizes.h"
 
 namespace oa {
 namespace {

@@ -45,8 +45,8 @@ class EwaybillAccounts {
     const EwaybillConfig& Config() const { return config_; }
     // The gateway with the session of that carrier (an empty session when the carrier is not set up).
     TopGateway& GatewayFor(const QString& cp_code);
-    // Recycles the live numbers of these orders (回收单号), each through its carrier's session; printed labels
-    // only when cancel_printed says yes (CancelEwaybills). One text per order that kept its number;
+    // Recycles the live numbers of these orders (回收单号), each through its carrier's session; printed
+    // labels only when cancel_printed says yes (CancelEwaybills). One text per order that kept its number;
     // cancelled counts the numbers recycled.
     QStringList Recycle(const QList<qint64>& ids, int* cancelled,
                         const std::function<bool(const QStringList&)>& cancel_printed = {});

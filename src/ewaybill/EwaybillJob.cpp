@@ -110,14 +110,16 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
     // An order with a refund (asked for or done), closed, or shipped takes no new number, as the bench
     // stops such a parcel; the store's state now, not the list's, decides.
     for (const WaybillOrder& order : std::as_const(orders)) {
-        RecordCursor row = store_.Query(QStringLiteral("SELECT 订单状态 FROM 订单详表 WHERE ID=?"), {order.id});
+        RecordCursor row =
+            store_.Query(QStringLiteral("SELECT 订单状态 FROM 订单详表 WHERE ID=?"), {order.id});
         if (!row.Next()) continue;
         const StatusStop stop = StopOf(row.Text(QStringLiteral("订单状态")));
         if (stop == StatusStop::kNone || !StoredEwaybill(store_, order.id).number.isEmpty()) continue;
         refused.insert(order.id);
         result.failures.append(order.order_number + QStringLiteral("：") +
-                               (stop == StatusStop::kRefund ? QStringLiteral("订单有退款，没有取号")
-                                                            : QStringLiteral("订单不是待发货状态，没有取号")));
+                               (stop == StatusStop::kRefund
+                                    ? QStringLiteral("订单有退款，没有取号")
+                                    : QStringLiteral("订单不是待发货状态，没有取号")));
     }
 
     // Parcels and their numbers: held ones kept, the rest applied for and stored as they arrive.
@@ -206,7 +208,8 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
                        {QStringLiteral("发件人区县"), carrier->address.district},
                        {QStringLiteral("发件人地址"), carrier->address.town + carrier->address.detail},
                        {QStringLiteral("快递公司"), carrier_name}};
-        if (!LoadRunTemplate(report, template_path, store_, parameters, printer, &result.error)) return result;
+        if (!LoadRunTemplate(report, template_path, store_, parameters, printer, &result.error))
+            return result;
         report.Printer().dot_dpi = choices.dot_dpi;
         if (!job.Render(report, &result.error)) return result;
         QList<qint64> lost;
@@ -215,7 +218,8 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
         QHash<qint64, QString> lost_numbers;
         for (const WaybillOrder& order : std::as_const(printing))
             if (lost.contains(order.id)) lost_numbers.insert(order.id, order.order_number);
-        result.lost += (result.lost.isEmpty() ? QString() : QStringLiteral("；")) + claim.LostText(lost_numbers);
+        result.lost +=
+            (result.lost.isEmpty() ? QString() : QStringLiteral("；")) + claim.LostText(lost_numbers);
         for (const qint64 id : lost) lost_ids.insert(id);
     }
     // Positions of orders lost to another station leave the printed ones.

@@ -35,7 +35,7 @@ struct EwaybillRunResult {
     QList<WaybillOrder> orders;  // the orders printed, each with its number
     QString flag;
     QString held_elsewhere;
-    QString lost;  // orders another station took over while this run was stopped, left out
+    QString lost;          // orders another station took over while this run was stopped, left out
     QStringList failures;  // "订单号：reason" of each order that got no number (or kept its old one)
     int fresh = 0;         // numbers applied for in this run
     int recycled = 0;      // numbers recycled first (重新取号)

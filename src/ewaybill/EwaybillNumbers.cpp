@@ -68,7 +68,8 @@ bool WaybillCodeForm(const QString& code) {
 // The service's answer quoted in a message: short, without control characters.
 QString Quoted(const QString& text) {
     QString quoted = text.left(60);
-    quoted.removeIf([](QChar c) { return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format; });
+    quoted.removeIf(
+        [](QChar c) { return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format; });
     return QStringLiteral("“") + quoted + (text.size() > 60 ? QStringLiteral("…”") : QStringLiteral("”"));
 }
 
@@ -262,7 +263,8 @@ QList<EwaybillNumber> EwaybillApplication::Apply(const QList<EwaybillParcel>& pa
                     const JsonNode code = module.Member("waybill_code");
                     const JsonNode print_data = module.Member("print_data");
                     if (!code.IsString() || !WaybillCodeForm(code.Text())) {
-                        bad_of[p] = QStringLiteral("电子面单服务给出的单号不是快递单号：") + Quoted(code.JsonText());
+                        bad_of[p] =
+                            QStringLiteral("电子面单服务给出的单号不是快递单号：") + Quoted(code.JsonText());
                         continue;
                     }
                     if (print_data.IsValid() && print_data.Text().size() > kMaxPrintData) {
@@ -281,8 +283,9 @@ QList<EwaybillNumber> EwaybillApplication::Apply(const QList<EwaybillParcel>& pa
                 const QStringList codes = codes_of.value(p);
                 if (codes.size() > 1) {
                     extras += codes;
-                    results[p].error = QStringLiteral("电子面单服务给这个包裹的单号不止一个（%1），都没有使用")
-                                           .arg(codes.join(QStringLiteral("、")));
+                    results[p].error =
+                        QStringLiteral("电子面单服务给这个包裹的单号不止一个（%1），都没有使用")
+                            .arg(codes.join(QStringLiteral("、")));
                     continue;
                 }
                 if (codes.isEmpty()) {
@@ -291,9 +294,11 @@ QList<EwaybillNumber> EwaybillApplication::Apply(const QList<EwaybillParcel>& pa
                 }
                 number.number = codes.front();
                 number.print_data = print_data_of.value(p);
-                if (parcels_of_code.value(number.number) > 1 || HeldByOthers(store_, number.number, parcels[p].ids)) {
+                if (parcels_of_code.value(number.number) > 1 ||
+                    HeldByOthers(store_, number.number, parcels[p].ids)) {
                     results[p].error =
-                        QStringLiteral("电子面单服务给出的单号 %1 已经用于另一个包裹，没有使用").arg(number.number);
+                        QStringLiteral("电子面单服务给出的单号 %1 已经用于另一个包裹，没有使用")
+                            .arg(number.number);
                     continue;
                 }
                 number.cp_code = carrier_.cp_code;
@@ -314,7 +319,8 @@ QList<EwaybillNumber> EwaybillApplication::Apply(const QList<EwaybillParcel>& pa
     }
     // Numbers given beyond one per parcel are live at the carrier: given back, so none is left unused.
     for (const QString& code : std::as_const(extras))
-        gateway_.Ask(kCancel, {{QStringLiteral("cp_code"), carrier_.cp_code}, {QStringLiteral("waybill_code"), code}});
+        gateway_.Ask(kCancel,
+                     {{QStringLiteral("cp_code"), carrier_.cp_code}, {QStringLiteral("waybill_code"), code}});
     return results;
 }
 
@@ -322,8 +328,9 @@ QStringList UnprintedEwaybills(OrderStore& store, const QStringList& order_numbe
     QStringList unprinted;
     for (const QString& number : order_numbers) {
         RecordCursor row = store.Query(
-            QStringLiteral("SELECT COUNT(*) FROM 订单详表 o JOIN 电子面单 e ON e.订单ID = o.ID AND e.有效 = 1 "
-                           "AND e.面单号 = o.运单号 WHERE o.订单号 = ? AND o.快递单打印状态 = ?"),
+            QStringLiteral(
+                "SELECT COUNT(*) FROM 订单详表 o JOIN 电子面单 e ON e.订单ID = o.ID AND e.有效 = 1 "
+                "AND e.面单号 = o.运单号 WHERE o.订单号 = ? AND o.快递单打印状态 = ?"),
             {number, kNotPrinted});
         if (row.Next() && row.ValueAt(0).toLongLong() > 0) unprinted.append(number);
     }
@@ -334,10 +341,11 @@ QHash<qint64, QString> ParcelsOnTheirWay(OrderStore& store, const QList<qint64>&
     QHash<qint64, QString> leaving;
     for (const qint64 id : ids) {
         RecordCursor row = store.Query(
-            QStringLiteral("SELECT 订单状态, 卖家发货时间, "
-                           "(SELECT COUNT(*) FROM 订单认领 c WHERE c.订单ID = o.ID AND c.用途 = ?) AS 发货中, "
-                           "(SELECT COUNT(*) FROM 发货队列 q WHERE q.订单ID = o.ID AND q.状态 IN (0, 1)) AS 排队 "
-                           "FROM 订单详表 o WHERE o.ID = ?"),
+            QStringLiteral(
+                "SELECT 订单状态, 卖家发货时间, "
+                "(SELECT COUNT(*) FROM 订单认领 c WHERE c.订单ID = o.ID AND c.用途 = ?) AS 发货中, "
+                "(SELECT COUNT(*) FROM 发货队列 q WHERE q.订单ID = o.ID AND q.状态 IN (0, 1)) AS 排队 "
+                "FROM 订单详表 o WHERE o.ID = ?"),
             {static_cast<int>(ClaimPurpose::kShipment), id});
         if (!row.Next()) continue;
         if (IsShippedList(ListForStatus(row.Text(QStringLiteral("订单状态")))) ||
@@ -384,7 +392,8 @@ QStringList CancelEwaybills(OrderStore& store, const QList<qint64>& ids, const E
     if (!printed_ids.isEmpty() && !(cancel_printed && cancel_printed(printed_numbers))) {
         for (qsizetype k = 0; k < printed_ids.size(); ++k) {
             candidates.removeOne(printed_ids[k]);
-            failures.append(printed_numbers[k] + QStringLiteral("：面单已经打印，可能已经贴在包裹上，没有回收"));
+            failures.append(printed_numbers[k] +
+                            QStringLiteral("：面单已经打印，可能已经贴在包裹上，没有回收"));
         }
     }
     for (const qint64 id : std::as_const(candidates)) {
@@ -423,9 +432,10 @@ QStringList CancelEwaybills(OrderStore& store, const QList<qint64>& ids, const E
                     // The label of a recycled number is no label: the next print is not a reprint.
                     return transaction.Active() &&
                            store.Execute(
-                               QStringLiteral("UPDATE 订单详表 SET 物流公司='', 运单号='', 快递单打印状态=? "
-                                              "WHERE ID IN (SELECT 订单ID FROM 电子面单 WHERE 面单号=? AND 有效=1) "
-                                              "AND 运单号=?"),
+                               QStringLiteral(
+                                   "UPDATE 订单详表 SET 物流公司='', 运单号='', 快递单打印状态=? "
+                                   "WHERE ID IN (SELECT 订单ID FROM 电子面单 WHERE 面单号=? AND 有效=1) "
+                                   "AND 运单号=?"),
                                {kNotPrinted, number.number, number.number}) &&
                            store.Execute(QStringLiteral("UPDATE 电子面单 SET 有效=0 WHERE 面单号=?"),
                                          {number.number}) &&

@@ -63,9 +63,8 @@ bool StationClaims::TakeOnce(const QList<qint64>& ids, bool take_over, ClaimOutc
     std::sort(order.begin(), order.end(), [&ids](int a, int b) { return ids[a] < ids[b]; });
     for (const int i : order) {
         const qint64 id = ids[i];
-        if (!store_.Execute(
-                take,
-                {station_.name, station_.user, process, until, token_, id, purpose_, now, take_over ? 1 : 0}))
+        if (!store_.Execute(take, {station_.name, station_.user, process, until, token_, id, purpose_, now,
+                                   take_over ? 1 : 0}))
             return false;
         bool mine = store_.RowsAffected() > 0;
         if (!mine) {
@@ -118,8 +117,8 @@ bool StationClaims::LockHeld(QSet<qint64>* ours) {
         return true;
     }
     // Fewer rows than held: another run took some over while this one did not renew (it was stopped).
-    RecordCursor still =
-        store_.Query(QStringLiteral("SELECT 订单ID FROM 订单认领 WHERE 令牌=? AND 用途=?"), {token_, purpose_});
+    RecordCursor still = store_.Query(QStringLiteral("SELECT 订单ID FROM 订单认领 WHERE 令牌=? AND 用途=?"),
+                                      {token_, purpose_});
     if (!still.Ok()) return false;
     while (still.Next()) ours->insert(still.ValueAt(0).toLongLong());
     return true;
@@ -144,9 +143,10 @@ void StationClaims::MarkLost(const QList<qint64>& ids) {
     QHash<qint64, QString> holders;
     QVariantList values = {purpose_};
     for (const qint64 id : ids) values.append(id);
-    RecordCursor now_held = store_.Query(
-        QStringLiteral("SELECT 订单ID, 站点 FROM 订单认领 WHERE 用途=? AND 订单ID IN (%1)").arg(Placeholders(ids.size())),
-        values);
+    RecordCursor now_held =
+        store_.Query(QStringLiteral("SELECT 订单ID, 站点 FROM 订单认领 WHERE 用途=? AND 订单ID IN (%1)")
+                         .arg(Placeholders(ids.size())),
+                     values);
     while (now_held.Next()) holders.insert(now_held.ValueAt(0).toLongLong(), now_held.ValueAt(1).toString());
     for (const qint64 id : ids) {
         held_.remove(id);

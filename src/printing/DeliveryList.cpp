@@ -14,7 +14,6 @@
 namespace oa {
 namespace {
 
-
 const QString kInsert = QStringLiteral(
     "INSERT INTO [打印列表] (订单号, 收件人姓名, 收件人电话, 收件人手机, 收件人省, 收件人市, 收件人区县, "
     "收件人地址, 收件人邮编, 买家会员名, 收件人自定义1, 收件人自定义2, 收件人自定义3, 宝贝名称, 宝贝简称, "

@@ -63,11 +63,14 @@ DeliveryNoteRunResult DeliveryNoteJob::Run(ReportDocument& report, QList<Deliver
         if (lost.isEmpty()) break;
         DropLostOrders(
             lost, claim,
-            [](const DeliveryOrder& order) { return std::pair{order.order.id, order.order.order_number}; },
+            [](const DeliveryOrder& order) {
+                return std::pair{order.order.id, order.order.order_number};
+            },
             &orders, &result.positions, &result.left_out, &result.lost);
         if (orders.isEmpty()) return result;
     }
-    const QueuedJob queued = claim.Submit(job, choices.printer, QFileInfo(report.FilePath()).completeBaseName());
+    const QueuedJob queued =
+        claim.Submit(job, choices.printer, QFileInfo(report.FilePath()).completeBaseName());
     if (!queued.taken) {
         result.error = queued.error;
         return result;

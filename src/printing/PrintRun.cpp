@@ -3,8 +3,8 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QSet>
-#include <thread>
 #include <algorithm>
+#include <thread>
 
 #include "config/RunDirectory.h"
 #include "printing/RenderedJob.h"
@@ -28,12 +28,14 @@ bool ApplyWriteBack(OrderStore& store, int purpose, const QString& token) {
     const bool waybill = purpose == static_cast<int>(ClaimPurpose::kWaybill);
     QString set = StateColumn(waybill) + QStringLiteral("=(SELECT w.标记 ") + row + QLatin1Char(')');
     if (waybill)
-        set += QStringLiteral(", 物流公司=(SELECT w.物流公司 ") + row +
-               QStringLiteral("), 运单号=(SELECT CASE WHEN w.有单号=1 THEN w.运单号 ELSE 订单详表.运单号 END ") +
-               row + QLatin1Char(')');
-    return store.Execute(QStringLiteral("UPDATE 订单详表 SET ") + set +
-                             QStringLiteral(" WHERE ID IN (SELECT 订单ID FROM 打印写回 WHERE 用途=? AND 令牌=?)"),
-                         {purpose, token}) &&
+        set +=
+            QStringLiteral(", 物流公司=(SELECT w.物流公司 ") + row +
+            QStringLiteral("), 运单号=(SELECT CASE WHEN w.有单号=1 THEN w.运单号 ELSE 订单详表.运单号 END ") +
+            row + QLatin1Char(')');
+    return store.Execute(
+               QStringLiteral("UPDATE 订单详表 SET ") + set +
+                   QStringLiteral(" WHERE ID IN (SELECT 订单ID FROM 打印写回 WHERE 用途=? AND 令牌=?)"),
+               {purpose, token}) &&
            store.Execute(QStringLiteral("DELETE FROM 打印写回 WHERE 用途=? AND 令牌=?"), {purpose, token});
 }
 
@@ -120,9 +122,10 @@ bool PrintRunClaim::Prepare(const QList<PrintWriteBack>& rows, QList<qint64>* lo
                 values.append({row.id, claims_.Purpose(), flag_, row.carrier, row.number.value_or(QString()),
                                row.number ? 1 : 0, claims_.Token()});
             }
-            return store_.ExecuteEach(QStringLiteral("INSERT OR REPLACE INTO 打印写回 (订单ID, 用途, 标记, "
-                                                     "物流公司, 运单号, 有单号, 令牌) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                                      values) &&
+            return store_.ExecuteEach(
+                       QStringLiteral("INSERT OR REPLACE INTO 打印写回 (订单ID, 用途, 标记, "
+                                      "物流公司, 运单号, 有单号, 令牌) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                       values) &&
                    transaction.Commit();
         },
         why);
@@ -175,16 +178,17 @@ bool PrintRunClaim::WriteBack(QString* why) {
 
 bool PrintRunClaim::FinishPending(OrderStore& store, QString* why) {
     const qint64 now = store.ServerSeconds();
-    RecordCursor pending =
-        store.Query(QStringLiteral("SELECT DISTINCT w.用途, w.令牌 FROM 打印写回 w WHERE NOT EXISTS (SELECT 1 "
-                                   "FROM 订单认领 c WHERE c.令牌 = w.令牌 AND c.到期 > ?)"),
-                    {now});
+    RecordCursor pending = store.Query(
+        QStringLiteral("SELECT DISTINCT w.用途, w.令牌 FROM 打印写回 w WHERE NOT EXISTS (SELECT 1 "
+                       "FROM 订单认领 c WHERE c.令牌 = w.令牌 AND c.到期 > ?)"),
+        {now});
     if (now < 0 || !pending.Ok()) {
         if (why) *why = StoreFailureText(store);
         return false;
     }
     QList<QPair<int, QString>> runs;
-    while (pending.Next()) runs.append({static_cast<int>(pending.ValueAt(0).toLongLong()), pending.ValueAt(1).toString()});
+    while (pending.Next())
+        runs.append({static_cast<int>(pending.ValueAt(0).toLongLong()), pending.ValueAt(1).toString()});
     pending.Close();
     for (const auto& [purpose, token] : runs) {
         OrderStore::Transaction transaction(store);

@@ -11,13 +11,13 @@
 #include "orders/OrderEdits.h"
 #include "orders/WaybillNumberLedger.h"
 #include "orders/WaybillNumbers.h"
+#include "printing/PrintRun.h"
 #include "printing/RenderedJob.h"
 #include "printing/WaybillPrintSettings.h"
 #include "printing/WaybillTemplates.h"
 #include "printing/report/ReportDocument.h"
 #include "store/OrderStore.h"
 #include "store/StoreRetry.h"
-#include "printing/PrintRun.h"
 
 namespace oa {
 
@@ -111,7 +111,10 @@ WaybillRunResult WaybillJob::Run(ReportDocument& report, QList<WaybillOrder> ord
         if (lost.isEmpty()) break;
         ledger.GiveBack();
         DropLostOrders(
-            lost, claim, [](const WaybillOrder& order) { return std::pair{order.id, order.order_number}; },
+            lost, claim,
+            [](const WaybillOrder& order) {
+                return std::pair{order.id, order.order_number};
+            },
             &orders, &result.positions, &result.left_out, &result.lost);
         if (orders.isEmpty()) return result;
     }

@@ -366,9 +366,9 @@ bool BuildWaybillList(OrderStore& store, const QList<WaybillOrder>& orders, bool
         texts[kRouteCode] = routing.route_code;
         if (extras.privacy) {
             // On a label whose receiver is masked no mobile number shows anywhere.
-            for (const qsizetype c : {kName, kPhone, kMobile, kProvince, kCity, kDistrict, kStreet, kPostcode,
-                                      kBuyer, kGoods, kCustom1, kCustom2, kCustom3, kMessage, kMemo,
-                                      kBuyerPhone, kBuyerMobile}) {
+            for (const qsizetype c :
+                 {kName, kPhone, kMobile, kProvince, kCity, kDistrict, kStreet, kPostcode, kBuyer, kGoods,
+                  kCustom1, kCustom2, kCustom3, kMessage, kMemo, kBuyerPhone, kBuyerMobile}) {
                 QString masked;
                 if (!MaskMobileRuns(texts[c], masked)) continue;
                 room[c] = std::move(masked);

@@ -131,12 +131,13 @@ OfferDownload::Result OfferDownload::Run(bool replace, const std::function<void(
             const QString sql =
                 // The product's own style number takes the place of the stored name; a product without one
                 // never erases a name.
-                replace ? QStringLiteral(
-                              "INSERT INTO [宝贝档口对应表] (宝贝名称, 宝贝简称) VALUES (?, ?) "
-                              "ON CONFLICT(宝贝名称) DO UPDATE SET 宝贝简称=CASE WHEN excluded.宝贝简称 <> '' "
-                              "THEN excluded.宝贝简称 ELSE 宝贝简称 END")
-                        : QStringLiteral(
-                              "INSERT OR IGNORE INTO [宝贝档口对应表] (宝贝名称, 宝贝简称) VALUES (?, ?)");
+                replace
+                    ? QStringLiteral(
+                          "INSERT INTO [宝贝档口对应表] (宝贝名称, 宝贝简称) VALUES (?, ?) "
+                          "ON CONFLICT(宝贝名称) DO UPDATE SET 宝贝简称=CASE WHEN excluded.宝贝简称 <> '' "
+                          "THEN excluded.宝贝简称 ELSE 宝贝简称 END")
+                    : QStringLiteral(
+                          "INSERT OR IGNORE INTO [宝贝档口对应表] (宝贝名称, 宝贝简称) VALUES (?, ?)");
             if (store_.Execute(sql, {title, style})) ++stored_;
             if (progress) progress(static_cast<int>(j + 1 + (page - 1) * kPageSize), static_cast<int>(total));
         }

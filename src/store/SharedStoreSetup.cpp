@@ -41,15 +41,17 @@ bool SetUpSharedStore(const QString& admin_user, const QString& admin_password, 
     if (!server) return false;
     // Never the server's own databases, nor one that holds anything but a shop's tables (the account
     // server's, another program's): the shop's user would get rights on all of it.
-    static const QStringList kServerDatabases = {QStringLiteral("mysql"), QStringLiteral("information_schema"),
+    static const QStringList kServerDatabases = {QStringLiteral("mysql"),
+                                                 QStringLiteral("information_schema"),
                                                  QStringLiteral("performance_schema"), QStringLiteral("sys")};
     if (kServerDatabases.contains(shop.database, Qt::CaseInsensitive)) {
         if (error) *error = QStringLiteral("不能把数据库服务器自己的数据库用作订单库：") + shop.database;
         return false;
     }
     BufferedRows existing;
-    if (!server->Run(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = ?"),
-                     {shop.database}, &existing))
+    if (!server->Run(
+            QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = ?"),
+            {shop.database}, &existing))
         return Failed(*server, error, QStringLiteral("无法读取数据库"));
     QStringList foreign;
     for (const QVariantList& row : existing.rows)

@@ -19,10 +19,10 @@ struct StoreCopyResult {
 };
 
 // Moves a shop between stores (the SQLite file and a shared MariaDB database, either way): the orders with
-// their line rows, the product short names and the suppliers. Nothing in the source changes. An order the target holds already
-// (same 订单号) keeps the target's row. Each batch is its own transaction, so a copy stopped halfway leaves
-// whole orders and can simply be run again. It ends with a count check: every order of the source must be
-// in the target, or the copy reports failure.
+// their line rows, the product short names and the suppliers. Nothing in the source changes. An order the
+// target holds already (same 订单号) keeps the target's row. Each batch is its own transaction, so a copy
+// stopped halfway leaves whole orders and can simply be run again. It ends with a count check: every order of
+// the source must be in the target, or the copy reports failure.
 StoreCopyResult CopyStore(OrderStore& source, OrderStore& target,
                           const std::function<void(qint64 done, qint64 total)>& progress = {});
 

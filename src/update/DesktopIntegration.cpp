@@ -78,7 +78,8 @@ QString LaunchedProgramFolder(const QString& argv0, const QString& fallback) {
         const ssize_t length = ::readlink(QFile::encodeName(program).constData(), target, sizeof target - 1);
         if (length <= 0) break;
         const QString next = QFile::decodeName(QByteArray(target, length));
-        program = QDir::isAbsolutePath(next) ? next : QFileInfo(program).absolutePath() + QLatin1Char('/') + next;
+        program =
+            QDir::isAbsolutePath(next) ? next : QFileInfo(program).absolutePath() + QLatin1Char('/') + next;
     }
     // absolutePath() keeps links; canonicalPath() would follow `current` to one version.
     return QDir::cleanPath(QFileInfo(program).absolutePath());

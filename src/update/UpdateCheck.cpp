@@ -65,7 +65,8 @@ UpdateVerdict UpdateCheck::Fetch(HttpClient& http, const QString& public_key, co
     const qint64 accepted = ReadIni(settings_ini, kOfferSection, kAcceptedKey).toLongLong();
     if (offer.published < accepted) return UpdateVerdict::kStale;
     if (now >= offer.expires) return UpdateVerdict::kExpired;
-    if (offer.published > accepted) WriteIni(settings_ini, kOfferSection, kAcceptedKey, QString::number(offer.published));
+    if (offer.published > accepted)
+        WriteIni(settings_ini, kOfferSection, kAcceptedKey, QString::number(offer.published));
     return compared;
 }
 

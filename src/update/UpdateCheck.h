@@ -20,8 +20,8 @@ enum class UpdateVerdict {
     kStale,     // the offer is older than one this installation accepted before (an old folder served again)
 };
 // What a distribution package's program says of updates.
-inline const QString kPackageManagerUpdateText =
-    QStringLiteral("本软件通过系统的软件包管理器更新（例如 sudo apt update && sudo apt upgrade），不在软件中升级。");
+inline const QString kPackageManagerUpdateText = QStringLiteral(
+    "本软件通过系统的软件包管理器更新（例如 sudo apt update && sudo apt upgrade），不在软件中升级。");
 
 // What the seller is told of a verdict that is neither up to date nor newer.
 QString UpdateVerdictText(UpdateVerdict verdict);

@@ -60,9 +60,11 @@ QString RefusedContent(const QString& staging) {
 }  // namespace
 
 QByteArray UpdateManifest::Text() const {
-    QByteArray text = "name=" + name.toUtf8() + "\nbuild=" + build.toUtf8() + "\nsha256=" + sha256.toHex() + "\n";
+    QByteArray text =
+        "name=" + name.toUtf8() + "\nbuild=" + build.toUtf8() + "\nsha256=" + sha256.toHex() + "\n";
     if (published > 0 || expires > 0)
-        text += "published=" + QByteArray::number(published) + "\nexpires=" + QByteArray::number(expires) + "\n";
+        text +=
+            "published=" + QByteArray::number(published) + "\nexpires=" + QByteArray::number(expires) + "\n";
     return text;
 }
 

@@ -14,7 +14,7 @@ namespace oa {
 struct UpdateManifest {
     QString name;
     QString build;
-    QByteArray sha256;   // 32 bytes
+    QByteArray sha256;     // 32 bytes
     qint64 published = 0;  // an offer's only
     qint64 expires = 0;
 

@@ -241,15 +241,17 @@ class CliTest : public QObject {
         QVERIFY2(result.code == 0 && result.out.contains(QStringLiteral("recycled\t1")),
                  qPrintable(result.err));
         // An order with a refund takes no number, said before anything is asked of the service.
-        cursor = store->Query(QStringLiteral(
-            "SELECT 订单号 FROM 订单详表 WHERE 订单状态='waitsellersend' AND 运单号='' ORDER BY 付款时间 LIMIT 1"));
+        cursor =
+            store->Query(QStringLiteral("SELECT 订单号 FROM 订单详表 WHERE 订单状态='waitsellersend' AND "
+                                        "运单号='' ORDER BY 付款时间 LIMIT 1"));
         QVERIFY(cursor.Next());
         const QString refunding = cursor.Text(QStringLiteral("订单号"));
         cursor.Close();
-        QVERIFY(store->Execute(QStringLiteral("UPDATE 订单详表 SET 订单状态='waitselleragree' WHERE 订单号=?"),
-                               {refunding}));
+        QVERIFY(store->Execute(
+            QStringLiteral("UPDATE 订单详表 SET 订单状态='waitselleragree' WHERE 订单号=?"), {refunding}));
         sim.ClearRequests();
-        result = Cli({QStringLiteral("print"), QStringLiteral("ewaybills"), QStringLiteral("--orders"), refunding});
+        result = Cli(
+            {QStringLiteral("print"), QStringLiteral("ewaybills"), QStringLiteral("--orders"), refunding});
         QVERIFY2(result.code != 0 && result.err.contains(QStringLiteral("有退款")), qPrintable(result.err));
         QVERIFY(sim.RequestsTo(QStringLiteral("/router/rest")).isEmpty());
         // A label that never printed (the queue refused it) holds its order back from shipment unless told.
@@ -258,7 +260,8 @@ class CliTest : public QObject {
         result = Cli({QStringLiteral("ship"), QStringLiteral("--orders"), labels[1]});
         QVERIFY2(result.code == 1 && result.err.contains(QStringLiteral("电子面单还没有打印")),
                  qPrintable(result.err));
-        QVERIFY(sim.RequestsTo(QStringLiteral("/openapi/param2/1/cn.alibaba.open/trade.logisticsOrder")).isEmpty());
+        QVERIFY(sim.RequestsTo(QStringLiteral("/openapi/param2/1/cn.alibaba.open/trade.logisticsOrder"))
+                    .isEmpty());
         sim.ClearRequests();
         result = Cli({QStringLiteral("ship"), QStringLiteral("--unprinted"), QStringLiteral("--orders"),
                       labels.mid(1).join(QLatin1Char(','))});

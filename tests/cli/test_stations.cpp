@@ -8,8 +8,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSet>
-#include <QSqlQuery>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -443,28 +443,31 @@ class StationsTest : public QObject {
         QFETCH(int, down_ms);
         const QString station = NewStation(QStringLiteral("oa_orders_alone"));
         QVERIFY(!station.isEmpty());
-        WriteIni(RunDirectory(station).GlobalSettingsIni(), QStringLiteral("站点"), QStringLiteral("数据库等待秒"),
-                 QString::number(wait_seconds));
+        WriteIni(RunDirectory(station).GlobalSettingsIni(), QStringLiteral("站点"),
+                 QStringLiteral("数据库等待秒"), QString::number(wait_seconds));
         auto store = Shared(QStringLiteral("oa_orders_alone"));
         const QStringList orders = Unprinted(*store, 100);
         QCOMPARE(orders.size(), 100);
         const QString prefix = QStringLiteral("ZT8%1").arg(wait_seconds, 3, 10, QLatin1Char('0'));
-        auto cli = Start(station, PrintCommand(orders, {QStringLiteral("--start"), prefix + QStringLiteral("000001")}));
+        auto cli = Start(
+            station, PrintCommand(orders, {QStringLiteral("--start"), prefix + QStringLiteral("000001")}));
         // Killed once the job's write-back is recorded, as the job goes to the print system.
         QElapsedTimer waited;
         waited.start();
-        while (Count(*store, QStringLiteral("SELECT COUNT(*) FROM 打印写回")) == 0 && waited.elapsed() < 120000)
+        while (Count(*store, QStringLiteral("SELECT COUNT(*) FROM 打印写回")) == 0 &&
+               waited.elapsed() < 120000)
             QTest::qWait(2);
         server_->Kill();
         QTest::qWait(down_ms);
         server_->Start();
         const Result result = Finish(*cli);
         store = Shared(QStringLiteral("oa_orders_alone"));
-        const QString with_number = QStringLiteral("SELECT COUNT(*) FROM 订单详表 WHERE 运单号 LIKE '%1%' AND "
-                                                   "快递单打印状态 LIKE '已打印%'")
+        const QString with_number = QStringLiteral(
+                                        "SELECT COUNT(*) FROM 订单详表 WHERE 运单号 LIKE '%1%' AND "
+                                        "快递单打印状态 LIKE '已打印%'")
                                         .arg(prefix);
-        const QString printed_without =
-            QStringLiteral("SELECT COUNT(*) FROM 订单详表 WHERE 快递单打印状态 LIKE '已打印%' AND 运单号 = ''");
+        const QString printed_without = QStringLiteral(
+            "SELECT COUNT(*) FROM 订单详表 WHERE 快递单打印状态 LIKE '已打印%' AND 运单号 = ''");
         QCOMPARE(Count(*store, printed_without), 0);
         if (result.code != 0) {
             QVERIFY2(result.err.contains(QStringLiteral("补记")), qPrintable(result.err));
@@ -520,7 +523,8 @@ class StationsTest : public QObject {
         QVERIFY(!roots.front().isEmpty() && !roots.back().isEmpty());
         if (!shared) QCOMPARE(Cli(roots.front(), {QStringLiteral("download")}).code, 0);
         auto store = StoreOf(roots.front(), database, shared);
-        if (shared && OrderNumbers(*store).isEmpty()) QCOMPARE(Cli(roots.front(), {QStringLiteral("download")}).code, 0);
+        if (shared && OrderNumbers(*store).isEmpty())
+            QCOMPARE(Cli(roots.front(), {QStringLiteral("download")}).code, 0);
         const QStringList orders = Unprinted(*store, 120);
         QCOMPARE(orders.size(), 120);
         const qsizetype jobs = printers_->Jobs().size();
@@ -563,8 +567,8 @@ class StationsTest : public QObject {
         // One call at a time, so the stop lands while a call is out (between an answer and the next call a
         // stopped station could still hold a journalled request the network layer has not written yet).
         for (const QString& root : roots)
-            WriteIni(RunDirectory(root).GlobalSettingsIni(), QStringLiteral("批量发货"), QStringLiteral("并发"),
-                     QStringLiteral("1"));
+            WriteIni(RunDirectory(root).GlobalSettingsIni(), QStringLiteral("批量发货"),
+                     QStringLiteral("并发"), QStringLiteral("1"));
         // Orders of their own that arrive now, so the other tests' orders are left to them.
         sim_->Control("GET", QStringLiteral("/__sim/arrive?count=60"));
         QCOMPARE(Cli(roots.front(), {QStringLiteral("download")}).code, 0);
@@ -574,7 +578,8 @@ class StationsTest : public QObject {
                                           "ORDER BY 付款时间 DESC LIMIT 60"));
         QCOMPARE(waiting.size(), 60);
         QList<QVariantList> numbered;
-        for (const QString& number : waiting) numbered.append(QVariantList{QString(QStringLiteral("YT") + number), number});
+        for (const QString& number : waiting)
+            numbered.append(QVariantList{QString(QStringLiteral("YT") + number), number});
         QVERIFY(store->ExecuteEach(
             QStringLiteral("UPDATE 订单详表 SET 物流公司='圆通速递', 运单号=? WHERE 订单号=?"), numbered));
         sim_->ClearRequests();

@@ -190,12 +190,16 @@ class EwaybillTest : public QObject {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("said");
         QTest::addColumn<int>("cancelled");
-        QTest::newRow("a JSON object") << QStringLiteral("code-object") << QStringLiteral("不是快递单号") << 0;
-        QTest::newRow("control characters") << QStringLiteral("code-control") << QStringLiteral("不是快递单号") << 0;
+        QTest::newRow("a JSON object")
+            << QStringLiteral("code-object") << QStringLiteral("不是快递单号") << 0;
+        QTest::newRow("control characters")
+            << QStringLiteral("code-control") << QStringLiteral("不是快递单号") << 0;
         QTest::newRow("100,000 digits") << QStringLiteral("code-long") << QStringLiteral("不是快递单号") << 0;
-        QTest::newRow("one for all") << QStringLiteral("same-code") << QStringLiteral("已经用于另一个包裹") << 0;
+        QTest::newRow("one for all") << QStringLiteral("same-code") << QStringLiteral("已经用于另一个包裹")
+                                     << 0;
         QTest::newRow("three each") << QStringLiteral("extra-codes") << QStringLiteral("不止一个") << 9;
-        QTest::newRow("huge print data") << QStringLiteral("huge-print-data") << QStringLiteral("打印数据过大") << 0;
+        QTest::newRow("huge print data")
+            << QStringLiteral("huge-print-data") << QStringLiteral("打印数据过大") << 0;
     }
     void hostileAnswersStoreNothing() {
         QFETCH(QString, kind);
@@ -216,7 +220,9 @@ class EwaybillTest : public QObject {
             QVERIFY(number.error.size() < 300);
         }
         QVERIFY(shop.LiveNumbers().isEmpty());
-        QCOMPARE(Column(*shop.store, QStringLiteral("SELECT COUNT(*) FROM 订单详表 WHERE 运单号 <> ''")).toInt(), 0);
+        QCOMPARE(
+            Column(*shop.store, QStringLiteral("SELECT COUNT(*) FROM 订单详表 WHERE 运单号 <> ''")).toInt(),
+            0);
         QCOMPARE(WaybillState(sim)[QStringLiteral("cancelled")].toInt(), cancelled);
     }
 
@@ -290,16 +296,17 @@ class EwaybillTest : public QObject {
         // for, not one shipped before its refund, not one whose shipment call is out. Once the second
         // order's refund succeeded, its number comes back.
         const auto set = [&shop](const QString& assignments, qint64 id) {
-            QVERIFY(shop.store->Execute(QStringLiteral("UPDATE 订单详表 SET ") + assignments +
-                                            QStringLiteral(" WHERE ID=?"),
-                                        {id}));
+            QVERIFY(shop.store->Execute(
+                QStringLiteral("UPDATE 订单详表 SET ") + assignments + QStringLiteral(" WHERE ID=?"), {id}));
         };
         set(QStringLiteral("订单状态='waitselleragree'"), parcels[1].ids[0]);
-        set(QStringLiteral("订单状态='refundsuccess', 卖家发货时间='2026-12-15 00:00:00'"), parcels[2].ids[0]);
+        set(QStringLiteral("订单状态='refundsuccess', 卖家发货时间='2026-12-15 00:00:00'"),
+            parcels[2].ids[0]);
         set(QStringLiteral("订单状态='refundsuccess'"), parcels[3].ids[0]);
-        QVERIFY(shop.store->Execute(QStringLiteral("INSERT INTO 订单认领 (订单ID, 用途, 站点, 用户, 进程, 到期, "
-                                                   "发送中) VALUES (?, 3, '站点2', 'x', 1, 0, 1)"),
-                                    {parcels[3].ids[0]}));
+        QVERIFY(
+            shop.store->Execute(QStringLiteral("INSERT INTO 订单认领 (订单ID, 用途, 站点, 用户, 进程, 到期, "
+                                               "发送中) VALUES (?, 3, '站点2', 'x', 1, 0, 1)"),
+                                {parcels[3].ids[0]}));
         QVERIFY(RefundedWithEwaybill(*shop.store).isEmpty());
         set(QStringLiteral("订单状态='refundsuccess'"), parcels[1].ids[0]);
         QCOMPARE(RefundedWithEwaybill(*shop.store), QList<qint64>{parcels[1].ids[0]});
@@ -330,12 +337,12 @@ class EwaybillTest : public QObject {
         set(QStringLiteral("订单状态='waitsellersend', 快递单打印状态='已打印 2026-12-15 10:00:00'"),
             parcels[3].ids[0]);
         QStringList asked;
-        const QStringList printed = CancelEwaybills(
-            *shop.store, {parcels[3].ids[0]}, config, gateway_of, kNoWait, &cancelled,
-            [&asked](const QStringList& numbers) {
-                asked = numbers;
-                return false;
-            });
+        const QStringList printed =
+            CancelEwaybills(*shop.store, {parcels[3].ids[0]}, config, gateway_of, kNoWait, &cancelled,
+                            [&asked](const QStringList& numbers) {
+                                asked = numbers;
+                                return false;
+                            });
         QVERIFY(printed.size() == 1 && printed[0].contains(QStringLiteral("已经打印")));
         QCOMPARE(asked, QStringList{parcels[3].order_numbers[0]});
         QVERIFY(CancelEwaybills(*shop.store, {parcels[3].ids[0]}, config, gateway_of, kNoWait, &cancelled,

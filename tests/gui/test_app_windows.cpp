@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -13,14 +15,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QProcess>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -28,7 +29,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
-#include <QSpinBox>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -41,6 +41,7 @@
 #include "gui/account/PasswordChangeWindow.h"
 #include "gui/account/ServerProfileWindow.h"
 #include "gui/app/AboutWindow.h"
+#include "gui/app/DesktopNotices.h"
 #include "gui/app/DetailPanel.h"
 #include "gui/app/LoginWindow.h"
 #include "gui/app/MainWindow.h"
@@ -48,7 +49,6 @@
 #include "gui/refdata/ProductShortNameWindow.h"
 #include "gui/settings/SettingsWindow.h"
 #include "gui/settings/StoreChoiceWindow.h"
-#include "gui/app/DesktopNotices.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/DesktopIdentity.h"
 #include "gui/shell/SingleInstance.h"
@@ -217,12 +217,12 @@ class AppWindowsTest : public QObject {
         QVERIFY(tool_bar);
         QStringList tools;
         for (QAction* action : tool_bar->actions()) tools.append(action->text());
-        QCOMPARE(tools, (QStringList{QStringLiteral("下载订单"), QStringLiteral("发件人信息"),
-                                     QStringLiteral("模板管理"), QStringLiteral("打快递单"),
-                                     QStringLiteral("打发货单"), QStringLiteral("批量发货"),
-                                     QStringLiteral("批量好评"), QStringLiteral("销售统计"),
-                                     QStringLiteral("我的助理"),
-                                     QStringLiteral("切换用户"), QStringLiteral("退出")}));
+        QCOMPARE(
+            tools,
+            (QStringList{QStringLiteral("下载订单"), QStringLiteral("发件人信息"), QStringLiteral("模板管理"),
+                         QStringLiteral("打快递单"), QStringLiteral("打发货单"), QStringLiteral("批量发货"),
+                         QStringLiteral("批量好评"), QStringLiteral("销售统计"), QStringLiteral("我的助理"),
+                         QStringLiteral("切换用户"), QStringLiteral("退出")}));
         QVERIFY(!tool_bar->actions()[6]->isVisible());
         QCOMPARE(tool_bar->actions()[0]->toolTip(),
                  QStringLiteral("下载订单详情中的宝贝名称、单价、收货人联系方式等。"));
@@ -593,7 +593,8 @@ class AppWindowsTest : public QObject {
         const TestVendorKey vendor;
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         Fixture f;
-        for (const QString& install : {QStringLiteral("not-an-install/current"), QStringLiteral("install/versions/1005")}) {
+        for (const QString& install :
+             {QStringLiteral("not-an-install/current"), QStringLiteral("install/versions/1005")}) {
             QVERIFY(QDir().mkpath(f.dir.filePath(install + QStringLiteral("/share/orderassistant"))));
             QFile key(f.dir.filePath(install + QStringLiteral("/share/orderassistant/update-key.pub")));
             QVERIFY(key.open(QIODevice::WriteOnly));
@@ -620,22 +621,29 @@ class AppWindowsTest : public QObject {
         };
         const QString name = kSoftwareName;
         for (const Case& c :
-             {Case{QStringLiteral("1.00.00(1005)\r\n"), vendor.Offer(name, QStringLiteral("1005"), now - 60, now + 86400),
+             {Case{QStringLiteral("1.00.00(1005)\r\n"),
+                   vendor.Offer(name, QStringLiteral("1005"), now - 60, now + 86400),
                    QStringLiteral("您的软件不需要更新。")},
-              Case{QStringLiteral("1.00.00(1004)"), vendor.Offer(name, QStringLiteral("1004"), now - 50, now + 86400),
+              Case{QStringLiteral("1.00.00(1004)"),
+                   vendor.Offer(name, QStringLiteral("1004"), now - 50, now + 86400),
                    QStringLiteral("您的软件不需要更新。")},
               Case{QString(), {}, QStringLiteral("读取版本号错误，请先检查网络，稍后可在软件中选择更新")},
               // An offer signed by anyone else, or naming another build than the version text.
-              Case{QStringLiteral("1.00.00(1006)"), TestVendorKey().Offer(name, QStringLiteral("1006"), now, now + 86400),
+              Case{QStringLiteral("1.00.00(1006)"),
+                   TestVendorKey().Offer(name, QStringLiteral("1006"), now, now + 86400),
                    QStringLiteral("更新信息的签名不对，无法确认是否有新版本")},
-              Case{QStringLiteral("1.00.00(1006)"), vendor.Offer(name, QStringLiteral("1007"), now, now + 86400),
+              Case{QStringLiteral("1.00.00(1006)"),
+                   vendor.Offer(name, QStringLiteral("1007"), now, now + 86400),
                    QStringLiteral("更新信息的签名不对，无法确认是否有新版本")},
               // The folder keeps serving an old offer: past its expiry, or older than one accepted before.
-              Case{QStringLiteral("1.00.00(1005)"), vendor.Offer(name, QStringLiteral("1005"), now - 40, now - 1),
+              Case{QStringLiteral("1.00.00(1005)"),
+                   vendor.Offer(name, QStringLiteral("1005"), now - 40, now - 1),
                    QStringLiteral("更新信息已过期，无法确认是否有新版本")},
-              Case{QStringLiteral("1.00.00(1005)"), vendor.Offer(name, QStringLiteral("1005"), now - 600, now + 86400),
+              Case{QStringLiteral("1.00.00(1005)"),
+                   vendor.Offer(name, QStringLiteral("1005"), now - 600, now + 86400),
                    QStringLiteral("更新信息比本机上次收到的还旧，无法确认是否有新版本")},
-              Case{QStringLiteral("1.00.00(1006)\n"), vendor.Offer(name, QStringLiteral("1006"), now, now + 86400),
+              Case{QStringLiteral("1.00.00(1006)\n"),
+                   vendor.Offer(name, QStringLiteral("1006"), now, now + 86400),
                    QStringLiteral("有新版本可以下载")}}) {
             version_text = c.remote;
             offer = c.offer;
@@ -723,8 +731,9 @@ class AppWindowsTest : public QObject {
     // the list.
     void noticesWithoutATray() {
         QProcess daemon;
-        daemon.start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--session"), QStringLiteral("--print-address"), QStringLiteral("--nofork")});
+        daemon.start(
+            QStringLiteral("dbus-daemon"),
+            {QStringLiteral("--session"), QStringLiteral("--print-address"), QStringLiteral("--nofork")});
         QVERIFY(daemon.waitForStarted());
         QTRY_VERIFY(daemon.canReadLine());
         const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
@@ -745,9 +754,9 @@ class AppWindowsTest : public QObject {
             QTRY_COMPARE(service.body, QStringLiteral("新订单 2 条"));
             QVERIFY(service.actions.contains(QStringLiteral("default")));
             QTest::qWait(100);  // the notice's id has come back
-            QDBusMessage clicked = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
-                                                              QStringLiteral("org.freedesktop.Notifications"),
-                                                              QStringLiteral("ActionInvoked"));
+            QDBusMessage clicked = QDBusMessage::createSignal(
+                QStringLiteral("/org/freedesktop/Notifications"),
+                QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("ActionInvoked"));
             clicked << uint(41) << QStringLiteral("default");
             QVERIFY(bus.send(clicked));
             QTRY_COMPARE(opened, 1);

@@ -427,11 +427,12 @@ class OrderViewsTest : public QObject {
         const Station a{QStringLiteral("站点1"), QStringLiteral("packer1"), 60, StoreWait{0}};
         const Station b{QStringLiteral("站点2"), QStringLiteral("packer2"), 60, StoreWait{0}};
         const auto lapse = [&first] {
-            QVERIFY(first->Execute(QStringLiteral("UPDATE 订单认领 SET 到期=?"), {first->ServerSeconds() - 1}));
+            QVERIFY(
+                first->Execute(QStringLiteral("UPDATE 订单认领 SET 到期=?"), {first->ServerSeconds() - 1}));
         };
         const auto state = [&first](qint64 id) {
-            RecordCursor row =
-                first->Query(QStringLiteral("SELECT 快递单打印状态, 运单号, 物流公司 FROM 订单详表 WHERE ID=?"), {id});
+            RecordCursor row = first->Query(
+                QStringLiteral("SELECT 快递单打印状态, 运单号, 物流公司 FROM 订单详表 WHERE ID=?"), {id});
             return row.Next() ? QStringList{row.ValueAt(0).toString(), row.ValueAt(1).toString(),
                                             row.ValueAt(2).toString()}
                                     .join(QLatin1Char('|'))
@@ -442,14 +443,15 @@ class OrderViewsTest : public QObject {
         QString error;
         {
             PrintRunClaim claim_a(*first, a, true, QStringLiteral("已打印 A"));
-            QVERIFY(claim_a.Begin(QStringLiteral("OA-PDF"), ids.mid(0, 2), numbers.mid(0, 2), seen.mid(0, 2), {},
-                                  &positions, &left_out, &error));
+            QVERIFY(claim_a.Begin(QStringLiteral("OA-PDF"), ids.mid(0, 2), numbers.mid(0, 2), seen.mid(0, 2),
+                                  {}, &positions, &left_out, &error));
             lapse();  // 站点1 stopped past its lease; 站点2 takes w1 over and prints it
             PrintRunClaim claim_b(*second, b, true, QStringLiteral("已打印 B"));
-            QVERIFY(claim_b.Begin(QStringLiteral("OA-PDF"), ids.mid(0, 1), numbers.mid(0, 1), seen.mid(0, 1), {},
-                                  &positions, &left_out, &error));
+            QVERIFY(claim_b.Begin(QStringLiteral("OA-PDF"), ids.mid(0, 1), numbers.mid(0, 1), seen.mid(0, 1),
+                                  {}, &positions, &left_out, &error));
             QCOMPARE(positions, QList<int>{0});
-            QVERIFY(claim_b.Prepare({{ids[0], QStringLiteral("圆通速递"), QStringLiteral("YT1")}}, &lost, &error));
+            QVERIFY(claim_b.Prepare({{ids[0], QStringLiteral("圆通速递"), QStringLiteral("YT1")}}, &lost,
+                                    &error));
             QVERIFY(lost.isEmpty());
             QVERIFY(claim_b.WriteBack(&error));
             // 站点1 wakes: w1 is not its any more, w2 still is and is recorded; the write-back is then cut

@@ -4,13 +4,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "config/RunDirectory.h"
 #include "config/IniFile.h"
-#include "printing/PrintRun.h"
-#include "printing/WaybillJob.h"
+#include "config/RunDirectory.h"
 #include "orders/CommandDispatcher.h"
 #include "orders/WaybillNumbers.h"
+#include "printing/PrintRun.h"
 #include "printing/SenderProfiles.h"
+#include "printing/WaybillJob.h"
 #include "printing/WaybillList.h"
 #include "printing/WaybillPrintSettings.h"
 #include "store/OrderStore.h"
@@ -185,21 +185,25 @@ class WaybillsTest : public QObject {
             Order(QStringLiteral("2301000000317"), QStringLiteral("a"),
                   QStringLiteral("张,三, 13800816076, , 浙江省 杭州市 西湖区 文三路1号(310012)")),
             Order(QStringLiteral("2"), QStringLiteral("b"),
-                  QStringLiteral("李四, 13900000000, 0571-88886666, 上海 上海市 浦东新区 世纪大道1号(200000)"))};
+                  QStringLiteral(
+                      "李四, 13900000000, 0571-88886666, 上海 上海市 浦东新区 世纪大道1号(200000)"))};
         orders[1].message = QStringLiteral("到了打13912345678");
         WaybillListExtras extras;
         extras.privacy = true;
-        QVERIFY(BuildWaybillList(*store, orders, false, {QStringLiteral("73100000000001"), QStringLiteral("73100000000002")},
-                                 QStringLiteral("  "), [](const QString&) { return QString(); }, extras));
+        QVERIFY(BuildWaybillList(
+            *store, orders, false, {QStringLiteral("73100000000001"), QStringLiteral("73100000000002")},
+            QStringLiteral("  "), [](const QString&) { return QString(); }, extras));
         RecordCursor rows = store->Query(QStringLiteral("SELECT * FROM 快递单打印列表"));
         QString printed;
         while (rows.Next())
-            for (int c = 0; c < rows.Record().count(); ++c) printed += rows.ValueAt(c).toString() + QLatin1Char('|');
-        for (const QString& mobile : {QStringLiteral("13800816076"), QStringLiteral("13900000000"),
-                                      QStringLiteral("13912345678")})
+            for (int c = 0; c < rows.Record().count(); ++c)
+                printed += rows.ValueAt(c).toString() + QLatin1Char('|');
+        for (const QString& mobile :
+             {QStringLiteral("13800816076"), QStringLiteral("13900000000"), QStringLiteral("13912345678")})
             QVERIFY2(!printed.contains(mobile), qPrintable(printed));
         QVERIFY(printed.contains(QStringLiteral("139****5678")));
-        QVERIFY(printed.contains(QStringLiteral("2301000000317")) && printed.contains(QStringLiteral("73100000000002")));
+        QVERIFY(printed.contains(QStringLiteral("2301000000317")) &&
+                printed.contains(QStringLiteral("73100000000002")));
     }
 
     // The printed-label archive keeps 90 days unless set otherwise; 0 keeps every job; files it did not name
@@ -209,17 +213,21 @@ class WaybillsTest : public QObject {
         QVERIFY(SeedRunDirectory(root.path(), qEnvironmentVariable("OA_RUN_DIR")));
         const RunDirectory run_dir(root.path());
         const QDateTime now(QDate(2026, 12, 15), QTime(9, 0));
-        const QString folder = QFileInfo(WaybillArchivePath(run_dir, QStringLiteral("s"), now, QStringLiteral("t"), 1)).path();
+        const QString folder =
+            QFileInfo(WaybillArchivePath(run_dir, QStringLiteral("s"), now, QStringLiteral("t"), 1)).path();
         QVERIFY(QDir().mkpath(folder));
-        const QStringList names = {QStringLiteral("20260901-100000 圆通 3张.pdf"), QStringLiteral("20261201-100000 圆通 3张.pdf"),
+        const QStringList names = {QStringLiteral("20260901-100000 圆通 3张.pdf"),
+                                   QStringLiteral("20261201-100000 圆通 3张.pdf"),
                                    QStringLiteral("自己放的.pdf")};
         for (const QString& name : names) {
             QFile file(folder + QLatin1Char('/') + name);
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
-        QVERIFY(WriteIni(run_dir.GlobalSettingsIni(), QStringLiteral("打印存档"), QStringLiteral("保留天数"), QStringLiteral("0")));
+        QVERIFY(WriteIni(run_dir.GlobalSettingsIni(), QStringLiteral("打印存档"), QStringLiteral("保留天数"),
+                         QStringLiteral("0")));
         QCOMPARE(PruneWaybillArchive(run_dir, QStringLiteral("s"), now), 0);
-        QVERIFY(WriteIni(run_dir.GlobalSettingsIni(), QStringLiteral("打印存档"), QStringLiteral("保留天数"), QString()));
+        QVERIFY(WriteIni(run_dir.GlobalSettingsIni(), QStringLiteral("打印存档"), QStringLiteral("保留天数"),
+                         QString()));
         QCOMPARE(PruneWaybillArchive(run_dir, QStringLiteral("s"), now), 1);
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
         QVERIFY(!QFile::exists(folder + QLatin1Char('/') + names[0]));

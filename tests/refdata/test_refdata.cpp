@@ -151,8 +151,9 @@ class RefDataTest : public QObject {
         QCOMPARE(short_name(QStringLiteral("新款连衣裙5")), QStringLiteral("自己起的"));
         // Reading all products again puts each product's own style number in place of the stored name, and
         // a product without one never erases a name.
-        QVERIFY(store->Execute(QStringLiteral("UPDATE [宝贝档口对应表] SET 宝贝简称='卖家改的' WHERE 宝贝名称=?"),
-                               {QStringLiteral("新款连衣裙0")}));
+        QVERIFY(
+            store->Execute(QStringLiteral("UPDATE [宝贝档口对应表] SET 宝贝简称='卖家改的' WHERE 宝贝名称=?"),
+                           {QStringLiteral("新款连衣裙0")}));
         QCOMPARE(download.Run(true, {}), OfferDownload::Result::kDone);
         QCOMPARE(short_name(QStringLiteral("新款连衣裙5")), QStringLiteral("自己起的"));
         QCOMPARE(short_name(QStringLiteral("新款连衣裙0")), QStringLiteral("K0"));

@@ -2,6 +2,7 @@
 // suppliers, an order written without line rows (as an older version wrote it), and orders just outside the
 // range. Every figure is exact.
 #include <QApplication>
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChartView>
@@ -9,13 +10,12 @@
 #include <QDateEdit>
 #include <QImage>
 #include <QLabel>
+#include <QPieSeries>
+#include <QPieSlice>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QBarCategoryAxis>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QTest>
 
 #include "gui/shell/AppSession.h"
@@ -246,7 +246,8 @@ class StatisticsTest : public QObject {
             [&dir](const FileRequest& request) { return dir.filePath(request.suggested.section(u'/', -1)); });
 
         // Names that look like markup are shown as typed.
-        QVERIFY(store->Execute(u"UPDATE [宝贝档口对应表] SET 宝贝简称='<h1>裙</h1>' WHERE 宝贝名称='连衣裙'"_s));
+        QVERIFY(
+            store->Execute(u"UPDATE [宝贝档口对应表] SET 宝贝简称='<h1>裙</h1>' WHERE 宝贝名称='连衣裙'"_s));
         QVERIFY(store->Execute(
             u"UPDATE [宝贝档口对应表] SET 供货商='<font size=7 color=red>二号档</font>' WHERE 供货商='二号档'"_s));
         SalesStatisticsWindow window(session, *store);
@@ -262,14 +263,16 @@ class StatisticsTest : public QObject {
         };
         QVERIFY(day_axis()->count() >= 28);
         QCOMPARE(day_axis()->labelsAngle(), -90);
-        const QStringList ranked = qobject_cast<QBarCategoryAxis*>(
-                                       window.Charts()[1]->chart()->axes(Qt::Vertical).front())
-                                       ->categories();
+        const QStringList ranked =
+            qobject_cast<QBarCategoryAxis*>(window.Charts()[1]->chart()->axes(Qt::Vertical).front())
+                ->categories();
         QVERIFY2(ranked.join(u' ').contains(u"&lt;h1&gt;裙"_s), qPrintable(ranked.join(u' ')));
         QStringList slices;
-        for (QPieSlice* slice : qobject_cast<QPieSeries*>(window.Charts()[3]->chart()->series().front())->slices())
+        for (QPieSlice* slice :
+             qobject_cast<QPieSeries*>(window.Charts()[3]->chart()->series().front())->slices())
             slices.append(slice->label());
-        QVERIFY2(slices.join(u' ').contains(u"&lt;font size=7 color=red&gt;二号档"_s), qPrintable(slices.join(u' ')));
+        QVERIFY2(slices.join(u' ').contains(u"&lt;font size=7 color=red&gt;二号档"_s),
+                 qPrintable(slices.join(u' ')));
 
         window.findChild<QComboBox*>(u"统计时段"_s)->setCurrentIndex(static_cast<int>(SalesPeriod::kChosen));
         window.findChild<QDateEdit*>(u"开始日期"_s)->setDate(QDate(2026, 12, 1));

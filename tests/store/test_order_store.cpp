@@ -4,8 +4,8 @@
 #include <QTest>
 
 #include "store/OrderStore.h"
-#include "store/SharedStoreSetup.h"
 #include "store/Schema.h"
+#include "store/SharedStoreSetup.h"
 #include "store/SqlDialect.h"
 #include "store/SqlText.h"
 #include "support/TestStores.h"
@@ -304,7 +304,8 @@ class OrderStoreTest : public QObject {
 
         // Two shops whose names differ only where '_' stands: each user reaches its own database alone.
         const AccountServerFixture& server = *stores_.Server();
-        QVERIFY(server.SetUpStore(QStringLiteral("oa_store_01")) && server.SetUpStore(QStringLiteral("oa_store101")));
+        QVERIFY(server.SetUpStore(QStringLiteral("oa_store_01")) &&
+                server.SetUpStore(QStringLiteral("oa_store101")));
         auto first = OrderStore::OpenShared(server.OrderStoreProfile(QStringLiteral("oa_store_01")), &error);
         QVERIFY2(first, qPrintable(error));
         QVERIFY(!first->Execute(QStringLiteral("DELETE FROM oa_store101.订单详表")));
@@ -316,8 +317,9 @@ class OrderStoreTest : public QObject {
                      qPrintable(database));
             QVERIFY2(error.contains(QStringLiteral("不能")), qPrintable(error));
         }
-        QCOMPARE(server.Sql(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA="
-                                           "'qrx4418265_db' AND TABLE_NAME='订单详表'"))
+        QCOMPARE(server
+                     .Sql(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA="
+                                         "'qrx4418265_db' AND TABLE_NAME='订单详表'"))
                      .trimmed(),
                  QStringLiteral("0"));
     }

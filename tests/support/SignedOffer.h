@@ -16,8 +16,9 @@ class TestVendorKey {
             QByteArray(reinterpret_cast<const char*>(public_key_), sizeof public_key_).toHex());
     }
     QByteArray Offer(const QString& name, const QString& build, qint64 published, qint64 expires) const {
-        const QByteArray text = "name=" + name.toUtf8() + "\nbuild=" + build.toUtf8() + "\nsha256=\npublished=" +
-                                QByteArray::number(published) + "\nexpires=" + QByteArray::number(expires) + "\n";
+        const QByteArray text = "name=" + name.toUtf8() + "\nbuild=" + build.toUtf8() +
+                                "\nsha256=\npublished=" + QByteArray::number(published) +
+                                "\nexpires=" + QByteArray::number(expires) + "\n";
         QByteArray signed_text(crypto_sign_BYTES + text.size(), Qt::Uninitialized);
         unsigned long long length = 0;
         crypto_sign(reinterpret_cast<unsigned char*>(signed_text.data()), &length,

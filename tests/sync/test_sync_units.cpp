@@ -2,14 +2,14 @@
 #include <QTest>
 
 #include "common/TextUtil.h"
+#include "orders/OrderEdits.h"
+#include "orders/StyleNumber.h"
 #include "printing/TableExport.h"
 #include "printing/WaybillList.h"
-#include "orders/OrderEdits.h"
 #include "store/OrderStore.h"
 #include "sync/OrderDownload.h"
 #include "sync/OrderFolding.h"
 #include "sync/OrderPageStore.h"
-#include "orders/StyleNumber.h"
 #include "sync/fixture_orders.h"
 
 using namespace oa;
@@ -87,8 +87,9 @@ class SyncUnitsTest : public QObject {
         two.replace(QStringLiteral("\"quantity\":2"), QStringLiteral("\"quantity\":3"));
         two.replace(QStringLiteral("{\"specValue\":\"M\"}"), QStringLiteral("{\"specValue\":\"上 + 下\"}"));
         const FoldedOrder folded = FoldOrder(Order(two), OrderDetail{}, FoldMode::kWaiting);
-        const QList<OrderLine> lines = SplitOrderLines(folded.titles, folded.prices, folded.quantities,
-                                                       folded.discounts, folded.attributes, folded.line_ids, {});
+        const QList<OrderLine> lines =
+            SplitOrderLines(folded.titles, folded.prices, folded.quantities, folded.discounts,
+                            folded.attributes, folded.line_ids, {});
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[1].name, QStringLiteral("T恤 + 短裤 套装 A1300"));
         QCOMPARE(lines[1].quantity, QStringLiteral("3"));
@@ -105,7 +106,8 @@ class SyncUnitsTest : public QObject {
         QCOMPARE(goods.pieces, qint64(4));
         QCOMPARE(ReadableAttributes(folded.attributes), QStringLiteral("L + 米白 上 + 下"));
         // Shown, the joined title reads as the platform wrote it.
-        QCOMPARE(WithoutFormatControls(folded.titles), QStringLiteral("B2210 牛仔裤 + T恤 + 短裤 套装 A1300"));
+        QCOMPARE(WithoutFormatControls(folded.titles),
+                 QStringLiteral("B2210 牛仔裤 + T恤 + 短裤 套装 A1300"));
     }
 
     void foldsEveryLineForRefunds() {

@@ -5,9 +5,9 @@
 #include <QDateTime>
 #include <QMessageAuthenticationCode>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
-#include <cstdio>
 
 namespace sim {
 namespace {
@@ -155,7 +155,8 @@ Answer WaybillService::Handle(const httplib::Params& params) {
                                                  QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!sent.isValid()) return Error(31, "Invalid timestamp");
     const QDateTime beijing(sent.date(), sent.time(), Qt::OffsetFromUTC, 8 * 3600);
-    if (std::abs(beijing.secsTo(QDateTime::currentDateTimeUtc())) > 600) return Error(31, "Invalid timestamp");
+    if (std::abs(beijing.secsTo(QDateTime::currentDateTimeUtc())) > 600)
+        return Error(31, "Invalid timestamp");
     const std::string text = SignedText(params);
     const std::string sign_method = Param(params, "sign_method");
     std::string expected;
@@ -358,7 +359,8 @@ void WaybillService::Spoil(json_object* modules, const std::string& cp_code) {
             Set(module, "print_data", std::string(1 << 20, 'x'));
         } else if (kind == "extra-codes") {
             for (int n = 0; n < 2; ++n) {
-                const Waybill& more = Issue(cp_code, "extra#" + std::to_string(serial_), Str(module, "print_data"));
+                const Waybill& more =
+                    Issue(cp_code, "extra#" + std::to_string(serial_), Str(module, "print_data"));
                 json_object* copy = nullptr;
                 json_object_deep_copy(module, &copy, nullptr);
                 Set(copy, "waybill_code", more.code);

@@ -226,10 +226,11 @@ int main(int argc, char* argv[]) {
                                        std::atol(request.get_param_value("balance").c_str()));
                    response.set_content("{}", "application/json");
                });
-    server.Get("/__sim/waybill-answer", [&waybills](const httplib::Request& request, httplib::Response& response) {
-        waybills.SetAnswerFault(request.get_param_value("kind"));
-        response.set_content("{}", "application/json");
-    });
+    server.Get("/__sim/waybill-answer",
+               [&waybills](const httplib::Request& request, httplib::Response& response) {
+                   waybills.SetAnswerFault(request.get_param_value("kind"));
+                   response.set_content("{}", "application/json");
+               });
     server.Delete("/__sim/requests", [&state](const httplib::Request&, httplib::Response& response) {
         state.ClearRequests();
         response.set_content("{}", "application/json");

@@ -4,17 +4,18 @@
 //   update-signer sign SECRET_KEY_FILE PACKAGE NAME BUILD  writes PACKAGE.sig: the signed manifest
 //                                                          "name=NAME\nbuild=BUILD\nsha256=<hex>\n"
 //   update-signer offer SECRET_KEY_FILE PACKAGE NAME BUILD DAYS [PUBLISHED]
-//                                                          writes NAME.txt.sig beside PACKAGE: the signed offer,
-//                                                          the manifest with "published=<seconds>\n" (now unless
-//                                                          given) and "expires=<published + DAYS days>\n"
+//                                                          writes NAME.txt.sig beside PACKAGE: the signed
+//                                                          offer, the manifest with "published=<seconds>\n"
+//                                                          (now unless given) and "expires=<published + DAYS
+//                                                          days>\n"
 #include <fcntl.h>
 #include <sodium.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -66,16 +67,19 @@ int main(int argc, char* argv[]) {
         crypto_hash_sha256(digest, package.data(), package.size());
         char hex[crypto_hash_sha256_BYTES * 2 + 1];
         sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
-        std::string manifest = std::string("name=") + argv[4] + "\nbuild=" + argv[5] + "\nsha256=" + hex + "\n";
+        std::string manifest =
+            std::string("name=") + argv[4] + "\nbuild=" + argv[5] + "\nsha256=" + hex + "\n";
         std::string target = std::string(argv[3]) + ".sig";
         if (offer) {
-            const long long published = argc == 8 ? std::atoll(argv[7]) : static_cast<long long>(std::time(nullptr));
+            const long long published =
+                argc == 8 ? std::atoll(argv[7]) : static_cast<long long>(std::time(nullptr));
             const long long expires = published + std::atoll(argv[6]) * 86400;
-            manifest += "published=" + std::to_string(published) + "\nexpires=" + std::to_string(expires) + "\n";
+            manifest +=
+                "published=" + std::to_string(published) + "\nexpires=" + std::to_string(expires) + "\n";
             const std::string package_path = argv[3];
             const size_t slash = package_path.rfind('/');
-            target = (slash == std::string::npos ? std::string() : package_path.substr(0, slash + 1)) + argv[4] +
-                     ".txt.sig";
+            target = (slash == std::string::npos ? std::string() : package_path.substr(0, slash + 1)) +
+                     argv[4] + ".txt.sig";
         }
         std::vector<unsigned char> signed_manifest(crypto_sign_BYTES + manifest.size());
         unsigned long long length = 0;
@@ -83,9 +87,8 @@ int main(int argc, char* argv[]) {
                     manifest.size(), secret_key.data());
         return WriteAll(target, signed_manifest.data(), length) ? 0 : 1;
     }
-    std::fprintf(
-        stderr,
-        "usage: update-signer keygen PUBLIC SECRET | update-signer sign SECRET PACKAGE NAME BUILD | "
-        "update-signer offer SECRET PACKAGE NAME BUILD DAYS [PUBLISHED]\n");
+    std::fprintf(stderr,
+                 "usage: update-signer keygen PUBLIC SECRET | update-signer sign SECRET PACKAGE NAME BUILD | "
+                 "update-signer offer SECRET PACKAGE NAME BUILD DAYS [PUBLISHED]\n");
     return 2;
 }

@@ -26,7 +26,8 @@ DesktopNotices::DesktopNotices(std::function<void()> opened, QObject* parent, QD
 
 bool DesktopNotices::Show(const QString& summary, const QString& body) {
     QDBusConnection& bus = bus_;
-    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(kService)) return false;
+    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(kService))
+        return false;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     call << QStringLiteral("Ordivo订单助理") << uint(0) << QStringLiteral("orderassistant") << summary << body
          << QStringList{QStringLiteral("default"), QStringLiteral("打开订单列表")}

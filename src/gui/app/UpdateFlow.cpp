@@ -12,7 +12,8 @@ namespace oa {
 void CheckForUpdate(AppSession& session, bool asked) {
     MessageBoxes& boxes = session.message_boxes;
     if (session.updated_by_package_manager) {
-        if (asked) boxes.OwnerMessageBox(kPackageManagerUpdateText, MessageButtons::kOk, QStringLiteral("提示"));
+        if (asked)
+            boxes.OwnerMessageBox(kPackageManagerUpdateText, MessageButtons::kOk, QStringLiteral("提示"));
         return;
     }
     UpdateCheck check = UpdateCheck::Read(session.run_dir.UpdateIni());

@@ -9,9 +9,10 @@ namespace oa {
 
 SingleInstance::SingleInstance(const RunDirectory& run_dir, QObject* parent)
     : QObject(parent),
-      name_(QStringLiteral("orderassistant-") +
-            QString::fromLatin1(
-                QCryptographicHash::hash(run_dir.Root().toUtf8(), QCryptographicHash::Sha1).toHex().left(16))),
+      name_(
+          QStringLiteral("orderassistant-") +
+          QString::fromLatin1(
+              QCryptographicHash::hash(run_dir.Root().toUtf8(), QCryptographicHash::Sha1).toHex().left(16))),
       lock_(run_dir.Root() + QStringLiteral("/配置文件/.运行中.lock")) {
     lock_.setStaleLockTime(0);  // a lock whose process is gone is stale at once
 }

@@ -9,9 +9,9 @@
 #include <algorithm>
 
 #include "config/GlobalSettings.h"
+#include "ewaybill/EwaybillNumbers.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/Named.h"
-#include "ewaybill/EwaybillNumbers.h"
 #include "orders/CommandDispatcher.h"
 #include "platform/OpenApi.h"
 
@@ -65,9 +65,8 @@ void BatchShipWindow::Ship() {
                     QStringLiteral("\r\n\r\n按是键照样发货，否键跳过这些订单。"),
                 QStringLiteral("发货提示"), MessageButtons::kYesNo, MessageIcon::kQuestion, 1) == 0;
         if (!anyway)
-            orders_.removeIf([&unprinted](const ShipmentOrder& order) {
-                return unprinted.contains(order.order_number);
-            });
+            orders_.removeIf(
+                [&unprinted](const ShipmentOrder& order) { return unprinted.contains(order.order_number); });
     }
     running_ = true;
     button_->setEnabled(false);
