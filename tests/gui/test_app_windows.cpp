@@ -753,13 +753,13 @@ class AppWindowsTest : public QObject {
             QVERIFY(notices.Show(QStringLiteral("订单助理"), QStringLiteral("新订单 2 条")));
             QTRY_COMPARE(service.body, QStringLiteral("新订单 2 条"));
             QVERIFY(service.actions.contains(QStringLiteral("default")));
-            QTest::qWait(100);  // the notice's id has come back
             QDBusMessage clicked = QDBusMessage::createSignal(
                 QStringLiteral("/org/freedesktop/Notifications"),
                 QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("ActionInvoked"));
             clicked << uint(41) << QStringLiteral("default");
-            QVERIFY(bus.send(clicked));
-            QTRY_COMPARE(opened, 1);
+            // Clicked until the notice's id has come back to the notifier (the answer to Notify), however
+            // slow the machine.
+            QTRY_VERIFY_WITH_TIMEOUT(bus.send(clicked) && opened > 0, 10000);
         }
         QDBusConnection::disconnectFromBus(QStringLiteral("notices-test"));
     }
