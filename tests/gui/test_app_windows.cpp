@@ -101,7 +101,7 @@ struct Fixture {
 
 }  // namespace
 
-// The desktop's notification service as the freedesktop specification names it, on a private bus.
+// The desktop's notification service (freedesktop.org's org.freedesktop.Notifications), on a private bus.
 class FakeNotifications : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
