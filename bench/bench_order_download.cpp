@@ -19,6 +19,7 @@
 #include "config/Endpoints.h"
 #include "config/IniFile.h"
 #include "config/RunDirectory.h"
+#include "market/alibaba/AlibabaMarketplace.h"
 #include "platform/HttpClient.h"
 #include "platform/OpenApi.h"
 #include "platform/TokenService.h"
@@ -75,7 +76,6 @@ double Download(const QString& gateway, int parallelism) {
     bench::QuietNotifier notifier;
     QNetworkAccessManager network;
     HttpClient http(network, notifier, 30000);
-    OpenApiClient api(http, endpoints);
     TokenService tokens(http, endpoints, run_dir, clock, notifier);
     UserContext user;
     user.user_name = QStringLiteral("s");
@@ -87,7 +87,8 @@ double Download(const QString& gateway, int parallelism) {
              ChineseDateTimeText(clock.Now()));
     QString error;
     auto store = OrderStore::Open(run_dir.UserDatabase(user.user_name), &error);
-    OrderDownloader downloader({*store, api, tokens, user, run_dir, clock.Now(), parallelism});
+    AlibabaMarketplace market(http, endpoints, tokens, user, run_dir);
+    OrderDownloader downloader({*store, market, run_dir, user.user_name, clock.Now(), parallelism});
     QElapsedTimer timer;
     timer.start();
     downloader.Run(false, {});

@@ -20,6 +20,7 @@
 #include "config/Endpoints.h"
 #include "config/IniFile.h"
 #include "config/RunDirectory.h"
+#include "market/alibaba/AlibabaMarketplace.h"
 #include "platform/HttpClient.h"
 #include "platform/OpenApi.h"
 #include "platform/TokenService.h"
@@ -78,7 +79,6 @@ double Ship(const QString& gateway, int first, int parallelism) {
     bench::QuietNotifier notifier;
     QNetworkAccessManager network;
     HttpClient http(network, notifier, 30000);
-    OpenApiClient api(http, endpoints);
     TokenService tokens(http, endpoints, run_dir, clock, notifier);
     UserContext user;
     user.user_name = QStringLiteral("s");
@@ -99,12 +99,17 @@ double Ship(const QString& gateway, int first, int parallelism) {
             store->Append(QStringLiteral("订单详表"),
                           {{QStringLiteral("订单号"), number},
                            {QStringLiteral("订单状态"), QStringLiteral("waitsellersend")}});
-            orders.append({number, QString::number(i), QStringLiteral("中通快递"),
-                           QStringLiteral("ZT%1").arg(i), QStringLiteral("b%1").arg(i)});
+            orders.append({number,
+                           QString::number(i),
+                           QStringLiteral("中通快递"),
+                           QStringLiteral("ZT%1").arg(i),
+                           QStringLiteral("b%1").arg(i),
+                           {}});
         }
         transaction.Commit();
     }
-    BatchShipment shipment({*store, api, tokens, user, run_dir, clock, parallelism});
+    AlibabaMarketplace market(http, endpoints, tokens, user, run_dir);
+    BatchShipment shipment({*store, market, run_dir, user.user_name, clock, parallelism});
     QElapsedTimer timer;
     timer.start();
     shipment.Run(orders, {});

@@ -11,6 +11,7 @@
 #include "ewaybill/EwaybillNumbers.h"
 #include "orders/CommandDispatcher.h"
 #include "orders/OrderColumns.h"
+#include "orders/OrderCommands.h"
 #include "orders/OrderEdits.h"
 #include "printing/DeliveryList.h"
 #include "printing/DeliveryNoteJob.h"
@@ -98,18 +99,13 @@ ReportParameters DefaultSender(CliSession& session) {
 
 // The reprint question, answered "skip the printed" for a job without anyone to ask: orders printed before
 // are left out and named unless --reprint asks for them. seen gets each remaining row's print state.
-bool LeaveOutPrinted(OrderListModel& list, QList<int>& rows, bool waybill, bool reprint, QStringList* seen) {
-    const int state = Col(waybill ? OrderColumn::kWaybillPrintState : OrderColumn::kDeliveryNotePrintState);
-    bool skipped = false;
-    for (qsizetype k = rows.size() - 1; k >= 0; --k) {
-        if (reprint || list.Cell(rows[k], state) == kNotPrinted) continue;
-        Err(QStringLiteral("已经打印过，已跳过（--reprint 照样打印）：") +
-            list.Cell(rows[k], OrderColumn::kOrderNumber));
-        rows.removeAt(k);
-        skipped = true;
-    }
-    for (int row : rows) seen->append(list.Cell(row, state));
-    return skipped;
+bool LeaveOutPrinted(const SelectionRule& rule, OrderListModel& list, QList<int>& rows, bool reprint,
+                     QStringList* seen) {
+    const QStringList printed = ApplyRuleUnasked(rule, list, &rows, reprint);
+    for (const QString& number : printed)
+        Err(QStringLiteral("已经打印过，已跳过（--reprint 照样打印）：") + number);
+    for (int row : rows) seen->append(list.Cell(row, Col(*rule.reprint_state)));
+    return !printed.isEmpty();
 }
 
 // Orders another station printed since the lists were read, or is printing now, are left out (no hook
@@ -144,6 +140,16 @@ int ReportWaybillRun(const Run& run, const QString& failed, bool partial) {
     return !run.unsaved.isEmpty() || partial ? kExitPartial : kExitDone;
 }
 
+// The memos after a waybill print, as the window updates them; a marketplace that wants its login (the
+// window's browser) is named once, the print itself stands.
+void UpdateMemos(CliSession& session, const QList<WaybillOrder>& printed) {
+    bool told = false;
+    const QString unanswered = session.shop.UpdateMemos(printed, [&session, &told] {
+        if (!std::exchange(told, true)) Err(session.shop.Market().MemoLoginText());
+    });
+    if (!unanswered.isEmpty()) Err(unanswered);
+}
+
 int PrintWaybills(CliSession& session, OrderListModel& list, QList<int> rows, PrintRequest request) {
     WaybillPrintSettings settings = WaybillPrintSettings::Load(session.run_dir, session.user.user_name);
     if (request.template_name.isEmpty())
@@ -154,7 +160,8 @@ int PrintWaybills(CliSession& session, OrderListModel& list, QList<int> rows, Pr
         return kExitUsage;
     }
     QStringList seen;
-    bool skipped = LeaveOutPrinted(list, rows, true, request.reprint, &seen);
+    bool skipped =
+        LeaveOutPrinted(RuleOfWords(QStringLiteral("print waybills")), list, rows, request.reprint, &seen);
     if (rows.isEmpty()) return kExitPartial;
     QList<WaybillOrder> orders;
     QStringList order_numbers;
@@ -188,6 +195,7 @@ int PrintWaybills(CliSession& session, OrderListModel& list, QList<int> rows, Pr
     WaybillJob job(*session.store, session.run_dir, session.user.user_name, session.clock);
     const WaybillRunResult run = job.Run(report, orders, seen, choices, PrintRunHooks{});
     skipped = NameLeftOut(run.left_out, order_numbers, run.held_elsewhere, run.lost) || skipped;
+    if (run.printed) UpdateMemos(session, run.orders);
     return ReportWaybillRun(run, QStringLiteral("打印失败，订单都没有改动："), skipped);
 }
 
@@ -202,7 +210,8 @@ int PrintEwaybills(CliSession& session, OrderListModel& list, QList<int> rows, c
         return kExitUsage;
     }
     QStringList seen;
-    bool skipped = LeaveOutPrinted(list, rows, true, request.reprint || request.reapply, &seen);
+    bool skipped = LeaveOutPrinted(RuleOfWords(QStringLiteral("print ewaybills")), list, rows,
+                                   request.reprint || request.reapply, &seen);
     if (rows.isEmpty()) return kExitPartial;
     QList<WaybillOrder> orders;
     QStringList order_numbers;
@@ -221,12 +230,14 @@ int PrintEwaybills(CliSession& session, OrderListModel& list, QList<int> rows, c
     const EwaybillRunResult run = job.Run(report, orders, seen, choices, PrintRunHooks{});
     skipped = NameLeftOut(run.left_out, order_numbers, run.held_elsewhere, run.lost) || skipped;
     for (const QString& failure : run.failures) Err(QStringLiteral("没有取到单号：") + failure);
+    if (run.printed) UpdateMemos(session, run.orders);
     return ReportWaybillRun(run, QStringLiteral("打印失败："), skipped || !run.failures.isEmpty());
 }
 
 int PrintNotes(CliSession& session, OrderListModel& list, QList<int> rows, const PrintRequest& request) {
     QStringList seen;
-    bool skipped = LeaveOutPrinted(list, rows, false, request.reprint, &seen);
+    bool skipped =
+        LeaveOutPrinted(RuleOfWords(QStringLiteral("print notes")), list, rows, request.reprint, &seen);
     if (rows.isEmpty()) return kExitPartial;
     QList<DeliveryOrder> orders;
     QStringList order_numbers;
@@ -288,31 +299,21 @@ int RunStatus(CliSession& session) {
 }
 
 int RunDownload(CliSession& session, bool forced) {
-    OrderDownloader downloader({*session.store, *session.api, *session.tokens, session.user, session.run_dir,
-                                session.clock.Now(), DownloadSettings::Load(session.run_dir).parallelism});
+    const DownloadRun run = session.shop.Download(*session.store, forced, {});
+    const bool refused = run.result == OrderDownloader::Result::kFirstPageFailed;
+    if (run.renewed || refused) Err(kFirstPageRefusedText);
+    Out(QStringLiteral("stored\t%1").arg(run.stored));
     // The window's own texts say how a run ends; the last one is the reason of a failure.
-    QString last_phase;
-    DownloadProgress progress;
-    progress.phase = [&last_phase](const QString& text) { last_phase = text.trimmed(); };
-    bool renewed = false;
-    const OrderDownloader::Result result = downloader.RunRenewing(forced, progress, &renewed);
-    if (renewed || result == OrderDownloader::Result::kFirstPageFailed) Err(kFirstPageRefusedText);
-    Out(QStringLiteral("stored\t%1").arg(downloader.StoredCount()));
-    QString why = result == OrderDownloader::Result::kFirstPageFailed ? kFirstPageRefusedText : last_phase;
-    if (!session.http->LastFailure().isEmpty())
-        why += QStringLiteral("（") + session.http->LastFailure() + QStringLiteral("）");
-    for (const QString& refused : downloader.Unstorable()) Err(QStringLiteral("订单无法保存：") + refused);
-    switch (result) {
-        case OrderDownloader::Result::kDone:
-        case OrderDownloader::Result::kNothingWaiting:
-            return downloader.Unstorable().isEmpty() ? kExitDone : kExitPartial;
-        case OrderDownloader::Result::kStoppedEarly:
-            Err(QStringLiteral("下载没有完成，已保存的订单都在：") + why);
-            return kExitPartial;
-        default:
-            Err(QStringLiteral("下载订单失败：") + why);
-            return kExitFailed;
+    QString why = refused ? kFirstPageRefusedText : run.last_phase;
+    if (!run.transport.isEmpty()) why += QStringLiteral("（") + run.transport + QStringLiteral("）");
+    for (const QString& unstorable : run.unstorable) Err(QStringLiteral("订单无法保存：") + unstorable);
+    if (run.Ok()) return run.unstorable.isEmpty() ? kExitDone : kExitPartial;
+    if (run.result == OrderDownloader::Result::kStoppedEarly) {
+        Err(QStringLiteral("下载没有完成，已保存的订单都在：") + why);
+        return kExitPartial;
     }
+    Err(QStringLiteral("下载订单失败：") + why);
+    return kExitFailed;
 }
 
 int RunRefunds(CliSession& session) {
@@ -325,21 +326,12 @@ int RunRefunds(CliSession& session) {
     QList<RefundDownloader::Row> rows;
     for (int row = 0; row < refunding.rowCount(); ++row)
         rows.append({refunding.RowId(row), refunding.Cell(row, OrderColumn::kOrderNumber)});
-    RefundDownloader downloader({*session.store, *session.api, *session.tokens, session.user, session.run_dir,
-                                 session.clock.Now(), DownloadSettings::Load(session.run_dir).parallelism});
-    const QList<int> removed = downloader.Recheck(rows, {});
-    const RefundDownloader::Result result = downloader.Download({});
-    Out(QStringLiteral("removed\t%1\nstored\t%2").arg(removed.size()).arg(downloader.StoredCount()));
-    // A refunded order's unshipped electronic waybill is recycled: it is neither wasted nor printed.
-    EwaybillAccounts accounts(*session.store, session.run_dir, session.user.user_name, *session.http,
-                              session.endpoints, session.clock);
-    int recycled = 0;
-    const QStringList kept = accounts.RecycleRefunded(&recycled);
-    if (recycled > 0) Out(QStringLiteral("recycled\t%1").arg(recycled));
-    for (const QString& failure : kept) Err(QStringLiteral("单号没有回收：") + failure);
-    if (result == RefundDownloader::Result::kDone || result == RefundDownloader::Result::kNothingShipped)
-        return kept.isEmpty() ? kExitDone : kExitPartial;
-    Err(downloader.StoreError().isEmpty() ? QStringLiteral("退货订单下载失败") : downloader.StoreError());
+    const RefundRun run = session.shop.Refunds(*session.store, rows, {});
+    Out(QStringLiteral("removed\t%1\nstored\t%2").arg(run.removed.size()).arg(run.stored));
+    if (run.recycled > 0) Out(QStringLiteral("recycled\t%1").arg(run.recycled));
+    for (const QString& failure : run.kept) Err(QStringLiteral("单号没有回收：") + failure);
+    if (run.Ok()) return run.kept.isEmpty() ? kExitDone : kExitPartial;
+    Err(run.store_error.isEmpty() ? QStringLiteral("退货订单下载失败") : run.store_error);
     return kExitFailed;
 }
 
@@ -361,10 +353,9 @@ int RunShip(CliSession& session, const OrderSelection& selection, bool unprinted
     OrderListModel* list = nullptr;
     QList<int> rows;
     if (!Select(session, selection, &list, &rows)) return kExitUsage;
+    ApplyRuleUnasked(RuleOfWords(QStringLiteral("ship")), *list, &rows, false);
     QList<ShipmentOrder> orders;
     for (int row : rows) {
-        // As the dispatcher does: an order without a carrier is not shipped.
-        if (list->Cell(row, OrderColumn::kCarrier).isEmpty()) continue;
         orders.append({list->Cell(row, OrderColumn::kOrderNumber), list->Cell(row, OrderColumn::kLineIds),
                        list->Cell(row, OrderColumn::kCarrier), list->Cell(row, OrderColumn::kWaybillNumber),
                        list->Cell(row, OrderColumn::kBuyer)});
@@ -385,8 +376,7 @@ int RunShip(CliSession& session, const OrderSelection& selection, bool unprinted
             held_back = true;
         }
     }
-    BatchShipment shipment({*session.store, *session.api, *session.tokens, session.user, session.run_dir,
-                            session.clock, ShipmentSettings::Load(session.run_dir).parallelism});
+    BatchShipment shipment(session.shop.ShipmentContext(*session.store));
     shipment.Run(orders, [](const ShipmentProgress& progress) { Err(progress.Text()); });
     Out(shipment.Progress().Text());
     const QString left_out = shipment.LeftOutText();

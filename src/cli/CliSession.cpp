@@ -17,13 +17,14 @@ void StderrNotifier::Notify(const QString& text, const QString& title) {
 }
 
 CliSession::CliSession(const RunDirectory& run_directory, const QString& user_name)
-    : run_dir(run_directory), endpoints(Endpoints::Load(run_directory)) {
+    : run_dir(run_directory),
+      endpoints(Endpoints::Load(run_directory)),
+      http(std::make_unique<HttpClient>(
+          network, notifier,
+          HttpLimits{endpoints.timeout_ms, endpoints.deadline_ms, endpoints.max_answer_bytes})),
+      tokens(std::make_unique<TokenService>(*http, endpoints, run_dir, clock, notifier)),
+      shop(run_dir, endpoints, *http, *tokens, user, clock) {
     user.user_name = user_name;
-    http = std::make_unique<HttpClient>(
-        network, notifier,
-        HttpLimits{endpoints.timeout_ms, endpoints.deadline_ms, endpoints.max_answer_bytes});
-    api = std::make_unique<OpenApiClient>(*http, endpoints);
-    tokens = std::make_unique<TokenService>(*http, endpoints, run_dir, clock, notifier);
 }
 
 bool CliSession::Open(const QString& password, QString* error) {

@@ -10,9 +10,9 @@
 #include "config/RunDirectory.h"
 #include "orders/OrderLists.h"
 #include "platform/HttpClient.h"
-#include "platform/OpenApi.h"
 #include "platform/TokenService.h"
 #include "platform/UserContext.h"
+#include "session/ShopSession.h"
 #include "store/OrderStore.h"
 
 namespace oa {
@@ -42,10 +42,10 @@ class CliSession {
     StderrNotifier notifier;
     QNetworkAccessManager network;
     std::unique_ptr<HttpClient> http;
-    std::unique_ptr<OpenApiClient> api;
     std::unique_ptr<TokenService> tokens;
     UserContext user;
-    std::unique_ptr<OrderStore> store;
+    ShopSession shop;
+    std::unique_ptr<OrderStore>& store = shop.store;
     OrderLists lists;
 };
 

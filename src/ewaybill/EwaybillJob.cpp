@@ -160,7 +160,9 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
     QList<WaybillOrder> printing;
     RenderedJob job;
     const WaybillPrintSettings settings = WaybillPrintSettings::Load(run_dir_, user_);
-    for (bool first_pass = true;; first_pass = false) {
+    bool first_pass = true;
+    PrintRunSteps steps;
+    steps.render = [&](RenderedJob& rendered, QString* error) {
         printing.clear();
         QStringList printing_numbers;
         WaybillListExtras extras;
@@ -186,21 +188,21 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
             printing_numbers.append(number.number);
             extras.routing.append(number.routing);
         }
+        first_pass = false;
         if (printing.isEmpty()) {
             if (result.lost.isEmpty())
-                result.error = result.failures.isEmpty() ? QStringLiteral("没有可打印的电子面单")
-                                                         : result.failures.join(QLatin1Char('\n'));
-            return result;
+                *error = result.failures.isEmpty() ? QStringLiteral("没有可打印的电子面单")
+                                                   : result.failures.join(QLatin1Char('\n'));
+            return false;
         }
-
         // The labels: the sender as the branch ships it, the routing large, the number at the printer's
         // dots.
         if (!BuildWaybillList(
                 store_, printing, choices.merge, printing_numbers,
                 settings.goods_line_per_product ? QStringLiteral("\r\n") : QStringLiteral("  "),
                 [&short_names](const QString& product) { return short_names.ShortName(product); }, extras)) {
-            result.error = StoreFailureText(store_);
-            return result;
+            *error = StoreFailureText(store_);
+            return false;
         }
         ReportParameters parameters = choices.sender;
         parameters += {{QStringLiteral("发件人省"), carrier->address.province},
@@ -208,38 +210,37 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
                        {QStringLiteral("发件人区县"), carrier->address.district},
                        {QStringLiteral("发件人地址"), carrier->address.town + carrier->address.detail},
                        {QStringLiteral("快递公司"), carrier_name}};
-        if (!LoadRunTemplate(report, template_path, store_, parameters, printer, &result.error))
-            return result;
+        if (!LoadRunTemplate(report, template_path, store_, parameters, printer, error)) return false;
         report.Printer().dot_dpi = choices.dot_dpi;
-        if (!job.Render(report, &result.error)) return result;
-        QList<qint64> lost;
-        if (!claim.Prepare(WaybillWriteBacks(printing, true), &lost, &result.error)) return result;
-        if (lost.isEmpty()) break;
+        return rendered.Render(report, error);
+    };
+    steps.write_backs = [&] { return WaybillWriteBacks(printing, true); };
+    // Parcels with an order another station took over meanwhile (this one was stopped) are dropped; their
+    // numbers stay with their orders.
+    steps.drop_lost = [&](const QList<qint64>& lost) {
         QHash<qint64, QString> lost_numbers;
         for (const WaybillOrder& order : std::as_const(printing))
             if (lost.contains(order.id)) lost_numbers.insert(order.id, order.order_number);
         result.lost +=
             (result.lost.isEmpty() ? QString() : QStringLiteral("；")) + claim.LostText(lost_numbers);
         for (const qint64 id : lost) lost_ids.insert(id);
-    }
+    };
+    // The label's own size and the printer's dots: the driver rasterises the page as laid out, unscaled. A
+    // job that does not go out leaves the numbers with their orders: the next print uses them again.
+    const bool submitted = claim.LayOutAndSubmit(
+        steps, job, printer, QStringLiteral("电子面单 ") + carrier->cp_code,
+        {{QStringLiteral("PageSize"), QStringLiteral("Custom.%1mm").arg(carrier->label_size)},
+         {QStringLiteral("Resolution"), QStringLiteral("%1dpi").arg(choices.dot_dpi)},
+         {QStringLiteral("print-scaling"), QStringLiteral("none")}},
+        &result.error);
     // Positions of orders lost to another station leave the printed ones.
     for (qsizetype k = result.positions.size() - 1; k >= 0; --k) {
         if (!lost_ids.contains(ids.value(result.positions[k]))) continue;
         result.left_out.append(result.positions.takeAt(k));
     }
     std::sort(result.left_out.begin(), result.left_out.end());
+    if (!submitted) return result;
     result.pages = report.PageCount();
-    // The label's own size and the printer's dots: the driver rasterises the page as laid out, unscaled.
-    const QueuedJob queued =
-        claim.Submit(job, printer, QStringLiteral("电子面单 ") + carrier->cp_code,
-                     {{QStringLiteral("PageSize"), QStringLiteral("Custom.%1mm").arg(carrier->label_size)},
-                      {QStringLiteral("Resolution"), QStringLiteral("%1dpi").arg(choices.dot_dpi)},
-                      {QStringLiteral("print-scaling"), QStringLiteral("none")}});
-    if (!queued.taken) {
-        // The numbers stay with their orders: the next print uses them again, nothing is wasted.
-        result.error = queued.error;
-        return result;
-    }
     result.printed = true;
 
     const WaybillWriteBack written = WriteBackWaybills(claim, printing, hooks);

@@ -7,7 +7,7 @@
 namespace oa {
 
 QString MergeKey(const QString& buyer, const QString& receiver) {
-    return buyer + QStringLiteral("☆  |@+@| ") + receiver;
+    return buyer + kMergeKeySeparator + receiver;
 }
 
 namespace selection {
@@ -58,6 +58,30 @@ const SelectionRule& Delete() {
 
 }  // namespace selection
 
+namespace {
+
+bool MissesCarrier(const SelectionRule& rule, const OrderListModel& list, int row) {
+    return rule.needs_carrier && list.Cell(row, Col(OrderColumn::kCarrier)).isEmpty();
+}
+
+bool PrintedBefore(const SelectionRule& rule, const OrderListModel& list, int row) {
+    return rule.reprint_state && list.Cell(row, Col(*rule.reprint_state)) != kNotPrinted;
+}
+
+}  // namespace
+
+QStringList ApplyRuleUnasked(const SelectionRule& rule, const OrderListModel& list, QList<int>* rows,
+                             bool reprint) {
+    QStringList printed;
+    rows->removeIf([&](int row) {
+        if (MissesCarrier(rule, list, row)) return true;
+        if (reprint || !PrintedBefore(rule, list, row)) return false;
+        printed.append(list.Cell(row, Col(OrderColumn::kOrderNumber)));
+        return true;
+    });
+    return printed;
+}
+
 SelectedOrders CollectOrders(const SelectionRule& rule, OrderListModel& list, const ReprintQuestion& ask) {
     SelectedOrders selected;
     enum class Reprint { kAsk, kAll, kNone } mode = Reprint::kAsk;
@@ -73,12 +97,11 @@ SelectedOrders CollectOrders(const SelectionRule& rule, OrderListModel& list, co
     };
     for (int row = 0; row < list.rowCount(); ++row) {
         if (!list.IsChecked(row)) continue;
-        if (rule.needs_carrier && list.Cell(row, Col(OrderColumn::kCarrier)).isEmpty()) {
+        if (MissesCarrier(rule, list, row)) {
             list.SetChecked(row, false);
             continue;
         }
-        if (!rule.reprint_state || list.Cell(row, Col(*rule.reprint_state)) == kNotPrinted ||
-            mode == Reprint::kAll) {
+        if (!PrintedBefore(rule, list, row) || mode == Reprint::kAll) {
             collect(row);
             continue;
         }

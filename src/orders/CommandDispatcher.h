@@ -25,7 +25,9 @@ struct SelectedOrders {
     bool IsEmpty() const { return order_numbers.isEmpty(); }
 };
 
-// 买家会员名 + "☆  |@+@| " + 收货人信息: two rows with the same key go to the same buyer at the same address.
+// 买家会员名 + kMergeKeySeparator + 收货人信息: two rows with the same key go to the same buyer at the same
+// address.
+inline const QString kMergeKeySeparator = QStringLiteral("☆  |@+@| ");
 QString MergeKey(const QString& buyer, const QString& receiver);
 
 // How a command over the checked rows collects them.
@@ -57,5 +59,11 @@ using ReprintQuestion = std::function<int(const QString& text)>;
 
 // Collects the checked rows of the list by the rule; rows the rule leaves out are unchecked.
 SelectedOrders CollectOrders(const SelectionRule& rule, OrderListModel& list, const ReprintQuestion& ask);
+
+// The same rule where nobody can be asked (the command line, a scheduled job): rows without a carrier are
+// taken out when the rule needs one, and printed rows unless `reprint` takes them all (the answer Yes) or
+// not (No). Returns the order numbers of the printed rows left out.
+QStringList ApplyRuleUnasked(const SelectionRule& rule, const OrderListModel& list, QList<int>* rows,
+                             bool reprint);
 
 }  // namespace oa

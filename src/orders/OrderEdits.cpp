@@ -10,6 +10,28 @@
 
 namespace oa {
 
+bool StoredOrder::Shipped() const {
+    return Found() && IsShippedList(ListForStatus(status));
+}
+
+namespace {
+
+StoredOrder ReadStoredOrder(RecordCursor row) {
+    if (!row.Next()) return {};
+    return {row.Integer(QStringLiteral("ID")), row.Text(QStringLiteral("订单状态"))};
+}
+
+}  // namespace
+
+StoredOrder StoredOrderOf(OrderStore& store, qint64 id) {
+    return ReadStoredOrder(store.Query(QStringLiteral("SELECT ID, 订单状态 FROM 订单详表 WHERE ID=?"), {id}));
+}
+
+StoredOrder StoredOrderOf(OrderStore& store, const QString& order_number) {
+    return ReadStoredOrder(
+        store.Query(QStringLiteral("SELECT ID, 订单状态 FROM 订单详表 WHERE 订单号=?"), {order_number}));
+}
+
 QString PrintedWaybillText(const QDateTime& now) {
     return QStringLiteral("已打印 ") + DateTimeText(now);
 }

@@ -18,6 +18,17 @@ QString PrintedWaybillText(const QDateTime& now);
 QString PrintedDeliveryNoteText(const QDateTime& now);
 inline const QString kNotPrinted = QStringLiteral("未打印");
 
+// An order's row as the store holds it now: its ID (0 when there is none) and status. The one home of "is
+// this order shipped in the store": its status lists it under 已发货 or 交易成功.
+struct StoredOrder {
+    qint64 id = 0;
+    QString status;
+    bool Found() const { return id > 0; }
+    bool Shipped() const;
+};
+StoredOrder StoredOrderOf(OrderStore& store, qint64 id);
+StoredOrder StoredOrderOf(OrderStore& store, const QString& order_number);
+
 // Local status marks: the rows move to their new pages at the next fill.
 bool MarkStatus(OrderStore& store, const QList<qint64>& ids, const QString& status);
 bool SetWaybillFlag(OrderStore& store, const QString& order_number, const QString& text);

@@ -5,9 +5,9 @@ namespace oa {
 OrderListId ListForStatus(const QString& status) {
     if (status == kStatusWaiting) return OrderListId::kWaiting;
     if (status == kStatusRefunding) return OrderListId::kRefunding;
-    if (status == kStatusShipped || status == QLatin1String("alreadysend")) return OrderListId::kShipped;
+    if (status == kStatusShipped || status == kStatusShippedOffline) return OrderListId::kShipped;
     if (status == kStatusHeldBack) return OrderListId::kHeldBack;
-    if (status == QLatin1String("success")) return OrderListId::kSucceeded;
+    if (status == kStatusSucceeded) return OrderListId::kSucceeded;
     if (status == kStatusPartlyShipped) return OrderListId::kPartlyShipped;
     return OrderListId::kClosed;
 }
@@ -31,13 +31,16 @@ StatusStop StopOf(const QString& status) {
     return StatusStop::kNone;
 }
 
+bool IsFinishedStatus(const QString& status) {
+    return status == kStatusSucceeded || status == kStatusCancelled || status == kStatusRefunded;
+}
+
 bool IsShippedList(OrderListId list) {
     return list == OrderListId::kShipped || list == OrderListId::kSucceeded;
 }
 
 const QStringList& ShippedStatuses() {
-    static const QStringList statuses = {kStatusShipped, QStringLiteral("alreadysend"),
-                                         QStringLiteral("success")};
+    static const QStringList statuses = {kStatusShipped, kStatusShippedOffline, kStatusSucceeded};
     return statuses;
 }
 

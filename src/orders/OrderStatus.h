@@ -6,12 +6,16 @@
 
 namespace oa {
 
-// The order statuses the program reads and writes: the platform's codes, and the two local ones the seller
-// sets by hand.
+// The order statuses the program reads and writes, and the two local ones the seller sets by hand. Each
+// marketplace maps its own codes to these in its folder (market/<name>/). The words are the ones stores have
+// always held, so stores of every version read alike.
 inline const QString kStatusWaiting = QStringLiteral("waitsellersend");
 inline const QString kStatusRefunding = QStringLiteral("waitselleragree");
 inline const QString kStatusShipped = QStringLiteral("waitbuyerreceive");
+inline const QString kStatusShippedOffline = QStringLiteral("alreadysend");
 inline const QString kStatusRefunded = QStringLiteral("refundsuccess");
+inline const QString kStatusSucceeded = QStringLiteral("success");
+inline const QString kStatusCancelled = QStringLiteral("cancel");
 inline const QString kStatusHeldBack = QStringLiteral("暂不发货");
 inline const QString kStatusPartlyShipped = QStringLiteral("部分已发货");
 
@@ -35,6 +39,8 @@ OrderListId ListForStatus(QByteArrayView utf8_status);
 // already, or closed or held back.
 enum class StatusStop { kNone, kRefund, kShipped, kClosed };
 StatusStop StopOf(const QString& status);
+// An order that is over for the seller: succeeded, cancelled or refunded. The refund runs drop it.
+bool IsFinishedStatus(const QString& status);
 
 bool IsShippedList(OrderListId list);
 // The stored statuses of those lists, for a query.

@@ -2,12 +2,15 @@
 
 #include "common/Clock.h"
 #include "common/DateTimeText.h"
+#include "market/Marketplace.h"
 #include "store/OrderStore.h"
 #include "store/SqlText.h"
-#include "sync/OrderDetail.h"
 
 namespace oa {
 namespace {
+
+// The parcel's orders are looked up this many at once.
+constexpr int kDetailCalls = 4;
 
 using Kind = PackingVerdict::Kind;
 
@@ -105,8 +108,8 @@ PackingVerdict PackingBench::Open(const QString& waybill, const Parcel& found) {
                       StationClaims::HeldElsewhereText(outcome.elsewhere, found.order_numbers) +
                           QStringLiteral("，不能同时验货"));
     // A refund the platform knows before the next download does.
-    if (c_.platform_details) {
-        const QList<OrderDetail> details = c_.platform_details(found.order_numbers);
+    if (c_.market) {
+        const QList<OrderDetail> details = c_.market->Details(found.order_numbers, kDetailCalls);
         for (qsizetype i = 0; i < details.size() && i < found.order_numbers.size(); ++i) {
             const OrderDetail& detail = details[i];
             if (!detail.Fetched()) continue;

@@ -12,8 +12,8 @@
 namespace oa {
 
 class Clock;
+class Marketplace;
 class OrderStore;
-struct OrderDetail;
 
 // What a scan did, for the banner and the sound.
 struct PackingVerdict {
@@ -50,9 +50,9 @@ class PackingBench {
         Station station;
         Clock& clock;
         bool check_items = true;  // false: the label alone checks the parcel
-        // The platform's present state of the orders (their details, in the same order), when online;
+        // The marketplace, asked for the orders' present state when the bench works online (null: offline);
         // details that could not be read say nothing.
-        std::function<QList<OrderDetail>(const QStringList& order_numbers)> platform_details;
+        Marketplace* market = nullptr;
     };
     explicit PackingBench(Context context);
     ~PackingBench();

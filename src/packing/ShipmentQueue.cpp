@@ -1,6 +1,7 @@
 #include "packing/ShipmentQueue.h"
 
 #include "common/DateTimeText.h"
+#include "orders/OrderEdits.h"
 #include "orders/OrderStatus.h"
 #include "packing/Parcel.h"
 #include "store/OrderStore.h"
@@ -76,12 +77,7 @@ QueuePass ShipmentQueue::Ship(const BatchShipment::Context& context) {
     pass.sent = shipment.Progress().total;
     const QHash<QString, QString>& refusals = shipment.Refusals();
     for (qsizetype i = 0; i < orders.size(); ++i) {
-        RecordCursor state = context.store.Query(
-            QStringLiteral("SELECT 订单状态 FROM 订单详表 WHERE 订单号=?"), {orders[i].order_number});
-        const bool shipped =
-            state.Next() && IsShippedList(ListForStatus(state.Text(QStringLiteral("订单状态"))));
-        state.Close();
-        if (shipped) {
+        if (StoredOrderOf(context.store, orders[i].order_number).Shipped()) {
             ++pass.shipped;
             context.store.Execute(QStringLiteral("UPDATE 发货队列 SET 状态=1, 原因='' WHERE ID=?"),
                                   {queue_ids[i]});

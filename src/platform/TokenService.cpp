@@ -6,6 +6,7 @@
 #include "common/DateTimeText.h"
 #include "common/Notifier.h"
 #include "common/TextUtil.h"
+#include "config/AccountsFile.h"
 #include "config/Endpoints.h"
 #include "config/IniFile.h"
 #include "config/RunDirectory.h"
@@ -78,13 +79,8 @@ ExchangeResult TokenService::ExchangeCode(const UserContext& app, const QString&
 }
 
 bool TokenService::SaveAuthorisationRecord(const QString& user_name, const TokenGrant& grant) const {
-    IniDocument accounts = IniDocument::Load(run_dir_.AccountsIni());
-    accounts.SetValue(user_name, QStringLiteral("用户名"), user_name);
-    accounts.SetValue(user_name, QStringLiteral("uid"), grant.uid);
-    accounts.SetValue(user_name, QStringLiteral("aliId"), grant.ali_id);
-    accounts.SetValue(user_name, QStringLiteral("Accesstoken"), grant.access_token);
-    accounts.SetValue(user_name, QStringLiteral("Accesstoken时间"), ChineseDateTimeText(clock_.Now()));
-    return accounts.Save(run_dir_.AccountsIni(), FileAccess::kOwnerOnly);
+    return accounts_file::SaveGrant(run_dir_, user_name, grant.uid, grant.ali_id, grant.access_token,
+                                    clock_.Now());
 }
 
 bool TokenService::RefreshAccessToken(UserContext& user) {
@@ -112,12 +108,8 @@ bool TokenService::RefreshAccessToken(UserContext& user) {
         user.access_token = *access;
         user.member_id = root.Member("memberId").Text();
         user.access_token_time = clock_.Now();
-        IniDocument accounts = IniDocument::Load(run_dir_.AccountsIni());
-        accounts.SetValue(user.user_name, QStringLiteral("Accesstoken"), user.access_token);
-        accounts.SetValue(user.user_name, QStringLiteral("memberId"), user.member_id);
-        accounts.SetValue(user.user_name, QStringLiteral("Accesstoken时间"),
-                          ChineseDateTimeText(user.access_token_time));
-        accounts.Save(run_dir_.AccountsIni(), FileAccess::kOwnerOnly);
+        accounts_file::SaveToken(run_dir_, user.user_name, user.access_token, user.member_id,
+                                 user.access_token_time);
         return true;
     }
     notifier_.Notify(kTokenFailureText, kTokenFailureTitle);
@@ -125,8 +117,7 @@ bool TokenService::RefreshAccessToken(UserContext& user) {
 }
 
 QDateTime TokenService::StoredTokenTime(const QString& user_name) const {
-    return ReadChineseDateTimeText(
-        ReadIni(run_dir_.AccountsIni(), user_name, QStringLiteral("accesstoken时间")));
+    return accounts_file::Token(run_dir_, user_name).time;
 }
 
 QString TokenService::EnsureFreshToken(UserContext& user, double limit_hours) {

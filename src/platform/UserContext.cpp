@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/DateTimeText.h"
+#include "config/AccountsFile.h"
 #include "config/AtomicFile.h"
 #include "config/IniFile.h"
 #include "config/RunDirectory.h"
@@ -22,17 +23,16 @@ bool PrepareUserContext(const RunDirectory& run_dir, const QString& user_name, U
         if (error) *error = QStringLiteral("无法创建用户文件夹：") + folder;
         return false;
     }
-    const IniDocument accounts = IniDocument::Load(run_dir.AccountsIni());
+    const accounts_file::StoredToken token = accounts_file::Token(run_dir, user_name);
     context->user_name = user_name;
-    context->access_token = accounts.Value(user_name, QStringLiteral("accesstoken"));
-    context->access_token_time =
-        ReadChineseDateTimeText(accounts.Value(user_name, QStringLiteral("accesstoken时间")));
+    context->access_token = token.access_token;
+    context->access_token_time = token.time;
     context->user_folder = folder;
     return true;
 }
 
 QStringList RememberedUserNames(const RunDirectory& run_dir) {
-    return IniSectionNames(run_dir.AccountsIni());
+    return accounts_file::Users(run_dir);
 }
 
 bool AccessTokenNeedsRenewal(const QDateTime& token_time, const QDateTime& now) {

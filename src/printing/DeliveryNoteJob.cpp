@@ -52,29 +52,27 @@ DeliveryNoteRunResult DeliveryNoteJob::Run(ReportDocument& report, QList<Deliver
     DropPositions(result.left_out, orders);
     if (orders.isEmpty()) return result;
     RenderedJob job;
-    for (;;) {
-        if (!Load(report, orders, choices, pictures, &result.error)) return result;
-        claim.Renew();
-        if (!job.Render(report, &result.error)) return result;
+    PrintRunSteps steps;
+    steps.render = [&](RenderedJob& rendered, QString* error) {
+        return !orders.isEmpty() && Load(report, orders, choices, pictures, error) &&
+               rendered.Render(report, error);
+    };
+    steps.write_backs = [&] {
         QList<PrintWriteBack> rows;
         for (const DeliveryOrder& order : orders) rows.append({order.order.id, {}, {}});
-        QList<qint64> lost;
-        if (!claim.Prepare(rows, &lost, &result.error)) return result;
-        if (lost.isEmpty()) break;
+        return rows;
+    };
+    steps.drop_lost = [&](const QList<qint64>& lost) {
         DropLostOrders(
             lost, claim,
             [](const DeliveryOrder& order) {
                 return std::pair{order.order.id, order.order.order_number};
             },
             &orders, &result.positions, &result.left_out, &result.lost);
-        if (orders.isEmpty()) return result;
-    }
-    const QueuedJob queued =
-        claim.Submit(job, choices.printer, QFileInfo(report.FilePath()).completeBaseName());
-    if (!queued.taken) {
-        result.error = queued.error;
+    };
+    if (!claim.LayOutAndSubmit(steps, job, choices.printer, QFileInfo(report.FilePath()).completeBaseName(),
+                               {}, &result.error))
         return result;
-    }
     result.printed = true;
     // Marked printed in one step, waiting for a lost database as the station's settings allow.
     if (!claim.WriteBack(&result.save_error)) {

@@ -137,6 +137,34 @@ bool PrintRunClaim::Prepare(const QList<PrintWriteBack>& rows, QList<qint64>* lo
     return true;
 }
 
+bool PrintRunClaim::LayOutAndSubmit(const PrintRunSteps& steps, RenderedJob& job, const QString& printer,
+                                    const QString& title, const JobOptions& options, QString* error) {
+    const auto give_back = [&steps] {
+        if (steps.give_back) steps.give_back();
+    };
+    for (;;) {
+        const bool rendered = steps.render(job, error);
+        Renew();
+        if (!rendered) {
+            give_back();
+            return false;
+        }
+        QList<qint64> lost;
+        if (!Prepare(steps.write_backs(), &lost, error)) {
+            give_back();
+            return false;
+        }
+        if (lost.isEmpty()) break;
+        give_back();
+        steps.drop_lost(lost);
+    }
+    const QueuedJob queued = Submit(job, printer, title, options);
+    if (queued.taken) return true;
+    *error = queued.error;
+    give_back();
+    return false;
+}
+
 QueuedJob PrintRunClaim::Submit(const RenderedJob& job, const QString& printer, const QString& title,
                                 const JobOptions& options) {
     // The print system is asked on a thread of its own while this one runs events, so the claims are

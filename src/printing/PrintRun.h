@@ -43,6 +43,21 @@ struct PrintWriteBack {
     std::optional<QString> number;
 };
 
+// What a kind of print run (form waybills, delivery notes, e-waybill labels) plugs into the sequence every
+// run shares (PrintRunClaim::LayOutAndSubmit).
+struct PrintRunSteps {
+    // Lays the run's orders out and renders the job; false with the reason (or none, when nothing is left to
+    // print).
+    std::function<bool(RenderedJob& job, QString* error)> render;
+    // What the job writes back on each order it prints, as laid out.
+    std::function<QList<PrintWriteBack>()> write_backs;
+    // Orders another station took over while this run was stopped: the kind drops and names them before the
+    // job is laid out again.
+    std::function<void(const QList<qint64>& lost)> drop_lost;
+    // The job does not go out: what render reserved (waybill numbers) goes back.
+    std::function<void()> give_back = {};
+};
+
 // The claim of one print run on its orders (StationClaims): while it lasts no other station prints them.
 // Just before the job goes out the run proves every order is still its own and records what the job writes
 // back (Prepare); the print system then takes the job while the claims are renewed (Submit); once it is out,
@@ -66,6 +81,12 @@ class PrintRunClaim {
     // Orders another run took over go to lost, nothing is recorded for them and the job must be laid out
     // again without them. False with the reason when the store failed (nothing is recorded then).
     bool Prepare(const QList<PrintWriteBack>& rows, QList<qint64>* lost, QString* why);
+    // The sequence of every print run once its orders are claimed: laid out and rendered, proved still this
+    // run's with the write-back recorded (orders lost meanwhile are dropped and the rest laid out again), and
+    // handed to the print system. True when the print system took the job (WriteBack follows); false with the
+    // reason, and then nothing of the run stays recorded or reserved.
+    bool LayOutAndSubmit(const PrintRunSteps& steps, RenderedJob& job, const QString& printer,
+                         const QString& title, const JobOptions& options, QString* error);
     // Hands the rendered job to the print system; the claims are renewed while it waits.
     QueuedJob Submit(const RenderedJob& job, const QString& printer, const QString& title,
                      const JobOptions& options = {});

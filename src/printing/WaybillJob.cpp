@@ -72,13 +72,12 @@ WaybillRunResult WaybillJob::Run(ReportDocument& report, QList<WaybillOrder> ord
     WaybillNumberLedger ledger(store_, station.wait);
     RenderedJob job;
     QStringList numbers;
-    QList<QList<int>> groups;
-    // Laid out, then proved still this run's with the write-back recorded; orders another station took over
-    // meanwhile (this one was stopped) are dropped and the rest laid out again.
-    for (;;) {
+    PrintRunSteps steps;
+    steps.render = [&](RenderedJob& rendered, QString* error) {
+        if (orders.isEmpty()) return false;  // every order went to another station
         // Each number goes to one parcel only, across every station sharing the store.
         numbers = Numbers(orders, choices);
-        groups = WaybillGroups(orders, choices.merge);
+        const QList<QList<int>> groups = WaybillGroups(orders, choices.merge);
         if (!numbers.isEmpty()) {
             QList<QList<qint64>> owners;
             for (const QList<int>& group : groups) {
@@ -86,16 +85,11 @@ WaybillRunResult WaybillJob::Run(ReportDocument& report, QList<WaybillOrder> ord
                 for (int i : group) owner.append(orders[i].id);
                 owners.append(owner);
             }
-            if (!ledger.Reserve(choices.template_name, numbers, owners, &result.error)) return result;
+            if (!ledger.Reserve(choices.template_name, numbers, owners, error)) return false;
         }
         // The template is loaded and the pages laid out before the job goes out: a missing or broken
         // template, or no rows, gives the claims and the numbers back and leaves every order as it was.
-        const bool laid_out = Load(report, orders, choices, &result.error);
-        claim.Renew();
-        if (!laid_out || !job.Render(report, &result.error)) {
-            ledger.GiveBack();
-            return result;
-        }
+        if (!Load(report, orders, choices, error) || !rendered.Render(report, error)) return false;
         // The job is to give the orders the template's carrier and their waybill's number.
         for (qsizetype k = 0; k < groups.size(); ++k) {
             for (int i : groups[k]) {
@@ -103,29 +97,22 @@ WaybillRunResult WaybillJob::Run(ReportDocument& report, QList<WaybillOrder> ord
                 orders[i].carrier = carrier;
             }
         }
-        QList<qint64> lost;
-        if (!claim.Prepare(WaybillWriteBacks(orders, !numbers.isEmpty()), &lost, &result.error)) {
-            ledger.GiveBack();
-            return result;
-        }
-        if (lost.isEmpty()) break;
-        ledger.GiveBack();
+        return true;
+    };
+    steps.write_backs = [&] { return WaybillWriteBacks(orders, !numbers.isEmpty()); };
+    steps.drop_lost = [&](const QList<qint64>& lost) {
         DropLostOrders(
             lost, claim,
             [](const WaybillOrder& order) {
                 return std::pair{order.id, order.order_number};
             },
             &orders, &result.positions, &result.left_out, &result.lost);
-        if (orders.isEmpty()) return result;
-    }
-    result.pages = report.PageCount();
-    const QueuedJob queued =
-        claim.Submit(job, choices.printer, QFileInfo(report.FilePath()).completeBaseName());
-    if (!queued.taken) {
-        result.error = queued.error;
-        ledger.GiveBack();
+    };
+    steps.give_back = [&ledger] { ledger.GiveBack(); };
+    if (!claim.LayOutAndSubmit(steps, job, choices.printer, QFileInfo(report.FilePath()).completeBaseName(),
+                               {}, &result.error))
         return result;
-    }
+    result.pages = report.PageCount();
     result.printed = true;
 
     const WaybillWriteBack written = WriteBackWaybills(claim, orders, hooks);

@@ -22,7 +22,6 @@ namespace {
 // A product title in place of a missing short name: 20 GBK bytes, ten Chinese characters.
 constexpr qsizetype kTitleBytesOnWaybill = 20;
 
-const QString kKeySeparator = QStringLiteral("☆  |@+@| ");
 constexpr QChar kStar = QChar(0x2606);  // ☆
 
 const QString kInsert = QStringLiteral(
@@ -86,9 +85,9 @@ QString MaskedName(QStringView name) {
 
 // The buyer and the receiver a merge key joins.
 std::pair<QStringView, QStringView> KeyParts(const QString& key) {
-    const qsizetype at = IndexOfShort(key, kKeySeparator);
+    const qsizetype at = IndexOfShort(key, kMergeKeySeparator);
     if (at < 0) return {key, QStringView()};
-    return {QStringView(key).left(at), QStringView(key).sliced(at + kKeySeparator.size())};
+    return {QStringView(key).left(at), QStringView(key).sliced(at + kMergeKeySeparator.size())};
 }
 
 // Blanks (QChar::isSpace) off both ends of text from position from on, in place.

@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "config/CarrierFile.h"
 #include "config/GlobalSettings.h"
 #include "config/IniFile.h"
 #include "config/RunDirectory.h"
@@ -58,11 +59,11 @@ bool SaveLastWaybillNumber(const RunDirectory& run_dir, const QString& template_
 }
 
 QString CourierOf(const RunDirectory& run_dir, const QString& carrier) {
-    return carrier.isEmpty() ? QString() : ReadIni(run_dir.CarrierIni(), carrier, QStringLiteral("收件员"));
+    return CarrierFile::Courier(run_dir, carrier);
 }
 
 bool SaveCourier(const RunDirectory& run_dir, const QString& carrier, const QString& courier) {
-    return carrier.isEmpty() || WriteIni(run_dir.CarrierIni(), carrier, QStringLiteral("收件员"), courier);
+    return CarrierFile::SetCourier(run_dir, carrier, courier);
 }
 
 }  // namespace oa

@@ -1,35 +1,26 @@
 #include "refdata/CarrierListUpdate.h"
 
+#include "config/CarrierFile.h"
 #include "config/IniFile.h"
 #include "config/RunDirectory.h"
-#include "platform/Json.h"
-#include "platform/OpenApi.h"
-#include "platform/UserContext.h"
+#include "market/Marketplace.h"
 
 namespace oa {
 
-CarrierUpdate ApplyCarrierList(const QString& answer, const RunDirectory& run_dir) {
-    if (answer.isEmpty()) return {false, 0, QStringLiteral("网络不通，平台没有回答"), {}};
-    const JsonNode result = JsonNode::Parse(answer).Member("result");
-    const JsonNode list = result.Member("toReturn");
-    if (!result.IsObject() || !list.IsArray())
-        return {false, 0, QStringLiteral("平台的回答里没有快递公司列表"), {}};
-    const qsizetype count = std::min<qsizetype>(result.Member("total").Int64(), list.Size());
-    IniDocument ini = IniDocument::Load(run_dir.CarrierIni());
+CarrierUpdate ApplyCarrierList(const CarrierList& list, const RunDirectory& run_dir) {
+    if (!list.ok) return {false, 0, list.error, {}};
+    CarrierFile file = CarrierFile::Load(run_dir);
     CarrierUpdate update;
-    for (qsizetype i = 0; i < count; ++i) {
-        const JsonNode carrier = list.At(i);
-        const QString name = carrier.Member("companyName").Text();
+    for (const MarketCarrier& carrier : list.carriers) {
         // A name the file could not read back as itself would write into another carrier's section.
-        if (!IsIniSafeName(name)) {
-            update.skipped.append(name.isEmpty() ? QStringLiteral("（没有名字）") : name);
+        if (!IsIniSafeName(carrier.name)) {
+            update.skipped.append(carrier.name.isEmpty() ? QStringLiteral("（没有名字）") : carrier.name);
             continue;
         }
-        for (const char* key : {"companyName", "companyPhone", "id", "companyNo"})
-            ini.SetValue(name, QString::fromLatin1(key), carrier.Member(key).Text());
+        file.SetListed(carrier.name, carrier.phone, carrier.id, carrier.code);
         ++update.written;
     }
-    if (update.written > 0 && !ini.Save(run_dir.CarrierIni()))
+    if (update.written > 0 && !file.Save())
         return {false, 0, QStringLiteral("无法写入 ") + run_dir.CarrierIni(), {}};
     update.ok = true;
     return update;
@@ -54,11 +45,8 @@ QString CarrierUpdate::Text() const {
     return text;
 }
 
-CarrierUpdate UpdateCarrierList(OpenApiClient& api, const UserContext& user, const RunDirectory& run_dir) {
-    const QString answer = api.CallOpenApi(
-        QStringLiteral("trade.logisticsCompany.logisticsCompanyList.get"), user.app_key, user.app_secret,
-        {{QStringLiteral("memberId"), user.user_name}, {QStringLiteral("access_token"), user.access_token}});
-    return ApplyCarrierList(answer, run_dir);
+CarrierUpdate UpdateCarrierList(Marketplace& market, const RunDirectory& run_dir) {
+    return ApplyCarrierList(market.Carriers(), run_dir);
 }
 
 }  // namespace oa

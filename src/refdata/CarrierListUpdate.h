@@ -5,9 +5,9 @@
 
 namespace oa {
 
-class OpenApiClient;
+class Marketplace;
 class RunDirectory;
-struct UserContext;
+struct CarrierList;
 
 // The outcome of "更新快递列表": how many carriers were written, or why nothing was.
 struct CarrierUpdate {
@@ -20,10 +20,10 @@ struct CarrierUpdate {
     QString Text() const;
 };
 
-// Writes the four keys of each carrier in the answer into "快递模板/快递公司.ini" (companyName, companyPhone,
-// id, companyNo), one section per companyName; other keys and sections stay. A failed call or an answer
-// without the list writes nothing.
-CarrierUpdate ApplyCarrierList(const QString& answer, const RunDirectory& run_dir);
-CarrierUpdate UpdateCarrierList(OpenApiClient& api, const UserContext& user, const RunDirectory& run_dir);
+// Writes the four keys of each carrier the marketplace listed into "快递模板/快递公司.ini" (companyName,
+// companyPhone, id, companyNo), one section per name; other keys and sections stay. A list that could not be
+// read writes nothing.
+CarrierUpdate ApplyCarrierList(const CarrierList& list, const RunDirectory& run_dir);
+CarrierUpdate UpdateCarrierList(Marketplace& market, const RunDirectory& run_dir);
 
 }  // namespace oa

@@ -4,17 +4,14 @@
 
 #include "common/TextCodec.h"
 #include "config/ShortNameFile.h"
+#include "market/Marketplace.h"
 #include "orders/StyleNumber.h"
-#include "platform/Json.h"
-#include "platform/OpenApi.h"
-#include "platform/TokenService.h"
-#include "platform/UserContext.h"
 #include "store/OrderStore.h"
 
 namespace oa {
 namespace {
 
-constexpr int kPageSize = 50;
+constexpr int kPageSize = kProductPageSize;
 // However many products an answer claims, no more pages than this are asked for (50,000 products).
 constexpr qint64 kMaxOfferPages = 1000;
 
@@ -26,16 +23,6 @@ bool ReadRows(RecordCursor cursor, QList<ProductShortName>* rows) {
                       cursor.Text(QStringLiteral("宝贝简称"))});
     }
     return true;
-}
-
-QString StyleNumberOf(const JsonNode& product) {
-    QString style;
-    const JsonNode features = product.Member("productFeatureList");
-    for (qsizetype i = 0; i < features.Size(); ++i) {
-        const JsonNode feature = features.At(i);
-        if (feature.Member("fid").Text() == QLatin1String("1398")) style = feature.Member("value").Text();
-    }
-    return style;
 }
 
 }  // namespace
@@ -92,42 +79,29 @@ bool WriteShortNameMirror(const QString& path, const QList<ProductShortName>& ro
     return file.Save();
 }
 
-QString OfferDownload::Page(const QString& page) {
-    return api_.CallOpenApi(
-        QStringLiteral("offer.getPublishOfferList"), user_.app_key, user_.app_secret,
-        {{QStringLiteral("type"), QStringLiteral("SALE")},
-         {QStringLiteral("returnFields"), QStringLiteral("subject,productFeatureList,imageList")},
-         {QStringLiteral("pageSize"), QString::number(kPageSize)},
-         {QStringLiteral("page"), page},
-         {QStringLiteral("access_token"), tokens_.EnsureFreshToken(user_, 10)}});
-}
-
 OfferDownload::Result OfferDownload::Run(bool replace, const std::function<void(int, int)>& progress) {
     stored_ = 0;
     error_.clear();
-    const JsonNode first = JsonNode::Parse(Page(QString()));
-    const JsonNode count = first.Member("result").Member("total");
-    if (!count.IsValid()) {
+    const ProductPage count = market_.Products(0);
+    if (!count.read) {
         error_ = QStringLiteral("读取在售宝贝失败，请检查网络后重试");
         return Result::kFailed;
     }
-    const qint64 total = count.Int64();
+    const qint64 total = count.total;
     if (total <= 0) return Result::kNoProducts;
     const qint64 pages = std::min((total + kPageSize - 1) / kPageSize, kMaxOfferPages);
     QStringList failed_pages;
     for (qint64 page = 1; page <= pages; ++page) {
-        const JsonNode answer = JsonNode::Parse(Page(QString::number(page)));
-        const JsonNode products = answer.Member("result").Member("toReturn");
-        if (!products.IsArray()) {
+        const ProductPage products = market_.Products(static_cast<int>(page));
+        if (!products.read) {
             failed_pages.append(QString::number(page));
             continue;
         }
-        if (products.Size() == 0) break;  // the list ends at its first empty page, whatever total said
+        if (products.products.isEmpty()) break;  // the list ends at its first empty page, whatever total said
         OrderStore::Transaction transaction(store_);
-        for (qsizetype j = 0; j < products.Size(); ++j) {
-            const JsonNode product = products.At(j);
-            const QString title = product.Member("subject").Text();
-            const QString style = StyleNumberOf(product);
+        for (qsizetype j = 0; j < products.products.size(); ++j) {
+            const QString& title = products.products[j].title;
+            const QString& style = products.products[j].style_number;
             const QString sql =
                 // The product's own style number takes the place of the stored name; a product without one
                 // never erases a name.

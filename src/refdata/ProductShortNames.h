@@ -6,10 +6,8 @@
 
 namespace oa {
 
-class OpenApiClient;
+class Marketplace;
 class OrderStore;
-class TokenService;
-struct UserContext;
 
 // One row of the product table as the short-name window lists it.
 struct ProductShortName {
@@ -36,8 +34,7 @@ bool WriteShortNameMirror(const QString& path, const QList<ProductShortName>& ro
 // titles already stored, "读取新品" keeps them.
 class OfferDownload {
   public:
-    OfferDownload(OpenApiClient& api, TokenService& tokens, UserContext& user, OrderStore& store)
-        : api_(api), tokens_(tokens), user_(user), store_(store) {}
+    OfferDownload(Marketplace& market, OrderStore& store) : market_(market), store_(store) {}
 
     enum class Result { kDone, kNoProducts, kFailed };
     // progress(done, total) after each product. kFailed when the count could not be read; pages that could
@@ -47,11 +44,7 @@ class OfferDownload {
     QString Error() const { return error_; }
 
   private:
-    QString Page(const QString& page);
-
-    OpenApiClient& api_;
-    TokenService& tokens_;
-    UserContext& user_;
+    Marketplace& market_;
     OrderStore& store_;
     int stored_ = 0;
     QString error_;

@@ -7,61 +7,14 @@
 #include "common/DateTimeText.h"
 #include "common/TextCodec.h"
 #include "config/AtomicFile.h"
-#include "config/CarrierFile.h"
 #include "config/RunDirectory.h"
 #include "orders/OrderEdits.h"
 #include "orders/OrderStatus.h"
 #include "orders/StationClaims.h"
-#include "platform/Json.h"
-#include "platform/OpenApi.h"
-#include "platform/TokenService.h"
-#include "platform/UserContext.h"
 #include "store/OrderStore.h"
 #include "store/StoreRetry.h"
-#include "sync/OrderDetail.h"
 
 namespace oa {
-namespace {
-
-const QString kApi = QStringLiteral("trade.logisticsOrder.sendGoodsNoOnline");
-constexpr double kTokenLimitHours = 10;
-
-}  // namespace
-
-ShipmentAnswer ReadShipmentAnswer(const QString& answer) {
-    if (answer.isEmpty()) return {false, QStringLiteral("网络不通，平台没有回答"), false};
-    const JsonNode root = JsonNode::Parse(answer);
-    // Not the platform's own answer (a proxy's error page): it may have taken the call all the same.
-    if (!root.IsObject()) return {false, QStringLiteral("平台的回答无法读取"), false};
-    if (AnswerSucceeded(answer)) return {true, {}, true};
-    const JsonNode result = root.Member("result");
-    for (const JsonNode& node : {result.Member("message"), result.Member("errorMessage"),
-                                 root.Member("error_message"), root.Member("message")}) {
-        if (node.IsValid() && !node.Text().isEmpty() && node.Text() != QLatin1String("0"))
-            return {false, node.Text(), true};
-    }
-    return {false, QStringLiteral("平台拒绝发货"), true};
-}
-
-ParamList ShipmentParams(const ShipmentOrder& order, const QString& carrier_id, const UserContext& user,
-                         const QDateTime& now) {
-    QString line_ids = order.line_ids;
-    const QString sent = DateTimeText(now);
-    return {{QStringLiteral("orderId"), order.order_number},
-            {QStringLiteral("memberId"), user.member_id},
-            {QStringLiteral("fromMemberId"), user.member_id},
-            {QStringLiteral("toMemberId"), order.buyer},
-            {QStringLiteral("operatorIp"), user.public_ip},
-            {QStringLiteral("Remarks"), QString()},
-            {QStringLiteral("sendGoodsType"),
-             carrier_id == QLatin1String("8") ? QStringLiteral("2") : QStringLiteral("0")},
-            {QStringLiteral("logisticsCompanyId"), carrier_id},
-            {QStringLiteral("orderEntryIds"), line_ids.replace(QLatin1Char(';'), QLatin1Char(','))},
-            {QStringLiteral("logisticsBillNo"), order.waybill_number},
-            {QStringLiteral("gmtSystemSend"), sent},
-            {QStringLiteral("gmtLogisticsCompanySend"), sent},
-            {QStringLiteral("access_token"), user.access_token}};
-}
 
 QString ShipmentProgress::Text() const {
     return QStringLiteral("发送完成%1条，成功%2条，失败%3条").arg(done).arg(successes).arg(failures);
@@ -85,14 +38,9 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
     QList<qint64> ids;
     const qint64 now = c_.store.ServerSeconds();
     for (const ShipmentOrder& order : all_orders) {
-        RecordCursor row = c_.store.Query(QStringLiteral("SELECT ID, 订单状态 FROM 订单详表 WHERE 订单号=?"),
-                                          {order.order_number});
-        const bool found = row.Next();
-        const OrderListId list =
-            found ? ListForStatus(row.Text(QStringLiteral("订单状态"))) : OrderListId::kWaiting;
-        const qint64 id = found ? row.Integer(QStringLiteral("ID")) : 0;
-        row.Close();
-        if (IsShippedList(list)) {
+        const StoredOrder stored = StoredOrderOf(c_.store, order.order_number);
+        const qint64 id = stored.id;
+        if (stored.Shipped()) {
             already_shipped_.append(order.order_number);
             // A run that died between storing the answer and ending its journal entry left the entry: the
             // order is shipped, so a lapsed entry of it ends here.
@@ -109,7 +57,7 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
     if (candidates.isEmpty()) return;
 
     // Claimed for this run: two stations shipping the same orders send one call per order.
-    const Station station = LoadStation(c_.run_dir, c_.user.user_name);
+    const Station station = LoadStation(c_.run_dir, c_.user_name);
     StationClaims claims(c_.store, station, ClaimPurpose::kShipment);
     ClaimOutcome outcome;
     QString why;
@@ -127,18 +75,14 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
         for (const ShipmentOrder& order : candidates) numbers.append(order.order_number);
         held_elsewhere_ = StationClaims::HeldElsewhereText(outcome.elsewhere, numbers);
     }
-    c_.tokens.EnsureFreshToken(c_.user, kTokenLimitHours);
     const QDateTime shipped_day = c_.clock.Now().date().startOfDay();
 
     // Shipped by another station between the first look and the claim (its claim ended as it stored the
     // answer): the claim now held shows the store's state as it is, and such an order is not sent again.
     QSet<int> send;
     for (int i : outcome.taken) {
-        RecordCursor row =
-            c_.store.Query(QStringLiteral("SELECT 订单状态 FROM 订单详表 WHERE ID=?"), {ids[i]});
-        if (row.Next() && IsShippedList(ListForStatus(row.Text(QStringLiteral("订单状态"))))) {
+        if (StoredOrderOf(c_.store, ids[i]).Shipped()) {
             already_shipped_.append(candidates[i].order_number);
-            row.Close();
             claims.Finish(ids[i]);
             continue;
         }
@@ -151,8 +95,7 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
     if (!in_doubt.isEmpty()) {
         QStringList numbers;
         for (int i : in_doubt) numbers.append(candidates[i].order_number);
-        const QList<OrderDetail> details =
-            FetchOrderDetails(c_.api, c_.tokens, c_.user, numbers, std::max(1, c_.parallelism));
+        const QList<OrderDetail> details = c_.market.Details(numbers, std::max(1, c_.parallelism));
         for (qsizetype k = 0; k < in_doubt.size(); ++k) {
             const int i = in_doubt[k];
             const OrderDetail detail = details.value(k);
@@ -185,7 +128,6 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
     failures_ = QStringList(orders.size());
     if (orders.isEmpty()) return;
 
-    const CarrierFile carriers = CarrierFile::Load(c_.run_dir);
     auto fail = [&](qsizetype i, const QString& reason) {
         ++progress_.failures;
         failures_[i] = QStringLiteral("订单号：") + orders[i].order_number + QStringLiteral("  快递单号：") +
@@ -196,56 +138,49 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
     // whose "sending" mark cannot be written is not sent: a crash could not tell whether it went.
     qsizetype next = 0;
     QList<qsizetype> call_order;  // position in orders of each call made
-    const auto next_calls = [&](qsizetype count) {
-        QList<OpenApiClient::Call> calls;
-        for (; count > 0 && next < orders.size(); ++next) {
-            const ShipmentOrder& order = orders[next];
+    const auto next_order = [&]() -> std::optional<ShipmentOrder> {
+        for (; next < orders.size(); ++next) {
             // The claim is proved in the same statement that journals the call: a run that woke after its
             // lease sends nothing another station has taken over.
             if (!claims.MarkSending(order_ids[next])) {
                 ++progress_.done;
                 if (claims.Lost().contains(order_ids[next])) {
-                    lost_.insert(order_ids[next], order.order_number);
+                    lost_.insert(order_ids[next], orders[next].order_number);
                 } else {
                     fail(next, StoreFailureText(c_.store) + QStringLiteral("（没有发送）"));
                 }
                 if (progress) progress(progress_);
                 continue;
             }
-            calls.append({kApi, ShipmentParams(order, carriers.Value(order.carrier, QStringLiteral("id")),
-                                               c_.user, c_.clock.Now())});
-            call_order.append(next);
-            --count;
+            ShipmentOrder order = orders[next];
+            order.sent = c_.clock.Now();
+            call_order.append(next++);
+            return order;
         }
-        return calls;
+        return std::nullopt;
     };
-    const int parallelism = std::max(1, c_.parallelism);
     QList<Unsettled> unsettled;  // orders whose call got no answer or a refusal
-    c_.api.CallOpenApiPool(c_.user.app_key, c_.user.app_secret, next_calls(parallelism), parallelism,
-                           [&](qsizetype call, const QString& text) {
-                               const qsizetype i = call_order.value(call);
-                               const ShipmentAnswer answer = ReadShipmentAnswer(text);
-                               const ShipmentOrder& order = orders[i];
-                               ++progress_.done;
-                               if (answer.accepted) {
-                                   ++progress_.successes;
-                                   // Stored at once: a run cut short keeps every shipment the platform took.
-                                   // Not stored, the order stays journalled as sending, and the next run
-                                   // finds it shipped on the platform.
-                                   if (RetryStoreWork(c_.store, station.wait, [&] {
-                                           return SaveShipped(c_.store, order.order_number, shipped_day);
-                                       }))
-                                       claims.Finish(order_ids[i]);
-                                   else
-                                       unsaved_.append(order.order_number);
-                               } else {
-                                   fail(i, answer.reason);
-                                   if (answer.answered) refusals_.insert(order.order_number, answer.reason);
-                                   unsettled.append({i, answer.answered});
-                               }
-                               if (progress) progress(progress_);
-                               return next_calls(1);
-                           });
+    c_.market.Ship(
+        std::max(1, c_.parallelism), next_order, [&](qsizetype call, const ShipmentAnswer& answer) {
+            const qsizetype i = call_order.value(call);
+            const ShipmentOrder& order = orders[i];
+            ++progress_.done;
+            if (answer.accepted) {
+                ++progress_.successes;
+                // Stored at once: a run cut short keeps every shipment the marketplace took. Not stored, the
+                // order stays journalled as sending, and the next run finds it shipped on the marketplace.
+                if (RetryStoreWork(c_.store, station.wait,
+                                   [&] { return SaveShipped(c_.store, order.order_number, shipped_day); }))
+                    claims.Finish(order_ids[i]);
+                else
+                    unsaved_.append(order.order_number);
+            } else {
+                fail(i, answer.reason);
+                if (answer.answered) refusals_.insert(order.order_number, answer.reason);
+                unsettled.append({i, answer.answered});
+            }
+            if (progress) progress(progress_);
+        });
     Settle(orders, order_ids, unsettled, claims, shipped_day, station.wait);
     if (!lost_.isEmpty()) lost_text_ = claims.LostText(lost_) + QStringLiteral("，本站没有发送");
 }
@@ -261,8 +196,7 @@ void BatchShipment::Settle(const QList<ShipmentOrder>& orders, const QList<qint6
     if (unsettled.isEmpty()) return;
     QStringList numbers;
     for (const Unsettled& order : unsettled) numbers.append(orders[order.position].order_number);
-    const QList<OrderDetail> details =
-        FetchOrderDetails(c_.api, c_.tokens, c_.user, numbers, std::max(1, c_.parallelism));
+    const QList<OrderDetail> details = c_.market.Details(numbers, std::max(1, c_.parallelism));
     for (qsizetype k = 0; k < unsettled.size(); ++k) {
         const qsizetype i = unsettled[k].position;
         const OrderDetail detail = details.value(k);

@@ -7,41 +7,15 @@
 #include <QStringList>
 #include <functional>
 
-#include "platform/ApiSignature.h"
+#include "market/Marketplace.h"
 
 namespace oa {
 
 class Clock;
-class OpenApiClient;
 class OrderStore;
 class RunDirectory;
 class StationClaims;
 struct StoreWait;
-class TokenService;
-struct UserContext;
-
-// One order to report as shipped, as the dispatcher collected it.
-struct ShipmentOrder {
-    QString order_number;
-    QString line_ids;  // 子订单号, ";"-separated
-    QString carrier;
-    QString waybill_number;
-    QString buyer;
-};
-
-// The platform's word on one shipment, read from the parsed answer by the rule of every call
-// (AnswerSucceeded). The reason is the platform's message when it gave one.
-struct ShipmentAnswer {
-    bool accepted = false;
-    QString reason;
-    bool answered = true;  // false: no answer came (network, time-out); the platform may have taken it
-};
-ShipmentAnswer ReadShipmentAnswer(const QString& answer);
-
-// The parameters of "trade.logisticsOrder.sendGoodsNoOnline" in the platform's order; empty values are left
-// out when the call is signed.
-ParamList ShipmentParams(const ShipmentOrder& order, const QString& carrier_id, const UserContext& user,
-                         const QDateTime& now);
 
 // The counters of a run as the window shows them.
 struct ShipmentProgress {
@@ -62,10 +36,9 @@ class BatchShipment {
   public:
     struct Context {
         OrderStore& store;
-        OpenApiClient& api;
-        TokenService& tokens;
-        UserContext& user;
+        Marketplace& market;
         const RunDirectory& run_dir;
+        const QString user_name;
         Clock& clock;
         int parallelism = 4;
     };

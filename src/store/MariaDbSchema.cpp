@@ -18,8 +18,10 @@ constexpr int kLockSeconds = 60;
 QString IndexedLength(const QString& table, const QString& column) {
     if (table == QStringLiteral("订单详表") &&
         (column == QStringLiteral("订单号") || column == QStringLiteral("付款时间") ||
-         column == QStringLiteral("订单状态")))
+         column == QStringLiteral("订单状态") || column == QStringLiteral("平台")))
         return QStringLiteral("VARCHAR(64)");
+    if (table == QStringLiteral("订单详表") && column == QStringLiteral("店铺"))
+        return QStringLiteral("VARCHAR(128)");
     if ((table == QStringLiteral("运单号分配") && column == QStringLiteral("运单号")) ||
         (table == QStringLiteral("订单商品") && column == QStringLiteral("订单号")) ||
         (table == QStringLiteral("电子面单") && column == QStringLiteral("面单号")))
@@ -45,8 +47,11 @@ QString ColumnType(const QString& table, const ColumnDefinition& column) {
     // later).
     if (column.type.startsWith(QStringLiteral("TEXT UNIQUE")))
         return QStringLiteral("MEDIUMTEXT DEFAULT NULL");
-    if (column.type.startsWith(QStringLiteral("TEXT")))
-        return (sized.isEmpty() ? QStringLiteral("MEDIUMTEXT") : sized) + QStringLiteral(" DEFAULT ''");
+    if (column.type.startsWith(QStringLiteral("TEXT"))) {
+        const qsizetype given = column.type.indexOf(QStringLiteral(" DEFAULT "));
+        return (sized.isEmpty() ? QStringLiteral("MEDIUMTEXT") : sized) +
+               (given < 0 ? QStringLiteral(" DEFAULT ''") : column.type.mid(given));
+    }
     if (column.type.startsWith(QStringLiteral("INTEGER"))) return QStringLiteral("BIGINT DEFAULT 0");
     if (column.type.startsWith(QStringLiteral("REAL"))) return QStringLiteral("DOUBLE DEFAULT 0");
     if (column.type == QStringLiteral("BLOB")) return QStringLiteral("LONGBLOB");
@@ -164,7 +169,10 @@ bool Upgrade(MariaDbConnection& connection, QString* error) {
     for (const TableDefinition& table : StoreTables())
         if (!CreateOrExtendTable(connection, table, error)) return false;
     const QStringList statements = {
-        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS 订单详表_订单号 ON 订单详表 (订单号)"),
+        // An order is one row per marketplace, shop and number; the number alone finds it fast.
+        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS 订单详表_订单键 ON 订单详表 (平台, 店铺, 订单号)"),
+        QStringLiteral("DROP INDEX IF EXISTS 订单详表_订单号 ON 订单详表"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 订单详表_订单号 ON 订单详表 (订单号)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 订单详表_付款时间 ON 订单详表 (付款时间)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 订单详表_订单状态 ON 订单详表 (订单状态)"),
         // A scanned label finds its parcel without a scan of the orders; the number's first 64 characters.

@@ -35,6 +35,8 @@ QList<TableDefinition> BuildTables() {
          u"收货人邮编",     u"买家留言",     u"卖家备注",   u"买家手机",    u"买家电话",    u"快递单打印状态",
          u"发货单打印状态", u"物流公司",     u"运单号",     u"卖家自定义1", u"卖家自定义2", u"卖家自定义3",
          u"买家支付宝",     u"宝贝链接地址", u"二级货号",   u"配货人",      u"核单人"});
+    orders.columns += {{QStringLiteral("平台"), QStringLiteral("TEXT DEFAULT '%1'").arg(kFirstMarketplace)},
+                       {QStringLiteral("店铺"), QStringLiteral("TEXT DEFAULT '%1'").arg(kOwnShop)}};
     tables.append(orders);
 
     TableDefinition products{
@@ -365,9 +367,14 @@ bool UpgradeSchema(QSqlDatabase& database, QString* error) {
                    QStringLiteral(
                        "DELETE FROM 订单详表 WHERE ID NOT IN (SELECT MAX(ID) FROM 订单详表 GROUP BY 订单号)"),
                    error);
-    ok = ok &&
-         Run(database,
-             QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS 订单详表_订单号 ON 订单详表(订单号)"), error);
+    // An order is one row per marketplace, shop and number.
+    ok = ok && Run(database, QStringLiteral("DROP INDEX IF EXISTS 订单详表_订单号"), error);
+    ok = ok && Run(database,
+                   QStringLiteral(
+                       "CREATE UNIQUE INDEX IF NOT EXISTS 订单详表_订单键 ON 订单详表(平台, 店铺, 订单号)"),
+                   error);
+    ok = ok && Run(database, QStringLiteral("CREATE INDEX IF NOT EXISTS 订单详表_订单号 ON 订单详表(订单号)"),
+                   error);
     ok = ok &&
          Run(database, QStringLiteral("CREATE INDEX IF NOT EXISTS 订单详表_付款时间 ON 订单详表(付款时间)"),
              error);

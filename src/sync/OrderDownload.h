@@ -6,15 +6,12 @@
 #include <QStringList>
 #include <functional>
 
-#include "sync/OrderFolding.h"
+#include "market/Marketplace.h"
 
 namespace oa {
 
-class OpenApiClient;
 class OrderStore;
 class RunDirectory;
-class TokenService;
-struct UserContext;
 
 // What a download reports while it runs: the phase text, the counter text and the progress (0..100).
 struct DownloadProgress {
@@ -25,28 +22,12 @@ struct DownloadProgress {
     std::function<void(const QString&)> append_phase = {};
 };
 
-// A first page the platform refused: the token is renewed (RefreshAccessToken), then the window asks the
-// seller to download again and the command line tries once more at once.
+// A first page the platform refused: the authorisation is renewed, then the download runs once more.
 inline const QString kFirstPageRefusedText =
     QStringLiteral("下载订单失败，程序将自动获取新的授权，稍后重新下载。");
 
-// Orders come 20 to a page; a total needs this many pages, never more than kMaxOrderPages whatever total an
-// answer claims.
-inline constexpr int kOrderPageSize = 20;
-inline constexpr int kMaxOrderPages = 5000;
-int OrderPageCount(qint64 total);
-// The records of a list page that can be stored: those whose id is a positive whole number. Another record
-// could only share a row with another such record, so it is refused and counted.
-QList<JsonNode> UsableRecords(const JsonNode& records, int* refused);
-// The order ids of the records, in page order.
-QStringList OrderNumbers(const QList<JsonNode>& records);
 // The counter and progress for the index-th order (from 0) of a page.
-void ReportOrderProgress(const DownloadProgress& progress, int page, qint64 total, qsizetype index);
-
-// One page of the seller's orders in a status, paid after `since` (an empty `since` leaves the time out,
-// so every order in the status counts), after making sure the token is fresh.
-QString FetchOrderListPage(OpenApiClient& api, TokenService& tokens, UserContext& user, const QString& status,
-                           int page, const QString& since);
+void ReportOrderProgress(const DownloadProgress& progress, const OrderPage& page, qsizetype index);
 
 // The order download ("订单下载") without its window: refresh the stored waiting and refund orders, then
 // fetch the orders paid since the newest stored payment (three years further back when forced), page by
@@ -56,10 +37,9 @@ class OrderDownloader {
   public:
     struct Context {
         OrderStore& store;
-        OpenApiClient& api;
-        TokenService& tokens;
-        UserContext& user;
+        Marketplace& market;
         const RunDirectory& run_dir;
+        const QString user_name;
         const QDateTime now;
         int parallelism = 4;
     };
@@ -85,18 +65,8 @@ class OrderDownloader {
 
   private:
     void RefreshStored(const QString& status, const DownloadProgress& progress);
-    QList<OrderDetail> Details(const QStringList& order_numbers);
-    QString FetchListPage(const QString& status, int page, const QString& since);
-    enum class PageOutcome { kStored, kEmpty, kNoneWaiting, kCallFailed, kStoreFailed };
-    // One list page as its answers come in.
-    struct Page {
-        QList<JsonNode> records;
-        QStringList details;
-        qsizetype arrived = 0;
-        bool listed = false;
-    };
-    // Folds and stores a page whose details are all in, in one transaction; false with the store's error.
-    bool StorePage(Page& page, int number, qint64 total, const DownloadProgress& progress);
+    // Stores a page in one transaction; false with the store's error.
+    bool StorePage(const OrderPage& page, const DownloadProgress& progress);
     // Short names for the page's product titles, by the settings as they stand when the page is stored.
     void ApplyStyleNumbers(const QList<FoldedOrder>& orders);
 

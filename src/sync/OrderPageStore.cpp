@@ -4,6 +4,7 @@
 #include "orders/OrderLineRows.h"
 #include "orders/OrderStatus.h"
 #include "store/OrderStore.h"
+#include "store/Schema.h"
 
 namespace oa {
 namespace {
@@ -21,9 +22,9 @@ const QString kUpsert = QStringLiteral(
     "子优惠, 数量, "
     "交易笔数, 商品总价, 邮费, 付款时间, 买家会员名, 收货人信息, 收货人姓名, 收货人手机, 收货人电话, "
     "收货人地址, 收货人邮编, "
-    "买家留言, 卖家备注, 买家手机, 买家电话, 快递单打印状态, 发货单打印状态) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-    "ON CONFLICT(订单号) DO UPDATE SET "
+    "买家留言, 卖家备注, 买家手机, 买家电话, 快递单打印状态, 发货单打印状态, 平台, 店铺) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+    "ON CONFLICT(平台, 店铺, 订单号) DO UPDATE SET "
     "子订单号=excluded.子订单号, 宝贝名称=excluded.宝贝名称, 宝贝属性=excluded.宝贝属性, "
     "宝贝图片=excluded.宝贝图片, "
     "子单价=excluded.子单价, 子优惠=excluded.子优惠, 交易笔数=excluded.交易笔数, 商品总价=excluded.商品总价, "
@@ -43,7 +44,7 @@ const QString kUpsert = QStringLiteral(
 }  // namespace
 
 bool StoreOrderPage(OrderStore& store, const QList<FoldedOrder>& orders, const QString& fallback_status,
-                    bool write_receiver, QStringList* refused) {
+                    bool write_receiver, QStringList* refused, const QString& marketplace) {
     OrderStore::Transaction transaction(store);
     if (!transaction.Active()) return false;
     const qsizetype before = refused ? refused->size() : 0;
@@ -77,6 +78,8 @@ bool StoreOrderPage(OrderStore& store, const QList<FoldedOrder>& orders, const Q
                                      order.detail.buyer_phone,
                                      kNotPrinted,
                                      kNotPrinted,
+                                     marketplace,
+                                     kOwnShop,
                                      write_receiver ? 1 : 0,
                                      write_receiver ? 1 : 0,
                                      write_receiver ? 1 : 0,

@@ -8,18 +8,10 @@
 #include "orders/OrderEdits.h"
 #include "orders/OrderStatus.h"
 #include "orders/StyleNumber.h"
-#include "platform/OpenApi.h"
-#include "platform/TokenService.h"
-#include "platform/UserContext.h"
 #include "store/OrderStore.h"
 #include "sync/OrderPageStore.h"
 
 namespace oa {
-namespace {}  // namespace
-
-QList<OrderDetail> RefundDownloader::Details(const QStringList& order_numbers) {
-    return FetchOrderDetails(c_.api, c_.tokens, c_.user, order_numbers, c_.parallelism);
-}
 
 QList<int> RefundDownloader::Recheck(const QList<Row>& rows, const DownloadProgress& progress) {
     const QString checking = QStringLiteral("正在核对列表中订单状态\r\n");
@@ -30,7 +22,7 @@ QList<int> RefundDownloader::Recheck(const QList<Row>& rows, const DownloadProgr
     }
     QStringList numbers;
     for (const Row& row : rows) numbers.append(row.order_number);
-    const QList<OrderDetail> details = Details(numbers);
+    const QList<OrderDetail> details = c_.market.Details(numbers, c_.parallelism);
     QString log;
     QList<int> finished;
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -42,58 +34,59 @@ QList<int> RefundDownloader::Recheck(const QList<Row>& rows, const DownloadProgr
         // A detail that could not be read leaves the stored row as it is.
         if (!detail.Fetched()) continue;
         SaveRefreshedOrder(c_.store, rows[i].id, detail.status, detail.message, detail.MemoValue());
-        if (detail.status == QLatin1String("success") || detail.status == QLatin1String("cancel") ||
-            detail.status == kStatusRefunded)
-            finished.append(static_cast<int>(i));
+        if (IsFinishedStatus(detail.status)) finished.append(static_cast<int>(i));
     }
     std::sort(finished.begin(), finished.end(), std::greater<>());
     for (int position : finished) DeleteOrderRow(c_.store, rows[position].id);
-    WriteFileAtomically(c_.run_dir.RefundLog(c_.user.user_name), EncodeGb18030(log));
+    WriteFileAtomically(c_.run_dir.RefundLog(c_.user_name), EncodeGb18030(log));
     if (progress.phase) progress.phase(QStringLiteral("核对完成，开始查找待发货订单"));
     return finished;
 }
 
 RefundDownloader::Result RefundDownloader::Download(const DownloadProgress& progress) {
-    // No start time: every shipped order, whatever its payment time.
-    auto list_page = [this](int page) {
-        return FetchOrderListPage(c_.api, c_.tokens, c_.user, kStatusShipped, page, QString());
-    };
     if (progress.percent) progress.percent(0);
-    const QString first = list_page(1);
-    if (!AnswerSucceeded(first)) return Result::kFirstCallFailed;
-    const ListPage head = ReadListPage(first);
-    if (head.total == 0) {
-        if (progress.phase) progress.phase(QStringLiteral("无等待发货的订单"));
-        return Result::kNothingShipped;
-    }
     const StyleNumberSettings settings = StyleNumberSettings::Load(c_.run_dir);
-    // The pages the first one promises, but no further than the first empty one.
-    const int pages = OrderPageCount(head.total);
-    for (int page = 1; page <= pages; ++page) {
-        if (progress.phase) progress.phase(QStringLiteral("正在下载，请稍后。。。"));
-        const ListPage list = ReadListPage(list_page(page));
-        if (list.records.Size() == 0) break;
-        const QList<JsonNode> records = UsableRecords(list.records, &refused_);
-        const QList<OrderDetail> details = Details(OrderNumbers(records));
-        QList<FoldedOrder> waiting_for_consent;
-        for (qsizetype i = 0; i < records.size(); ++i) {
-            ReportOrderProgress(progress, page, head.total, i);
-            FoldedOrder folded = FoldOrder(records[i], details[i], FoldMode::kRefund);
-            if (settings.automatic) {
-                // Here the short name is always the back of the title, untrimmed, and the mirror file is not
-                // written.
-                for (const QString& title : folded.product_names)
-                    AddAutomaticShortName(c_.store, title,
-                                          StyleNumberRule(title, settings.bytes, QStringLiteral("后")));
+    // No start time: every shipped order, whatever its payment time.
+    const PagesEnd ending = c_.market.Orders(
+        {kStatusShipped, QString(), FoldMode::kRefund}, c_.parallelism, [&](OrderPage& page) {
+            if (progress.phase) progress.phase(QStringLiteral("正在下载，请稍后。。。"));
+            QList<FoldedOrder> waiting_for_consent;
+            for (qsizetype i = 0; i < page.orders.size(); ++i) {
+                ReportOrderProgress(progress, page, i);
+                const FoldedOrder& folded = page.orders[i];
+                if (settings.automatic) {
+                    // Here the short name is always the back of the title, untrimmed, and the mirror file is
+                    // not written.
+                    for (const QString& title : folded.product_names)
+                        AddAutomaticShortName(c_.store, title,
+                                              StyleNumberRule(title, settings.bytes, QStringLiteral("后")));
+                }
+                if (folded.detail.status == kStatusRefunding) waiting_for_consent.append(folded);
             }
-            if (details[i].status == kStatusRefunding) waiting_for_consent.append(folded);
-        }
-        if (!StoreOrderPage(c_.store, waiting_for_consent, kStatusRefunding, false)) {
-            store_error_ = c_.store.LastError();
+            refused_ += page.refused;
+            if (!StoreOrderPage(c_.store, waiting_for_consent, kStatusRefunding, false, nullptr,
+                                c_.market.Traits().id)) {
+                store_error_ = c_.store.LastError();
+                return false;
+            }
+            stored_ += static_cast<int>(waiting_for_consent.size());
+            return true;
+        });
+    switch (ending) {
+        case PagesEnd::kFirstPageFailed:
+            return Result::kFirstCallFailed;
+        case PagesEnd::kNone:
+            if (progress.phase) progress.phase(QStringLiteral("无等待发货的订单"));
+            return Result::kNothingShipped;
+        case PagesEnd::kStopped:
             if (progress.phase) progress.phase(QStringLiteral("订单保存失败：") + store_error_);
             return Result::kStoreFailed;
-        }
-        stored_ += static_cast<int>(waiting_for_consent.size());
+        case PagesEnd::kCallFailed:
+            if (progress.phase)
+                progress.phase(QStringLiteral("下载中断，已下载的订单已保存，请稍后重新下载。"));
+            return Result::kDone;
+        case PagesEnd::kDone:
+            break;
     }
     if (progress.phase) progress.phase(QStringLiteral("下载完成"));
     return Result::kDone;

@@ -32,8 +32,6 @@ class RefundDownloader {
     QString StoreError() const { return store_error_; }
 
   private:
-    QList<OrderDetail> Details(const QStringList& order_numbers);
-
     OrderDownloader::Context c_;
     int stored_ = 0;
     int refused_ = 0;

@@ -17,6 +17,7 @@
 #include "platform/SharedCookieJar.h"
 #include "platform/TokenService.h"
 #include "printing/SellerMemo.h"
+#include "session/ShopSession.h"
 #include "support/PlatformSim.h"
 
 using namespace oa;
@@ -54,10 +55,9 @@ class PlatformBrowserTest : public QObject {
         session.endpoints.trade_web = sim.Base();
         session.endpoints.work_bench = sim.Base() + QStringLiteral("/#app=salemanagement&menu=&channel=");
         session.message_boxes.SetAnswerer([](const MessageRequest&) { return 0; });
-        SellerMemoClient memo(session.Http(), session.endpoints);
+        Marketplace& market = session.Shop().Market();
 
-        QCOMPARE(ClassifyMemoAnswer(memo.PlatformMemoUpdate(QStringLiteral("77001"), QStringLiteral("1"),
-                                                            QStringLiteral("先发"))),
+        QCOMPARE(market.SetSellerMemo(QStringLiteral("77001"), QStringLiteral("1"), QStringLiteral("先发")),
                  MemoAnswer::kNotLoggedIn);
 
         QWidget* window = session.ShowPlatformLogin();
@@ -77,8 +77,7 @@ class PlatformBrowserTest : public QObject {
                                [](const QNetworkCookie& cookie) { return cookie.name() == "sim_session"; });
         };
         QTRY_VERIFY_WITH_TIMEOUT(has_session_cookie(), 10000);
-        QCOMPARE(ClassifyMemoAnswer(memo.PlatformMemoUpdate(QStringLiteral("77001"), QStringLiteral("1"),
-                                                            QStringLiteral("先发"))),
+        QCOMPARE(market.SetSellerMemo(QStringLiteral("77001"), QStringLiteral("1"), QStringLiteral("先发")),
                  MemoAnswer::kDone);
         const QJsonArray posts = sim.RequestsTo(QStringLiteral("/order/ajax_order_memo.do"));
         QCOMPARE(posts.size(), 2);

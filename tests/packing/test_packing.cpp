@@ -85,20 +85,14 @@ class PackingTest : public QObject {
 
     static PackingBench::Context BenchContext(OrderStore& store, Client& client, const QString& station,
                                               bool online = false) {
-        PackingBench::Context context{
-            store, StationNamed(station, QStringLiteral("packer-") + station), client.clock, true, {}};
-        if (online) {
-            context.platform_details = [&client](const QStringList& numbers) {
-                return FetchOrderDetails(client.api, client.tokens, client.user, numbers, 4);
-            };
-        }
-        return context;
+        return {store, StationNamed(station, QStringLiteral("packer-") + station), client.clock, true,
+                online ? &client.market : nullptr};
     }
 
     static BatchShipment::Context ShipContext(OrderStore& store, Client& client) {
         WriteIni(client.run_dir.CarrierIni(), QStringLiteral("中通快递"), QStringLiteral("id"),
                  QStringLiteral("3"));
-        return {store, client.api, client.tokens, client.user, client.run_dir, client.clock, 4};
+        return {store, client.market, client.run_dir, client.user.user_name, client.clock, 4};
     }
 
     static int Shipments(PlatformSim& sim) {

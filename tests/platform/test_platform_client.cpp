@@ -23,7 +23,6 @@
 #include "support/PlatformClient.h"
 #include "support/PlatformSim.h"
 #include "support/StandIn.h"
-#include "sync/OrderDetail.h"
 
 using namespace oa;
 
@@ -263,26 +262,22 @@ class PlatformClientTest : public QObject {
     void orderDetailFromTheGateway() {
         PlatformSim sim(PlatformSim::Seed(Orders(2)));
         Client client(sim);
-        const OrderDetail refund =
-            FetchOrderDetail(client.api, client.tokens, client.user, QStringLiteral("2301000000000000001"));
+        const OrderDetail refund = client.market.Details({QStringLiteral("2301000000000000001")}, 1).value(0);
         QCOMPARE(refund.status, QStringLiteral("waitselleragree"));
         QCOMPARE(refund.message, QStringLiteral("请 快点"));
         QCOMPARE(refund.memo, QStringLiteral("老客户"));
-        QCOMPARE(
-            FetchOrderDetail(client.api, client.tokens, client.user, QStringLiteral("2301000000000000002"))
-                .status,
-            QStringLiteral("waitsellersend"));
-        QVERIFY(!FetchOrderDetail(client.api, client.tokens, client.user, QStringLiteral("404")).Fetched());
+        QCOMPARE(client.market.Details({QStringLiteral("2301000000000000002")}, 1).value(0).status,
+                 QStringLiteral("waitsellersend"));
+        QVERIFY(!client.market.Details({QStringLiteral("404")}, 1).value(0).Fetched());
     }
 
     void memoNeedsTheWebLogin() {
         PlatformSim sim(PlatformSim::Seed(Orders(1)));
         Client client(sim);
-        SellerMemoClient memo(client.http, client.endpoints);
         int asked = 0;
-        const MemoAnswer first =
-            memo.UpdateAfterPrint(QStringLiteral("2301000000000000001"), QStringLiteral("老客户"),
-                                  QStringLiteral("圆通速递"), QStringLiteral("YT88"), [&asked] { ++asked; });
+        const MemoAnswer first = UpdateMemoAfterPrint(client.market, QStringLiteral("2301000000000000001"),
+                                                      QStringLiteral("老客户"), QStringLiteral("圆通速递"),
+                                                      QStringLiteral("YT88"), [&asked] { ++asked; });
         QCOMPARE(first, MemoAnswer::kNotLoggedIn);
         QCOMPARE(asked, 1);
         const QJsonArray posts = sim.RequestsTo(QStringLiteral("/order/ajax_order_memo.do"));
@@ -296,14 +291,12 @@ class PlatformClientTest : public QObject {
                                       QStringLiteral("loginId=seller1&password=pw1"), QString(), 1);
         QVERIFY(login.headers.contains(QStringLiteral("Set-Cookie")) || !login.text.isEmpty());
         QCOMPARE(
-            memo.UpdateAfterPrint(QStringLiteral("2301000000000000001"), QString(),
-                                  QStringLiteral("圆通速递"), QStringLiteral("YT89"), [&asked] { ++asked; }),
+            UpdateMemoAfterPrint(client.market, QStringLiteral("2301000000000000001"), QString(),
+                                 QStringLiteral("圆通速递"), QStringLiteral("YT89"), [&asked] { ++asked; }),
             MemoAnswer::kDone);
         QCOMPARE(asked, 1);
-        QCOMPARE(
-            FetchOrderDetail(client.api, client.tokens, client.user, QStringLiteral("2301000000000000001"))
-                .memo,
-            QStringLiteral("     已打印：圆通速递 YT89"));
+        QCOMPARE(client.market.Details({QStringLiteral("2301000000000000001")}, 1).value(0).memo,
+                 QStringLiteral("     已打印：圆通速递 YT89"));
     }
 
     void webPageAccessRejectsAnUnknownMethod() {

@@ -1,5 +1,7 @@
 #include <QTest>
 
+#include "market/alibaba/AlibabaMarketplace.h"
+#include "market/alibaba/AlibabaOrders.h"
 #include "platform/ApiSignature.h"
 #include "platform/HttpClient.h"
 #include "platform/Json.h"
@@ -7,8 +9,6 @@
 #include "platform/PublicIp.h"
 #include "platform/TokenService.h"
 #include "printing/SellerMemo.h"
-#include "shipping/BatchShipment.h"
-#include "sync/OrderDetail.h"
 
 using namespace oa;
 

@@ -127,7 +127,7 @@ class RefDataTest : public QObject {
         QVERIFY(
             store->Execute(QStringLiteral("INSERT INTO [宝贝档口对应表] (宝贝名称, 宝贝简称) VALUES (?, ?)"),
                            {QStringLiteral("新款连衣裙5"), QStringLiteral("自己起的")}));
-        OfferDownload download(client.api, client.tokens, client.user, *store);
+        OfferDownload download(client.market, *store);
         int last_done = 0;
         QCOMPARE(download.Run(false,
                               [&last_done](int done, int total) {
@@ -162,7 +162,7 @@ class RefDataTest : public QObject {
         seed[QStringLiteral("products")] = products;
         PlatformSim hundred(seed);
         Client other(hundred);
-        OfferDownload again(other.api, other.tokens, other.user, *store);
+        OfferDownload again(other.market, *store);
         QCOMPARE(again.Run(false, {}), OfferDownload::Result::kDone);
         QCOMPARE(
             hundred.RequestsTo(QStringLiteral("/openapi/param2/1/cn.alibaba.open/offer.getPublishOfferList"))
@@ -177,8 +177,7 @@ class RefDataTest : public QObject {
         seed[QStringLiteral("products_total")] = 5000000000000.0;
         PlatformSim lying(seed);
         Client told(lying);
-        QCOMPARE(OfferDownload(told.api, told.tokens, told.user, *store).Run(false, {}),
-                 OfferDownload::Result::kDone);
+        QCOMPARE(OfferDownload(told.market, *store).Run(false, {}), OfferDownload::Result::kDone);
         QCOMPARE(
             lying.RequestsTo(QStringLiteral("/openapi/param2/1/cn.alibaba.open/offer.getPublishOfferList"))
                 .size(),
@@ -187,8 +186,7 @@ class RefDataTest : public QObject {
         seed[QStringLiteral("products")] = QJsonArray();
         PlatformSim none(seed);
         Client empty(none);
-        QCOMPARE(OfferDownload(empty.api, empty.tokens, empty.user, *store).Run(false, {}),
-                 OfferDownload::Result::kNoProducts);
+        QCOMPARE(OfferDownload(empty.market, *store).Run(false, {}), OfferDownload::Result::kNoProducts);
     }
 
     // A fresh installation's settings written back: every key with its default, 简称换行 "0", 位数 empty; a

@@ -13,13 +13,16 @@ int main(int argc, char* argv[]) {
     oa::RecordCursor cursor = seller.store->Query(
         QStringLiteral("SELECT * FROM 订单详表 WHERE 订单状态='waitsellersend' ORDER BY ID"));
     while (cursor.Next()) {
-        orders.append({cursor.Text(QStringLiteral("订单号")), cursor.Text(QStringLiteral("子订单号")),
-                       cursor.Text(QStringLiteral("物流公司")), cursor.Text(QStringLiteral("运单号")),
-                       cursor.Text(QStringLiteral("买家会员名"))});
+        orders.append({cursor.Text(QStringLiteral("订单号")),
+                       cursor.Text(QStringLiteral("子订单号")),
+                       cursor.Text(QStringLiteral("物流公司")),
+                       cursor.Text(QStringLiteral("运单号")),
+                       cursor.Text(QStringLiteral("买家会员名")),
+                       {}});
     }
     cursor.Close();
-    oa::BatchShipment shipment({*seller.store, seller.api, seller.tokens, seller.user, seller.run_dir,
-                                seller.clock, 4});
+    oa::BatchShipment shipment(
+        {*seller.store, seller.market, seller.run_dir, seller.user.user_name, seller.clock, 4});
     shipment.Run(orders, {});
     std::printf("%s\n", qPrintable(shipment.Progress().Text()));
     return 0;

@@ -54,9 +54,12 @@ struct Shop {
         RecordCursor cursor = store->Query(
             QStringLiteral("SELECT * FROM 订单详表 WHERE 订单状态='waitsellersend' ORDER BY ID"));
         while (cursor.Next()) {
-            orders.append({cursor.Text(QStringLiteral("订单号")), cursor.Text(QStringLiteral("子订单号")),
-                           cursor.Text(QStringLiteral("物流公司")), cursor.Text(QStringLiteral("运单号")),
-                           cursor.Text(QStringLiteral("买家会员名"))});
+            orders.append({cursor.Text(QStringLiteral("订单号")),
+                           cursor.Text(QStringLiteral("子订单号")),
+                           cursor.Text(QStringLiteral("物流公司")),
+                           cursor.Text(QStringLiteral("运单号")),
+                           cursor.Text(QStringLiteral("买家会员名")),
+                           {}});
         }
         return orders;
     }
@@ -77,7 +80,7 @@ struct Shop {
     }
     BatchShipment Shipment(int parallelism) {
         return BatchShipment(
-            {*store, client.api, client.tokens, client.user, client.run_dir, client.clock, parallelism});
+            {*store, client.market, client.run_dir, client.user.user_name, client.clock, parallelism});
     }
 };
 
@@ -296,8 +299,8 @@ class ShippingTest : public QObject {
             }
         } clock(*shop.store);
         const QList<ShipmentOrder> waiting = shop.Waiting();
-        BatchShipment shipment({*shop.store, shop.client.api, shop.client.tokens, shop.client.user,
-                                shop.client.run_dir, clock, 1});
+        BatchShipment shipment(
+            {*shop.store, shop.client.market, shop.client.run_dir, shop.client.user.user_name, clock, 1});
         shipment.Run(waiting, {});
         QVERIFY(clock.done);
         QCOMPARE(shipment.AlreadyShipped(), QStringList{OrderNumber(1)});
@@ -408,7 +411,7 @@ class ShippingTest : public QObject {
                  QStringLiteral("老王"));
         WriteIni(client.run_dir.CarrierIni(), QStringLiteral("中通快递"), QStringLiteral("收件员"),
                  QStringLiteral("小李"));
-        const CarrierUpdate update = UpdateCarrierList(client.api, client.user, client.run_dir);
+        const CarrierUpdate update = UpdateCarrierList(client.market, client.run_dir);
         QVERIFY2(update.ok, qPrintable(update.error));
         QCOMPARE(update.written, 3);
         QCOMPARE(update.Text(),
@@ -428,8 +431,8 @@ class ShippingTest : public QObject {
         QVERIFY(before.open(QIODevice::ReadOnly));
         const QByteArray content = before.readAll();
         sim.Fault(QStringLiteral("error"));
-        QVERIFY(!UpdateCarrierList(client.api, client.user, client.run_dir).ok);
-        QVERIFY(!ApplyCarrierList(QString(), client.run_dir).ok);
+        QVERIFY(!UpdateCarrierList(client.market, client.run_dir).ok);
+        QVERIFY(!ApplyCarrierList(ReadCarrierList(QString()), client.run_dir).ok);
         QFile after(path);
         QVERIFY(after.open(QIODevice::ReadOnly));
         QCOMPARE(after.readAll(), content);

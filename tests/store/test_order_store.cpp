@@ -48,8 +48,9 @@ class OrderStoreTest : public QObject {
                                                QStringLiteral(" FROM [") + table.name + QLatin1Char(']'));
             QVERIFY2(cursor.Ok(), qPrintable(table.name + QLatin1Char(' ') + cursor.Error()));
         }
-        QCOMPARE(FindTable(QStringLiteral("订单详表"))->columns.size(), qsizetype(39));
+        QCOMPARE(FindTable(QStringLiteral("订单详表"))->columns.size(), qsizetype(41));
         QVERIFY(FindTable(QStringLiteral("订单详表"))->HasColumn(QStringLiteral("核单人")));
+        QVERIFY(FindTable(QStringLiteral("订单详表"))->HasColumn(QStringLiteral("平台")));
         QVERIFY(store->Query(QStringLiteral("select * from [拿货单查询] order by 供货商,宝贝简称,销售属性"))
                     .Ok());
     }
@@ -142,13 +143,24 @@ class OrderStoreTest : public QObject {
         // Met again, an order updates its row and keeps the columns the user set locally.
         QVERIFY(store->Execute(QStringLiteral(
             "UPDATE 订单详表 SET 快递单打印状态='已打印 2013-05-01 09:05:00' WHERE 订单号='1001'")));
-        QVERIFY(store->Execute(QStringLiteral("INSERT INTO 订单详表 (订单号, 买家留言) VALUES (?, ?) "
-                                              "ON CONFLICT(订单号) DO UPDATE SET 买家留言=excluded.买家留言"),
-                               {QStringLiteral("1001"), QStringLiteral("second")}));
-        RecordCursor cursor = store->Query(QStringLiteral("SELECT * FROM 订单详表"));
+        QVERIFY(store->Execute(
+            QStringLiteral("INSERT INTO 订单详表 (订单号, 买家留言) VALUES (?, ?) "
+                           "ON CONFLICT(平台, 店铺, 订单号) DO UPDATE SET 买家留言=excluded.买家留言"),
+            {QStringLiteral("1001"), QStringLiteral("second")}));
+        // The same number on another marketplace, or in another shop, is another order.
+        QVERIFY(
+            store->Append(QStringLiteral("订单详表"), {{QStringLiteral("订单号"), QStringLiteral("1001")},
+                                                       {QStringLiteral("平台"), QStringLiteral("taobao")}}));
+        QVERIFY(store->Append(QStringLiteral("订单详表"), {{QStringLiteral("订单号"), QStringLiteral("1001")},
+                                                           {QStringLiteral("店铺"), QStringLiteral("B")}}));
+        RecordCursor cursor = store->Query(QStringLiteral("SELECT * FROM 订单详表 ORDER BY ID"));
         QVERIFY(cursor.Next());
         QCOMPARE(cursor.Text(QStringLiteral("买家留言")), QStringLiteral("second"));
         QCOMPARE(cursor.Text(QStringLiteral("快递单打印状态")), QStringLiteral("已打印 2013-05-01 09:05:00"));
+        QCOMPARE(cursor.Text(QStringLiteral("平台")), kFirstMarketplace);
+        QCOMPARE(cursor.Text(QStringLiteral("店铺")), kOwnShop);
+        QVERIFY(cursor.Next());
+        QVERIFY(cursor.Next());
         QVERIFY(!cursor.Next());
     }
 
@@ -360,6 +372,9 @@ class OrderStoreTest : public QObject {
         QCOMPARE(cursor.Text(QStringLiteral("物流公司")), QStringLiteral("圆通速递"));
         QCOMPARE(cursor.Text(QStringLiteral("运单号")), QStringLiteral("YT1"));
         QCOMPARE(cursor.Text(QStringLiteral("卖家自定义1")), QStringLiteral("c1"));
+        // Every stored order is 1688's, of the store owner's shop.
+        QCOMPARE(cursor.Text(QStringLiteral("平台")), QStringLiteral("1688"));
+        QCOMPARE(cursor.Text(QStringLiteral("店铺")), QString());
         QVERIFY(cursor.Next());
         QCOMPARE(cursor.Text(QStringLiteral("订单号")), QStringLiteral("2"));
         QVERIFY(!cursor.Next());

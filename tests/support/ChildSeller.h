@@ -4,6 +4,7 @@
 // simulator's gateway from the command line, and everything a platform job needs.
 #include <QCoreApplication>
 
+#include "market/alibaba/AlibabaMarketplace.h"
 #include "store/OrderStore.h"
 #include "support/PlatformClient.h"
 
@@ -17,6 +18,7 @@ struct ChildSeller {
     oa::OpenApiClient api{http, endpoints};
     oa::TokenService tokens;
     oa::UserContext user;
+    oa::AlibabaMarketplace market{http, endpoints, tokens, user, run_dir};
     std::unique_ptr<oa::OrderStore> store;
 
     // usage: PROGRAM RUN_DIR GATEWAY

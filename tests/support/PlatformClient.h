@@ -15,6 +15,7 @@
 #include "config/Endpoints.h"
 #include "config/IniFile.h"
 #include "config/RunDirectory.h"
+#include "market/alibaba/AlibabaMarketplace.h"
 #include "platform/HttpClient.h"
 #include "platform/OpenApi.h"
 #include "platform/SharedCookieJar.h"
@@ -60,6 +61,7 @@ struct Client {
     OpenApiClient api{http, endpoints};
     TokenService tokens{http, endpoints, run_dir, clock, notifier};
     UserContext user;
+    AlibabaMarketplace market{http, endpoints, tokens, user, run_dir};
 
     explicit Client(const PlatformSim& sim) {
         network.setCookieJar(new SharedCookieJar);

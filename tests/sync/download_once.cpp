@@ -10,7 +10,7 @@ int main(int argc, char* argv[]) {
     ChildSeller seller(QCoreApplication::arguments());
     if (!seller.store) return 2;
     oa::OrderDownloader downloader(
-        {*seller.store, seller.api, seller.tokens, seller.user, seller.run_dir, seller.clock.Now(), 4});
+        {*seller.store, seller.market, seller.run_dir, seller.user.user_name, seller.clock.Now(), 4});
     const auto result = downloader.Run(false, {});
     std::printf("stored %d result %d\n", downloader.StoredCount(), static_cast<int>(result));
     return 0;

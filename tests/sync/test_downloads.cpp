@@ -65,8 +65,8 @@ struct Downloader {
     Downloader(Client& c, TestStores& stores) : client(c), store(stores.Open(Name())) {}
     QString Name() const { return client.run_dir.UserDatabase(client.user.user_name); }
     OrderDownloader::Context Context(int parallelism = 4) {
-        return {*store,         client.api,         client.tokens, client.user,
-                client.run_dir, client.clock.Now(), parallelism};
+        return {*store,     client.market, client.run_dir, client.user.user_name, client.clock.Now(),
+                parallelism};
     }
     OrderDownloader::Result Run(bool forced = false) {
         OrderDownloader downloader(Context());

@@ -2,13 +2,13 @@
 #include <QTest>
 
 #include "common/TextUtil.h"
+#include "market/alibaba/AlibabaOrders.h"
 #include "orders/OrderEdits.h"
 #include "orders/StyleNumber.h"
 #include "printing/TableExport.h"
 #include "printing/WaybillList.h"
 #include "store/OrderStore.h"
 #include "sync/OrderDownload.h"
-#include "sync/OrderFolding.h"
 #include "sync/OrderPageStore.h"
 #include "sync/fixture_orders.h"
 

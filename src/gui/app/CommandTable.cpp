@@ -4,6 +4,8 @@
 #include <QMenu>
 #include <QToolBar>
 
+#include "orders/OrderCommands.h"
+
 namespace oa {
 namespace {
 
@@ -16,6 +18,10 @@ void CommandTable::Build(QList<CommandRow> rows, QToolBar* tool_bar, QMenu* assi
                          QMenu* status_menu, const std::function<void(const CommandRow&)>& dispatch) {
     rows_ = std::move(rows);
     for (CommandRow& row : rows_) {
+        // A command over the checked rows takes its rule from the one table the command line reads too.
+        if (const OrderCommand* command = OrderCommandOfEntry(row.name);
+            command && row.open && !row.selection)
+            row.selection = &command->rule;
         if (row.selection && row.open) row.run = [dispatch, row] { dispatch(row); };
     }
     auto submenu = [status_menu](const QString& name) {

@@ -26,8 +26,9 @@ struct CommandRow {
     CommandPlace place;
     // What it does; none while the window behind it does not exist, and the entry is then unavailable.
     std::function<void()> run = {};
-    // A command over the checked rows instead: the rule it collects them by (with its message when nothing
-    // is collected) and the window it opens with them. The table makes run from these.
+    // A command over the checked rows instead: the window it opens with them, and the rule it collects them
+    // by (with its message when nothing is collected), which the command table of orders/OrderCommands gives
+    // by the entry's name unless the row names one. The table makes run from these.
     const SelectionRule* selection = nullptr;
     std::function<void(const SelectedOrders&)> open = {};
     QString tip = {};

@@ -15,6 +15,7 @@
 #include "platform/HttpClient.h"
 #include "platform/OpenApi.h"
 #include "printing/SellerMemo.h"
+#include "session/ShopSession.h"
 #include "store/OrderStore.h"
 #include "sync/OrderDetail.h"
 
@@ -78,14 +79,14 @@ void DetailEditController::UploadMemo() {
                               MessageButtons::kOkCancel, QStringLiteral("提示")) != 0)
         return;
     const QString memo = panel_.Text(QStringLiteral("卖家备注编辑框"));
-    SellerMemoClient client(session_.Http(), session_.endpoints);
-    const QString answer =
-        client.PlatformMemoUpdate(panel_.Text(QStringLiteral("订单号编辑框")), panel_.MemoFlag(), memo);
-    if (answer.contains(QLatin1String("true"))) {
+    Marketplace& market = session_.Shop().Market();
+    const MemoAnswer answer =
+        market.SetSellerMemo(panel_.Text(QStringLiteral("订单号编辑框")), panel_.MemoFlag(), memo);
+    if (answer == MemoAnswer::kDone) {
         boxes.OwnerMessageBox(QStringLiteral("修改卖家备注成功！"), MessageButtons::kOk,
                               QStringLiteral("提示："));
-    } else if (answer.contains(QLatin1String("false"))) {
-        boxes.OwnerMessageBox(kMemoLoginNeededText, MessageButtons::kOk, QStringLiteral("提示："));
+    } else if (answer == MemoAnswer::kNotLoggedIn) {
+        boxes.OwnerMessageBox(market.MemoLoginText(), MessageButtons::kOk, QStringLiteral("提示："));
         session_.ShowPlatformLogin();
     } else {
         // No answer at all (no network): the seller must not believe the platform has the memo.
@@ -102,9 +103,8 @@ void DetailEditController::ReloadRemarks() {
     const int row = CurrentRow();
     if (!store_ || row < 0) return;
     panel_.findChild<QPushButton*>(QStringLiteral("重新下载按钮"))->setEnabled(false);
-    OpenApiClient api(session_.Http(), session_.endpoints);
     const OrderDetail detail =
-        FetchOrderDetail(api, session_.Tokens(), session_.user, panel_.Text(QStringLiteral("订单号编辑框")));
+        session_.Shop().Market().Details({panel_.Text(QStringLiteral("订单号编辑框"))}, 1).value(0);
     OrderListModel& model = list_control_.CurrentModel();
     const qint64 id = model.RowId(row);
     const ReloadOutcome outcome = ApplyReloadedRemarks(*store_, id, detail);

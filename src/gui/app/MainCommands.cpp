@@ -34,6 +34,7 @@
 #include "orders/PrintStates.h"
 #include "platform/OpenApi.h"
 #include "refdata/CarrierListUpdate.h"
+#include "session/ShopSession.h"
 #include "store/OrderStore.h"
 #include "update/DesktopIntegration.h"
 
@@ -139,17 +140,14 @@ QList<CommandRow> MainWindow::Commands() {
          .tip = QStringLiteral("提供简单的快递单管理功能。")},
         {.name = QStringLiteral("打快递单"),
          .place = P::kToolBar,
-         .selection = &selection::PrintWaybills(),
          .open = print_waybills,
          .tip = QStringLiteral("打印快递单功能。")},
         {.name = QStringLiteral("打发货单"),
          .place = P::kToolBar,
-         .selection = &selection::PrintDeliveryNotes(),
          .open = print_notes,
          .tip = QStringLiteral("打印发货单功能。")},
         {.name = QStringLiteral("批量发货"),
          .place = P::kToolBar,
-         .selection = &selection::Ship(),
          .open = ship,
          .tip = QStringLiteral("批量发货功能。")},
         {.name = QStringLiteral("批量好评"),
@@ -179,7 +177,6 @@ QList<CommandRow> MainWindow::Commands() {
 
         {.name = QStringLiteral("导出货单"),
          .place = P::kAssistantMenu,
-         .selection = &selection::ExportPicking(),
          .open = OnSelection<PickingListWindow>(session_, this)},
         {.name = QStringLiteral("简称管理"),
          .place = P::kAssistantMenu,
@@ -304,35 +301,22 @@ QList<CommandRow> MainWindow::Commands() {
         {.name = QStringLiteral("发货单未打印"), .place = P::kStatusFlags, .run = flag(false, false)},
         {.name = QStringLiteral("打印快递单"),
          .place = P::kStatusMenu,
-         .selection = &selection::PrintWaybills(),
          .open = print_waybills,
          .key = Qt::ControlModifier | Qt::Key_D},
-        {.name = QStringLiteral("打印电子面单"),
-         .place = P::kStatusMenu,
-         .selection = &selection::PrintWaybills(),
-         .open = print_ewaybills},
+        {.name = QStringLiteral("打印电子面单"), .place = P::kStatusMenu, .open = print_ewaybills},
         {.name = QStringLiteral("回收单号"),
          .place = P::kStatusMenu,
-         .selection = &selection::RecycleEwaybills(),
          .open = [this](const SelectedOrders& selected) { RecycleEwaybills(selected); }},
-        {.name = QStringLiteral("打印发货单"),
-         .place = P::kStatusMenu,
-         .selection = &selection::PrintDeliveryNotes(),
-         .open = print_notes},
-        {.name = QStringLiteral("批量发货"),
-         .place = P::kStatusMenu,
-         .selection = &selection::Ship(),
-         .open = ship},
+        {.name = QStringLiteral("打印发货单"), .place = P::kStatusMenu, .open = print_notes},
+        {.name = QStringLiteral("批量发货"), .place = P::kStatusMenu, .open = ship},
         {.name = QStringLiteral("物流公司和订单号"),
          .place = P::kStatusBatch,
-         .selection = &selection::EditLogistics(),
          .open = OnSelection<BatchLogisticsWindow>(session_, this)},
         {.name = QStringLiteral("批量修改备注"),
          .place = P::kStatusBatch,
          .run = [this] { selected_.Clear(); }},
         {.name = QStringLiteral("删除选中交易"),
          .place = P::kStatusMenu,
-         .selection = &selection::Delete(),
          .open = [this](const SelectedOrders& selected) { DeleteSelected(selected); }},
     };
 }
@@ -411,10 +395,7 @@ void MainWindow::RecycleEwaybills(const SelectedOrders& selected) {
 }
 
 // Never wasted, never printed; said only when there was something to recycle.
-void MainWindow::RecycleRefundedEwaybills() {
-    if (!store_) return;
-    int recycled = 0;
-    const QStringList kept = EwaybillsOf(session_, *store_).RecycleRefunded(&recycled);
+void MainWindow::ReportRefundRecycling(int recycled, const QStringList& kept) {
     if (recycled > 0 || !kept.isEmpty())
         session_.message_boxes.Notify(
             RecycledText(QStringLiteral("退款订单的 %1 个电子面单号已回收。").arg(recycled), kept),
@@ -424,8 +405,7 @@ void MainWindow::RecycleRefundedEwaybills() {
 // "更新快递列表": the platform's carriers into the carrier file; the open windows keep their lists until they
 // are opened again.
 void MainWindow::UpdateCarriers() {
-    OpenApiClient api(session_.Http(), session_.endpoints);
-    const CarrierUpdate update = UpdateCarrierList(api, session_.user, session_.run_dir);
+    const CarrierUpdate update = session_.Shop().UpdateCarriers();
     if (!update.ok) {
         session_.message_boxes.IconMessageBox(QStringLiteral("快递公司信息没有更新：") + update.error,
                                               QStringLiteral("提示"), MessageButtons::kOk,

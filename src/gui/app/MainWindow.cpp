@@ -54,7 +54,8 @@ constexpr int kRefillIntervalMs = 30000;
 
 }  // namespace
 
-MainWindow::MainWindow(AppSession& session, QWidget* parent) : QMainWindow(parent), session_(session) {
+MainWindow::MainWindow(AppSession& session, QWidget* parent)
+    : QMainWindow(parent), session_(session), store_(session.Shop().store) {
     setWindowTitle(QStringLiteral("Ordivo订单助理"));
     setMinimumSize(kMainWindowMinimumSize);
     if (const QScreen* screen = this->screen())
@@ -450,13 +451,13 @@ void MainWindow::OpenRefundDownload() {
     RefundDownloadWindow window(session_, *store_, rows, this);
     window.exec();
     for (int row : window.RemovedRows()) lists_->List(OrderListId::kRefunding).RemoveRowAt(row);
-    RecycleRefundedEwaybills();
+    ReportRefundRecycling(window.Run().recycled, window.Run().kept);
     ApplyTimeFilter();
     UpdateTray();
 }
 
 void MainWindow::AutoDownloaded(const AutoDownloadRun& run) {
-    if (run.refunds) RecycleRefundedEwaybills();
+    if (run.refunds) ReportRefundRecycling(run.recycled, run.kept);
     RefillLists(false);
     UpdateTray();
     tray_->Report(run);

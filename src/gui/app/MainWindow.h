@@ -101,8 +101,8 @@ class MainWindow : public QMainWindow {
     void RecycleEwaybills(const SelectedOrders& selected);
     // "扫描验货发货": the packing bench window, made once and shown again.
     void OpenPackingStation();
-    // After a refund download: a refunded order's unshipped electronic waybill goes back to the carrier.
-    void RecycleRefundedEwaybills();
+    // After a refund run: what its recycling of the refunded orders' e-waybill numbers did.
+    void ReportRefundRecycling(int recycled, const QStringList& kept);
     void UpdateCarriers();
     void CreateShortcut();
     void OpenUrl(const QUrl& url);
@@ -128,7 +128,8 @@ class MainWindow : public QMainWindow {
     void Shutdown();
 
     AppSession& session_;
-    std::unique_ptr<OrderStore> store_;
+    // The shop session's connection: the window opens and closes it.
+    std::unique_ptr<OrderStore>& store_;
     OrderLists* lists_ = nullptr;
     OrderListsController* list_control_ = nullptr;
     DetailEditController* detail_control_ = nullptr;

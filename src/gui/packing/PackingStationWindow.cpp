@@ -25,6 +25,7 @@
 #include "packing/ShipmentQueue.h"
 #include "platform/OpenApi.h"
 #include "printing/PictureCache.h"
+#include "session/ShopSession.h"
 #include "sync/OrderDetail.h"
 
 namespace oa {
@@ -162,19 +163,9 @@ PackingStationWindow::PackingStationWindow(AppSession& session, OrderStore& stor
 PackingStationWindow::~PackingStationWindow() = default;
 
 PackingBench::Context PackingStationWindow::BenchContext() {
-    PackingBench::Context context{store_,
-                                  LoadStation(session_.run_dir, session_.user.user_name),
-                                  *session_.clock,
-                                  !label_only_->isChecked(),
-                                  {}};
-    // A refund the platform knows before the next download: asked for while online.
-    if (!session_.user.access_token.isEmpty()) {
-        context.platform_details = [this](const QStringList& numbers) {
-            OpenApiClient api(session_.Http(), session_.endpoints);
-            return FetchOrderDetails(api, session_.Tokens(), session_.user, numbers, 4);
-        };
-    }
-    return context;
+    // A refund the marketplace knows before the next download: asked for while online.
+    return session_.Shop().BenchContext(store_, !label_only_->isChecked(),
+                                        !session_.user.access_token.isEmpty());
 }
 
 void PackingStationWindow::showEvent(QShowEvent* event) {

@@ -24,6 +24,7 @@
 #include "orders/OrderListModel.h"
 #include "platform/HttpClient.h"
 #include "printing/SenderProfiles.h"
+#include "session/ShopSession.h"
 #include "store/OrderStore.h"
 
 namespace oa {
@@ -176,6 +177,13 @@ bool EwaybillPrintWindow::Print() {
     UserSettings settings(session_.run_dir, session_.user.user_name);
     settings.SetMergeWaybills(merge_->isChecked());
     settings.Save();
+    const QString unanswered = session_.Shop().UpdateMemos(run.orders, [this, &boxes] {
+        boxes.OwnerMessageBox(session_.Shop().Market().MemoLoginText(), MessageButtons::kOk,
+                              QStringLiteral("提示："));
+        session_.ShowPlatformLogin();
+    });
+    if (!unanswered.isEmpty())
+        boxes.OwnerMessageBox(unanswered, MessageButtons::kOk, QStringLiteral("提示："));
     if (!failures.isEmpty())
         boxes.IconMessageBox(QStringLiteral("以下订单没有取到单号，没有打印：\r\n") + failures,
                              QStringLiteral("提示"), MessageButtons::kOk, MessageIcon::kWarning);

@@ -32,6 +32,7 @@
 #include "printing/SenderProfiles.h"
 #include "printing/WaybillJob.h"
 #include "printing/WaybillTemplates.h"
+#include "session/ShopSession.h"
 #include "store/OrderStore.h"
 
 namespace oa {
@@ -314,33 +315,20 @@ void WaybillPrintWindow::ShowProgress(int done, int total) {
 }
 
 void WaybillPrintWindow::UpdateMemos(const QList<WaybillOrder>& printed) {
-    if (!settings_.update_memo) return;
-    const int count = static_cast<int>(printed.size());
-    SellerMemoClient memos(session_.Http(), session_.endpoints);
-    QStringList unanswered;
-    for (int i = 0; i < count; ++i) {
-        progress_text_->setText(QStringLiteral("共%1条，正在修改备注：第%2条").arg(count).arg(i + 1));
-        const WaybillOrder& order = printed[i];
-        const MemoAnswer answer = memos.UpdateAfterPrint(
-            order.order_number, order.memo, order.carrier, order.waybill_number, [this] {
-                session_.message_boxes.OwnerMessageBox(kMemoLoginNeededText, MessageButtons::kOk,
-                                                       QStringLiteral("提示："));
-                session_.ShowPlatformLogin();
-            });
-        if (answer == MemoAnswer::kNoAnswer) unanswered.append(order.order_number);
-        progress_bar_->setValue((i + 1) * 100 / count);
-        QApplication::processEvents();
-    }
-    // As the detail panel says it: without an answer the memo may not be on the platform.
-    if (!unanswered.isEmpty()) {
-        QString text =
-            QStringLiteral(
-                "以下订单的卖家备注没有改上：没有收到平台的回答，请检查网络后在订单详情里重新上传。\r\n") +
-            unanswered.join(QStringLiteral("\r\n"));
-        if (!session_.Http().LastFailure().isEmpty())
-            text += QStringLiteral("\r\n") + session_.Http().LastFailure();
-        session_.message_boxes.OwnerMessageBox(text, MessageButtons::kOk, QStringLiteral("提示："));
-    }
+    const QString unanswered = session_.Shop().UpdateMemos(
+        printed,
+        [this] {
+            session_.message_boxes.OwnerMessageBox(session_.Shop().Market().MemoLoginText(),
+                                                   MessageButtons::kOk, QStringLiteral("提示："));
+            session_.ShowPlatformLogin();
+        },
+        [this](int done, int total) {
+            progress_text_->setText(QStringLiteral("共%1条，正在修改备注：第%2条").arg(total).arg(done));
+            progress_bar_->setValue(done * 100 / total);
+            QApplication::processEvents();
+        });
+    if (!unanswered.isEmpty())
+        session_.message_boxes.OwnerMessageBox(unanswered, MessageButtons::kOk, QStringLiteral("提示："));
 }
 
 }  // namespace oa

@@ -18,6 +18,7 @@
 #include "gui/shell/AppSession.h"
 #include "gui/shell/Named.h"
 #include "platform/OpenApi.h"
+#include "session/ShopSession.h"
 #include "store/OrderStore.h"
 
 namespace oa {
@@ -196,8 +197,7 @@ void ProductShortNameWindow::Download(bool replace) {
     progress_->setValue(0);
     progress_->setVisible(true);
     progress_text_->setVisible(true);
-    OpenApiClient api(session_.Http(), session_.endpoints);
-    OfferDownload download(api, session_.Tokens(), session_.user, store_);
+    OfferDownload download(session_.Shop().Market(), store_);
     const OfferDownload::Result result = download.Run(replace, [this](int done, int total) {
         progress_->setValue(done * 100 / total);
         progress_text_->setText(QStringLiteral("共：%1条，已下载：%2条").arg(total).arg(done));

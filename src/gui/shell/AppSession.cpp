@@ -10,6 +10,8 @@
 #include "platform/HttpClient.h"
 #include "platform/SharedCookieJar.h"
 #include "platform/TokenService.h"
+#include "session/ShopSession.h"
+#include "store/OrderStore.h"
 
 namespace oa {
 
@@ -18,6 +20,7 @@ AppSession::AppSession() : cookie_jar_(new SharedCookieJar) {
 }
 
 AppSession::~AppSession() {
+    shop_.reset();
     // Browser pages must go before their profile.
     delete platform_login_.data();
     cookie_bridge_.reset();
@@ -35,6 +38,11 @@ HttpClient& AppSession::Http() {
 TokenService& AppSession::Tokens() {
     if (!tokens_) tokens_ = std::make_unique<TokenService>(Http(), endpoints, run_dir, *clock, message_boxes);
     return *tokens_;
+}
+
+ShopSession& AppSession::Shop() {
+    if (!shop_) shop_ = std::make_unique<ShopSession>(run_dir, endpoints, Http(), Tokens(), user, *clock);
+    return *shop_;
 }
 
 AccountService& AppSession::Accounts() {

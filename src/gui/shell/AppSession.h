@@ -23,6 +23,7 @@ class BrowserWindows;
 class TokenService;
 class HttpClient;
 class SharedCookieJar;
+class ShopSession;
 
 // The process-wide objects. The program entry owns one and hands it to the windows it opens; nothing
 // of it is global, so a test builds its own with a fixed clock and an answering message box helper.
@@ -70,6 +71,8 @@ class AppSession {
     // Token life and the account rules, made when first needed from the settings then in force.
     TokenService& Tokens();
     AccountService& Accounts();
+    // The signed-in seller's shop: its store, marketplace and runs, made when first needed.
+    ShopSession& Shop();
     // The platform login window: opened without waiting, or brought to the front when already open. Null,
     // after a message saying why, when the browser cannot be loaded.
     QWidget* ShowPlatformLogin();
@@ -82,6 +85,7 @@ class AppSession {
     std::unique_ptr<BrowserCookieBridge> cookie_bridge_;
     std::unique_ptr<BrowserWindows> browser_;
     QPointer<QWidget> platform_login_;
+    std::unique_ptr<ShopSession> shop_;  // last: it holds on to the transports and tokens above
 };
 
 }  // namespace oa

@@ -14,6 +14,7 @@
 #include "gui/shell/Named.h"
 #include "orders/CommandDispatcher.h"
 #include "platform/OpenApi.h"
+#include "session/ShopSession.h"
 
 namespace oa {
 
@@ -70,9 +71,7 @@ void BatchShipWindow::Ship() {
     }
     running_ = true;
     button_->setEnabled(false);
-    OpenApiClient api(session_.Http(), session_.endpoints);
-    BatchShipment shipment({store_, api, session_.Tokens(), session_.user, session_.run_dir, *session_.clock,
-                            ShipmentSettings::Load(session_.run_dir).parallelism});
+    BatchShipment shipment(session_.Shop().ShipmentContext(store_));
     shipment.Run(orders_, [this](const ShipmentProgress& progress) {
         progress_->setValue(progress.done * 100 / std::max(1, progress.total));
         label_->setText(progress.Text());

@@ -6,27 +6,24 @@
 #include <QTimer>
 #include <functional>
 
+#include "session/BackgroundRuns.h"
+
+class QThread;
+
 namespace oa {
 
 class AppSession;
 
-// What one automatic run did.
-struct AutoDownloadRun {
-    bool ok = true;
-    QString why;                // the failure, as the tray's tip says it
-    int new_orders = 0;         // orders the store did not hold before the run
-    bool refunds = false;       // the refund download ran too
-    int failures_in_a_row = 0;  // this run included
-};
-
 // "自动下载订单": the normal order download, and every fourth time the refund download, run by a timer
-// without their windows, on a store connection of their own. A run never starts while `busy` says another
-// download, a print run or a shipment is going; it waits and tries again shortly. The wait for the next run
-// starts when a run ends, and again after a download by hand.
+// without their windows, on a thread with transports and a store connection of its own (the window stays
+// responsive; a renewed token comes back to the session when the run ends). A run never starts while `busy`
+// says another download, a print run or a shipment is going; it waits and tries again shortly. The wait for
+// the next run starts when a run ends, and again after a download by hand.
 class AutoDownload : public QObject {
     Q_OBJECT
   public:
     AutoDownload(AppSession& session, std::function<bool()> busy, QObject* parent = nullptr);
+    ~AutoDownload() override;
 
     // Reads the setting: starts the timer with its interval, or stops it when the setting is off.
     void Apply();
@@ -44,9 +41,10 @@ class AutoDownload : public QObject {
     void Finished(const AutoDownloadRun& run);
 
   private:
-    AutoDownloadRun RunOnce(bool refunds);
+    void Ended(AutoDownloadRun run);
 
     AppSession& session_;
+    QThread* worker_ = nullptr;
     std::function<bool()> busy_;
     QTimer timer_;
     int interval_ms_ = 0;

@@ -69,9 +69,8 @@ OrderDownloadWindow::OrderDownloadWindow(AppSession& session, bool forced, QWidg
     resize(420, 180);
     // A connection of its own on the user's store, beside the main window's.
     QString error;
-    store_ = OpenUserStore(session_.run_dir, session_.user.user_name, &error);
+    store_ = session_.Shop().OpenStore(&error);
     if (!store_) phase_->setText(QStringLiteral("订单数据库打不开：") + error);
-    api_ = std::make_unique<OpenApiClient>(session_.Http(), session_.endpoints);
     connect(button_, &QPushButton::clicked, this, [this] {
         const QString caption = button_->text();
         if (caption == QStringLiteral("确定") || caption == QStringLiteral("正在下载...")) {
@@ -94,16 +93,14 @@ void OrderDownloadWindow::Start() {
     running_ = true;
     button_->setText(QStringLiteral("正在下载..."));
     button_->setEnabled(false);
-    OrderDownloader downloader({*store_, *api_, session_.Tokens(), session_.user, session_.run_dir,
-                                session_.clock->Now(), DownloadParallelism(session_)});
     const DownloadProgress progress =
         WindowProgress([this](const QString& text) { phase_->setText(text); }, counter_, progress_);
-    const OrderDownloader::Result result = downloader.RunRenewing(forced_, progress);
+    const DownloadRun run = session_.Shop().Download(*store_, forced_, progress);
     running_ = false;
     // A call stopped at its deadline or size limit says so beside the phase.
-    if (result == OrderDownloader::Result::kStoppedEarly && !session_.Http().LastFailure().isEmpty())
-        phase_->setText(phase_->text() + QLatin1Char('\n') + session_.Http().LastFailure());
-    if (result == OrderDownloader::Result::kFirstPageFailed) {
+    if (run.result == OrderDownloader::Result::kStoppedEarly && !run.transport.isEmpty())
+        phase_->setText(phase_->text() + QLatin1Char('\n') + run.transport);
+    if (run.result == OrderDownloader::Result::kFirstPageFailed) {
         session_.message_boxes.OwnerMessageBox(kFirstPageRefusedText, MessageButtons::kOk,
                                                QStringLiteral("提示！"));
         accept();
@@ -133,7 +130,6 @@ RefundDownloadWindow::RefundDownloadWindow(AppSession& session, OrderStore& stor
                             static_cast<QWidget*>(progress_), static_cast<QWidget*>(button_)})
         layout->addWidget(widget);
     resize(420, 260);
-    api_ = std::make_unique<OpenApiClient>(session_.Http(), session_.endpoints);
     connect(button_, &QPushButton::clicked, this, [this] {
         const QString caption = button_->text();
         if (caption == QStringLiteral("确定") || caption == QStringLiteral("正在下载...")) {
@@ -157,18 +153,15 @@ void RefundDownloadWindow::Start() {
     button_->setEnabled(false);
     phase_->setPlainText(QStringLiteral("正在查找订单，请稍后...\r\n"));
     progress_->setVisible(true);
-    RefundDownloader downloader({store_, *api_, session_.Tokens(), session_.user, session_.run_dir,
-                                 session_.clock->Now(), DownloadParallelism(session_)});
     DownloadProgress progress =
         WindowProgress([this](const QString& text) { phase_->setPlainText(text); }, counter_, progress_);
     progress.append_phase = [this](const QString& text) {
         phase_->setPlainText(phase_->toPlainText() + text);
     };
-    removed_ = downloader.Recheck(rows_, progress);
     // The bar stays up while the pages come, as it was during the re-check.
-    const RefundDownloader::Result result = downloader.Download(progress);
+    run_ = session_.Shop().Refunds(store_, rows_, progress);
     running_ = false;
-    if (result == RefundDownloader::Result::kFirstCallFailed) {
+    if (run_.result == RefundDownloader::Result::kFirstCallFailed) {
         // The window stays as it is and can only be closed by its title bar.
         session_.message_boxes.OwnerMessageBox(QStringLiteral("下载订单失败"), MessageButtons::kOk,
                                                QStringLiteral("失败"));

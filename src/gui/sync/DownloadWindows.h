@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "sync/RefundDownload.h"
+#include "session/ShopSession.h"
 
 class QLabel;
 class QProgressBar;
@@ -13,7 +13,6 @@ class QTextEdit;
 namespace oa {
 
 class AppSession;
-class OpenApiClient;
 class OrderStore;
 
 // "订单下载": the order download in normal ("开始下载") or forced ("强制下载") mode, on a store connection
@@ -35,7 +34,6 @@ class OrderDownloadWindow : public QDialog {
     bool forced_;
     bool running_ = false;
     std::unique_ptr<OrderStore> store_;
-    std::unique_ptr<OpenApiClient> api_;
     QLabel* phase_;
     QLabel* counter_;
     QProgressBar* progress_;
@@ -52,7 +50,9 @@ class RefundDownloadWindow : public QDialog {
 
     void Start();
     // Positions of the refund list's rows that were finished and removed from the store, highest first.
-    const QList<int>& RemovedRows() const { return removed_; }
+    const QList<int>& RemovedRows() const { return run_.removed; }
+    // The whole run, with the e-waybill numbers it recycled.
+    const RefundRun& Run() const { return run_; }
 
   protected:
     void reject() override;
@@ -61,9 +61,8 @@ class RefundDownloadWindow : public QDialog {
     AppSession& session_;
     OrderStore& store_;
     QList<RefundDownloader::Row> rows_;
-    QList<int> removed_;
+    RefundRun run_;
     bool running_ = false;
-    std::unique_ptr<OpenApiClient> api_;
     QTextEdit* phase_;
     QLabel* counter_;
     QProgressBar* progress_;
