@@ -12,6 +12,8 @@ PACKAGES=(
     mariadb-server mariadb-plugin-mroonga openssl fonts-noto-cjk xvfb xauth libgl1-mesa-dri poppler-utils zbar-tools xlsx2csv cups-daemon cups-client
     # a private session bus for the desktop-notice test
     dbus-daemon
+    # the install test validates the software-centre metainfo
+    appstream
     # the thermal label queue: CUPS's Zebra ZPL driver (rastertolabel) and the PDF rasteriser it needs
     cups cups-filters
 )

@@ -18,50 +18,41 @@
 
 namespace {
 
+// Sellers read Chinese: the usage is Chinese, the command words and options stay as typed.
 const char* const kUsage =
-    "usage: orderassistant-cli [--root DIR] --user NAME [--password-file FILE] COMMAND [options]\n"
-    "commands:\n"
-    "  status                                   the orders of each tab\n"
-    "  download [--forced]                      download the paid orders\n"
-    "  refunds                                  re-check refunds and download the refund orders\n"
-    "  print waybills --printer NAME [--template NAME] [--merge] [--start NUMBER --step N] [--reprint] "
-    "[ORDERS]\n"
-    "                                           the template last printed with unless --template\n"
-    "  print notes --printer NAME [--merge] [--pictures|--plain] [--reprint] [ORDERS]\n"
-    "                                           orders printed before are left out unless --reprint\n"
-    "  print picking --printer NAME [ORDERS]\n"
-    "  print ewaybills [--carrier CODE] [--printer NAME] [--merge] [--reapply] [--reprint] [ORDERS]\n"
-    "                                           electronic waybills: numbers from the carrier's service, "
-    "labels\n"
-    "                                           on the carrier's label printer unless --printer; --reapply "
-    "recycles\n"
-    "                                           the numbers held and applies for new ones\n"
-    "  ewaybill balance                         each e-waybill branch: code, name, balance, allocated, "
-    "cancelled\n"
-    "  ewaybill cancel [--printed] [ORDERS]     recycle the electronic waybill numbers of unshipped orders;\n"
-    "                                           labels printed already only with --printed\n"
-    "  ship [--unprinted] [ORDERS]              report the orders with a carrier as shipped; an electronic\n"
-    "                                           waybill whose label never printed only with --unprinted\n"
-    "  export orders|picking --format xlsx|csv --output FILE [ORDERS]\n"
-    "  render TEMPLATE DATABASE OUTPUT.pdf      a report template over a database, to PDF (no --user "
-    "needed)\n"
-    "  store show                               where the user's orders live (no password needed for store)\n"
-    "  store use local|PROFILE                  keep them in the local file, or in the MariaDB database of "
-    "a\n"
-    "                                           profile of 服务器.ini (checked first)\n"
-    "  store copy to-shared|to-local PROFILE    copy the orders between the local file and that database\n"
-    "  store init PROFILE --admin-user NAME --admin-password-file FILE\n"
-    "                                           the administrator's step: make or upgrade the profile's "
-    "database\n"
-    "                                           and give its user the stations' rights there alone (no "
-    "--user)\n"
-    "  update                                   install the newer signed version the update folder offers "
-    "(no --user)\n"
-    "ORDERS: --orders N1,N2,... or --tab waiting|refunding|shipped|held|succeeded|closed|partly (default "
-    "waiting)\n"
-    "The password is the one the program remembers for the user unless --password-file gives one (- reads\n"
-    "it from standard input). --version prints the version.\n"
-    "Memos on the platform are not updated: that needs the platform login of the window.\n";
+    "用法：orderassistant-cli [--root 目录] --user 用户名 [--password-file 文件] 命令 [选项]\n"
+    "命令：\n"
+    "  status                                   各页的订单数\n"
+    "  download [--forced]                      下载已付款的订单（--forced：强制下载三年内的订单）\n"
+    "  refunds                                  核对退款订单并下载退货订单\n"
+    "  print waybills --printer 打印机 [--template 模板] [--merge] [--start 单号 --step N] [--reprint] [订单]\n"
+    "                                           打印快递单；不给 --template 时用上次的模板\n"
+    "  print notes --printer 打印机 [--merge] [--pictures|--plain] [--reprint] [订单]\n"
+    "                                           打印发货单；打印过的订单跳过，除非给出 --reprint\n"
+    "  print picking --printer 打印机 [订单]       打印拿货单\n"
+    "  print ewaybills [--carrier 代码] [--printer 打印机] [--merge] [--reapply] [--reprint] [订单]\n"
+    "                                           打印电子面单：单号从快递公司的服务取得，默认用该快递公司\n"
+    "                                           设置的标签打印机；--reapply 回收已有单号后重新取号\n"
+    "  ewaybill balance                         各电子面单网点：代码、名称、余额、已分配、已回收\n"
+    "  ewaybill cancel [--printed] [订单]        回收未发货订单的电子面单号；已打印的只在给出 --printed 时回收\n"
+    "  ship [--unprinted] [订单]                 把有快递公司的订单报为已发货；电子面单没有打印的订单\n"
+    "                                           只在给出 --unprinted 时发货\n"
+    "  export orders|picking --format xlsx|csv --output 文件 [订单]\n"
+    "                                           导出订单或拿货单\n"
+    "  render 模板 数据库 输出.pdf                用报表模板把数据库输出成 PDF（不需要 --user）\n"
+    "  store show                               订单存在哪里（store 命令不需要密码）\n"
+    "  store use local|服务器配置                订单存在本机文件，或存在 服务器.ini 里某个配置的 MariaDB\n"
+    "                                           数据库（先检查能否连上）\n"
+    "  store copy to-shared|to-local 服务器配置   在本机文件和该数据库之间复制订单\n"
+    "  store init 服务器配置 --admin-user 用户名 --admin-password-file 文件\n"
+    "                                           管理员的一步：建立或升级该配置的数据库，并只在那里给工作站\n"
+    "                                           用户权限（不需要 --user）\n"
+    "  update                                   安装升级目录里更新的、有签名的版本（不需要 --user）\n"
+    "订单：--orders 单号1,单号2,... 或 --tab waiting|refunding|shipped|held|succeeded|closed|partly\n"
+    "      （默认 waiting，待发货）\n"
+    "密码：不给 --password-file 时用程序为该用户记住的密码（- 表示从标准输入读取）。--version 显示版本。\n"
+    "打印快递单或电子面单后，设置里选了“打印完成后自动修改订单备注”时，和窗口一样修改卖家备注；需要平台网页\n"
+    "登录（窗口里的内置浏览器）的备注会列出来，不修改。\n";
 
 int Usage(const QString& problem) {
     if (!problem.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(problem));
@@ -127,7 +118,7 @@ int main(int argc, char* argv[]) {
     }
     if (words.isEmpty()) return Usage({});
     if (words[0] == QLatin1String("render")) {
-        if (words.size() != 4) return Usage(QStringLiteral("render TEMPLATE DATABASE OUTPUT.pdf"));
+        if (words.size() != 4) return Usage(QStringLiteral("用法：render 模板 数据库 输出.pdf"));
         oa::ReportDocument report;
         report.SetConnection(words[2]);
         if (!report.LoadFromFile(words[1]) || !report.RenderToPdf(words[3])) {
@@ -152,7 +143,7 @@ int main(int argc, char* argv[]) {
                                                                 QGuiApplication::applicationDirPath()));
     if (words[0] == QLatin1String("store") && words.value(1) == QLatin1String("init")) {
         if (words.size() != 3 || !parser.isSet(admin_user) || !parser.isSet(admin_password_file))
-            return Usage(QStringLiteral("store init PROFILE --admin-user NAME --admin-password-file FILE"));
+            return Usage(QStringLiteral("用法：store init 服务器配置 --admin-user 用户名 --admin-password-file 文件"));
         QString admin_password;
         if (!oa::ReadSecretFile(parser.value(admin_password_file), &admin_password, &error)) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
@@ -160,7 +151,7 @@ int main(int argc, char* argv[]) {
         }
         return oa::RunStoreInit(run_dir, words[2], parser.value(admin_user), admin_password);
     }
-    if (!parser.isSet(user)) return Usage(QStringLiteral("--user is needed"));
+    if (!parser.isSet(user)) return Usage(QStringLiteral("需要 --user 用户名"));
     if (words[0] == QLatin1String("store"))
         return oa::RunStore(run_dir, parser.value(user).trimmed(), words.mid(1));
     QString password;
@@ -178,24 +169,24 @@ int main(int argc, char* argv[]) {
                                           QStringLiteral("refunds"), QStringLiteral("print"),
                                           QStringLiteral("ship"),    QStringLiteral("export"),
                                           QStringLiteral("ewaybill")};
-    if (!kCommands.contains(command)) return Usage(QStringLiteral("unknown command ") + command);
+    if (!kCommands.contains(command)) return Usage(QStringLiteral("没有这个命令：") + command);
     if (command == QLatin1String("print")) {
         if (!QStringList{QStringLiteral("waybills"), QStringLiteral("notes"), QStringLiteral("picking"),
                          QStringLiteral("ewaybills")}
                  .contains(kind))
-            return Usage(QStringLiteral("print waybills|notes|picking|ewaybills"));
+            return Usage(QStringLiteral("用法：print waybills|notes|picking|ewaybills"));
         if (!parser.isSet(printer) && kind != QLatin1String("ewaybills"))
-            return Usage(QStringLiteral("--printer is needed"));
+            return Usage(QStringLiteral("需要 --printer 打印机"));
         if (parser.isSet(pictures) && parser.isSet(plain))
-            return Usage(QStringLiteral("--pictures or --plain, not both"));
+            return Usage(QStringLiteral("--pictures 和 --plain 只能给一个"));
     }
     if (command == QLatin1String("ewaybill") && kind != QLatin1String("balance") &&
         kind != QLatin1String("cancel"))
-        return Usage(QStringLiteral("ewaybill balance|cancel"));
+        return Usage(QStringLiteral("用法：ewaybill balance|cancel"));
     if (command == QLatin1String("export") &&
         ((kind != QLatin1String("picking") && kind != QLatin1String("orders")) || !parser.isSet(output) ||
          !QStringList{QStringLiteral("xlsx"), QStringLiteral("csv")}.contains(parser.value(format))))
-        return Usage(QStringLiteral("export orders|picking --format xlsx|csv --output FILE"));
+        return Usage(QStringLiteral("用法：export orders|picking --format xlsx|csv --output 文件"));
 
     oa::CliSession session(run_dir, parser.value(user).trimmed());
     if (!session.Open(password, &error)) {
@@ -225,6 +216,6 @@ int main(int argc, char* argv[]) {
     request.carrier = parser.value(carrier).trimmed();
     request.reapply = parser.isSet(reapply);
     if (parser.isSet(pictures) || parser.isSet(plain)) request.pictures = parser.isSet(pictures);
-    if (request.step < 1) return Usage(QStringLiteral("--step is a whole number from 1"));
+    if (request.step < 1) return Usage(QStringLiteral("--step 是从 1 起的整数"));
     return oa::RunPrint(session, selection, request);
 }

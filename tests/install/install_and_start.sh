@@ -23,11 +23,24 @@ for file in bin/orderassistant bin/orderassistant-updater lib/orderassistant/lib
     share/orderassistant/配置文件/Database.db \
     share/orderassistant/配置文件/拿货单.grf share/orderassistant/快递模板/快递公司.ini \
     share/applications/orderassistant.desktop share/icons/hicolor/256x256/apps/orderassistant.png \
+    share/metainfo/com.ordivo.OrderAssistant.metainfo.xml share/man/man1/orderassistant.1.gz \
+    share/man/man1/orderassistant-cli.1.gz share/man/man1/orderassistant-updater.1.gz \
     lib/systemd/user/orderassistant-download@.service lib/systemd/user/orderassistant-download@.timer; do
     [ -e "$scratch/prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 grep -qx 'Name=Ordivo订单助理' "$scratch/prefix/share/applications/orderassistant.desktop" || {
     echo "the launcher lacks its Chinese name"; exit 1; }
+# Desktops match the running window to its launcher by the window's class, which Qt takes from the
+# application's name.
+grep -qx 'StartupWMClass=OrderAssistant' "$scratch/prefix/share/applications/orderassistant.desktop" || {
+    echo "the launcher names another window class"; exit 1; }
+if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net "$scratch/prefix/share/metainfo/com.ordivo.OrderAssistant.metainfo.xml" \
+        >"$scratch/appstream.log" 2>&1 || { cat "$scratch/appstream.log"; echo "the metainfo is not valid"; exit 1; }
+fi
+# The command line's page is its own usage.
+gzip -dc "$scratch/prefix/share/man/man1/orderassistant-cli.1.gz" | grep -q 'print waybills' || {
+    echo "the command line's manual page lacks its commands"; exit 1; }
 grep -qx 'ExecStart=orderassistant-cli --user %I download' \
     "$scratch/prefix/lib/systemd/user/orderassistant-download@.service" || {
     echo "the download service does not run the command line's download"; exit 1; }
