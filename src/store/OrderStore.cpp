@@ -228,6 +228,18 @@ int OrderStore::Version() {
     return maria_ ? MariaDbSchemaVersion(*maria_) : SchemaVersion(database_);
 }
 
+bool OrderStore::CheckWhole(QString* problem) {
+    RecordCursor check = Query(maria_ ? QStringLiteral("SELECT 'ok'") : QStringLiteral("PRAGMA quick_check"));
+    if (!check.Next()) {
+        *problem = check.Error().isEmpty() ? LastError() : check.Error();
+        return false;
+    }
+    const QString answer = check.ValueAt(0).toString();
+    if (answer == QLatin1String("ok")) return true;
+    *problem = answer;
+    return false;
+}
+
 QString OrderStore::Dialect(const QString& sql) const {
     return maria_ ? ToMariaDbSql(sql, MariaDbDerivedTables()) : sql;
 }

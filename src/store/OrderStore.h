@@ -74,6 +74,9 @@ class OrderStore {
     // A transaction of this connection is open: work that may run from an event (a claim's renewal) waits.
     bool InTransaction() const { return in_transaction_; }
     int Version();
+    // Whether the store is whole: SQLite checks its file (quick_check); a shared store answers, its server
+    // keeps its own files whole. False with what was found.
+    bool CheckWhole(QString* problem);
     QString LastError() const { return last_error_; }
     // True when the last failure may pass if the work is tried again whole (see RetryStoreWork): the shared
     // store's connection lost, a deadlock or a lock wait time-out; the file busy past its timeout.

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "config/IniFile.h"
+#include "config/LastRun.h"
 #include "config/RunDirectory.h"
 
 using namespace oa;
@@ -113,6 +114,30 @@ class RunDirectoryTest : public QObject {
         QVERIFY(ChooseRunDirectory({QStringLiteral("oa"), QStringLiteral("--root")}, exe, QString(), &error)
                     .Root()
                     .isEmpty());
+    }
+
+    // A run that ends cleanly leaves no mark; one that was killed leaves it, and the next start says so, with
+    // the log's place and the store's state.
+    void aKilledRunIsToldAtTheNextStart() {
+        QTemporaryDir dir;
+        const RunDirectory run(dir.path());
+        QVERIFY(QDir().mkpath(run.ConfigDir()));
+        {
+            const LastRun first(run);
+            QVERIFY(!first.EndedUnexpectedly());
+            QVERIFY(QFile::exists(run.ConfigDir() + QStringLiteral("运行中")));
+        }
+        QVERIFY(!QFile::exists(run.ConfigDir() + QStringLiteral("运行中")));
+        QVERIFY(!LastRun(run).EndedUnexpectedly());
+        // Killed: the mark stays behind.
+        QFile mark(run.ConfigDir() + QStringLiteral("运行中"));
+        QVERIFY(mark.open(QIODevice::WriteOnly));
+        mark.close();
+        const LastRun next(run);
+        QVERIFY(next.EndedUnexpectedly());
+        QVERIFY(next.Notice(true, {}).contains(next.LogPath()));
+        QVERIFY(next.Notice(true, {}).contains(QStringLiteral("没有订单丢失")));
+        QVERIFY(next.Notice(false, QStringLiteral("page 3 is corrupt")).contains(QStringLiteral("page 3")));
     }
 };
 

@@ -28,6 +28,7 @@
 #include "common/DateTimeText.h"
 #include "config/DownloadSettings.h"
 #include "config/IniFile.h"
+#include "config/LastRun.h"
 #include "gui/app/DetailPanel.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/ShopTray.h"
@@ -367,6 +368,25 @@ class OrderWindowTest : public QObject {
         QVERIFY(f.messages[1].text.contains(QStringLiteral("550001")));
         QTRY_COMPARE_WITH_TIMEOUT(printers_->Jobs().size(), qsizetype(3), 15000);
     }
+    // A run that was killed: the main window checks the store and says so once, with the log's place; the
+    // next main window of the same run says nothing.
+    void aKilledRunIsToldOnceWithTheStoreChecked() {
+        Fixture f;
+        QFile mark(f.session.run_dir.ConfigDir() + QStringLiteral("运行中"));
+        QVERIFY(mark.open(QIODevice::WriteOnly));
+        mark.close();
+        const LastRun last_run(f.session.run_dir);
+        f.session.last_run = &last_run;
+        {
+            MainWindow main(f.session);
+            QCOMPARE(f.messages.size(), 1);
+            QVERIFY(f.messages.front().text.contains(QStringLiteral("没有订单丢失")));
+            QVERIFY(f.messages.front().text.contains(last_run.LogPath()));
+        }
+        MainWindow again(f.session);
+        QCOMPARE(f.messages.size(), 1);
+    }
+
     void statusEntriesMoveRows() {
         Fixture f;
         MainWindow main(f.session);

@@ -23,6 +23,7 @@
 
 #include "config/CarrierFile.h"
 #include "config/GlobalSettings.h"
+#include "config/LastRun.h"
 #include "gui/app/DetailEditController.h"
 #include "gui/app/DetailPanel.h"
 #include "gui/app/MainLayout.h"
@@ -225,8 +226,18 @@ void MainWindow::OpenStore() {
     const bool shared = store_ && store_->Shared();
     setWindowTitle(shared ? QStringLiteral("Ordivo订单助理 — ") + station : QStringLiteral("Ordivo订单助理"));
     if (store_) SettleStationStart(*store_, station);
+    TellAboutLastRun();
     list_control_->SetStore(store_.get());
     detail_control_->SetStore(store_.get());
+}
+
+void MainWindow::TellAboutLastRun() {
+    if (!store_ || !session_.last_run || !session_.last_run->EndedUnexpectedly() || session_.last_run_told)
+        return;
+    session_.last_run_told = true;
+    QString problem;
+    const bool whole = store_->CheckWhole(&problem);
+    session_.message_boxes.Notify(session_.last_run->Notice(whole, problem), QStringLiteral("上次运行"));
 }
 
 PackingStationWindow* MainWindow::PackingWindow() const {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/HeapTuning.h"
+#include "config/LastRun.h"
 #include "gui/app/AppController.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/DesktopIdentity.h"
@@ -94,6 +95,10 @@ int main(int argc, char* argv[]) {
     // One program per run directory: a second start brings the first one's window up instead.
     oa::SingleInstance instance(session.run_dir);
     if (!instance.First()) return 0;
+    // Past the one-instance check: this run's mark, and its messages in the log.
+    const oa::LastRun last_run(session.run_dir);
+    oa::LogMessagesTo(last_run.LogPath());
+    session.last_run = &last_run;
     oa::AppController controller(session);
     QObject::connect(&instance, &oa::SingleInstance::showRequested, &controller,
                      [&controller] { controller.Raise(); });

@@ -17,6 +17,7 @@
 namespace oa {
 
 class AccountServer;
+class LastRun;
 class AccountService;
 class BrowserCookieBridge;
 class BrowserWindows;
@@ -57,6 +58,10 @@ class AppSession {
     bool updated_by_package_manager = false;
     // Why the last update failed, as the updater said when it started the program again.
     QString update_failure;
+    // How the last run in this run directory ended (the program's start sets it); the main window tells the
+    // seller once when it was killed or crashed, after checking the store.
+    const LastRun* last_run = nullptr;
+    bool last_run_told = false;
     // The account server connection of the login phase (or the one a server profile confirmed); none when
     // the server could not be reached.
     std::unique_ptr<AccountServer> account_server;
