@@ -24,6 +24,7 @@ for file in bin/orderassistant bin/orderassistant-updater lib/orderassistant/lib
     share/orderassistant/配置文件/拿货单.grf share/orderassistant/快递模板/快递公司.ini \
     share/applications/orderassistant.desktop share/icons/hicolor/256x256/apps/orderassistant.png \
     share/metainfo/com.ordivo.OrderAssistant.metainfo.xml share/man/man1/orderassistant.1.gz \
+    share/doc/orderassistant/copyright \
     share/man/man1/orderassistant-cli.1.gz share/man/man1/orderassistant-updater.1.gz \
     lib/systemd/user/orderassistant-download@.service lib/systemd/user/orderassistant-download@.timer; do
     [ -e "$scratch/prefix/$file" ] || { echo "not installed: $file"; exit 1; }
