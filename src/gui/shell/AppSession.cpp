@@ -36,12 +36,14 @@ HttpClient& AppSession::Http() {
 }
 
 TokenService& AppSession::Tokens() {
-    if (!tokens_) tokens_ = std::make_unique<TokenService>(Http(), endpoints, run_dir, *clock, message_boxes);
+    if (!tokens_)
+        tokens_ = std::make_unique<TokenService>(Http(), endpoints, run_dir, clock_in_force_, message_boxes);
     return *tokens_;
 }
 
 ShopSession& AppSession::Shop() {
-    if (!shop_) shop_ = std::make_unique<ShopSession>(run_dir, endpoints, Http(), Tokens(), user, *clock);
+    if (!shop_)
+        shop_ = std::make_unique<ShopSession>(run_dir, endpoints, Http(), Tokens(), user, clock_in_force_);
     return *shop_;
 }
 

@@ -83,7 +83,18 @@ class AppSession {
     QWidget* ShowPlatformLogin();
 
   private:
+    // The session's clock as it stands at each reading: a test may put another clock in place.
+    class ClockInForce : public Clock {
+      public:
+        explicit ClockInForce(const std::unique_ptr<Clock>& clock) : clock_(clock) {}
+        QDateTime Now() const override { return clock_->Now(); }
+
+      private:
+        const std::unique_ptr<Clock>& clock_;
+    };
+
     SharedCookieJar* cookie_jar_;  // owned by network
+    ClockInForce clock_in_force_{clock};
     std::unique_ptr<HttpClient> http_;
     std::unique_ptr<TokenService> tokens_;
     std::unique_ptr<AccountService> accounts_;
