@@ -62,7 +62,7 @@ bool CliSession::Open(const QString& password, QString* error) {
         SessionStart::kStarted)
         return false;
     store = OpenUserStore(run_dir, name, error);
-    if (store) SettleStationStart(*store, StationSettings::Load(run_dir).name);
+    if (store) SettleStationStart(*store, LoadStation(run_dir, name));
     return store != nullptr;
 }
 

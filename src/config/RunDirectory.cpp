@@ -42,6 +42,9 @@ QString RunDirectory::GlobalSettingsIni() const {
 QString RunDirectory::UpdateIni() const {
     return Path(QStringLiteral("配置文件/软件升级.ini"));
 }
+QString RunDirectory::UnsentPrintsFile() const {
+    return Path(QStringLiteral("配置文件/未送出的打印.txt"));
+}
 QString RunDirectory::ServerIni() const {
     return Path(QStringLiteral("配置文件/服务器.ini"));
 }

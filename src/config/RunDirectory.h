@@ -22,6 +22,7 @@ class RunDirectory {
     QString AccountsIni() const;        // 配置文件/配置文件.ini: one section per remembered account
     QString GlobalSettingsIni() const;  // 配置文件/默认设置.ini
     QString UpdateIni() const;          // 配置文件/软件升级.ini
+    QString UnsentPrintsFile() const;   // 配置文件/未送出的打印.txt
     QString ServerIni() const;          // 配置文件/服务器.ini
     QString WaybillNumberIni() const;   // 配置文件/快递单.ini
     QString TemplateDatabase() const;   // 配置文件/Database.db

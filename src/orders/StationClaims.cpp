@@ -11,6 +11,7 @@
 #include <numeric>
 
 #include "config/GlobalSettings.h"
+#include "config/RunDirectory.h"
 #include "orders/OrderStatus.h"
 #include "store/OrderStore.h"
 #include "store/SqlText.h"
@@ -19,7 +20,8 @@ namespace oa {
 
 Station LoadStation(const RunDirectory& run_dir, const QString& user) {
     const StationSettings settings = StationSettings::Load(run_dir);
-    return {settings.name, user, settings.lease_seconds, StoreWait{settings.store_wait_seconds}};
+    return {settings.name, user, settings.lease_seconds, StoreWait{settings.store_wait_seconds},
+            run_dir.UnsentPrintsFile()};
 }
 
 StationClaims::StationClaims(OrderStore& store, Station station, ClaimPurpose purpose)

@@ -22,6 +22,9 @@ struct Station {
     QString user;
     int lease_seconds = 120;
     StoreWait wait;
+    // This computer's list of print runs whose job never went out while their recorded write-back could not
+    // be dropped (the database gone); empty keeps no list.
+    QString unsent_prints;
 };
 
 // This station as its settings (站点) name it, for the user.

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QEventLoop>
+#include <QFile>
 #include <QSet>
 #include <algorithm>
 #include <thread>
@@ -39,6 +40,24 @@ bool ApplyWriteBack(OrderStore& store, int purpose, const QString& token) {
            store.Execute(QStringLiteral("DELETE FROM 打印写回 WHERE 用途=? AND 令牌=?"), {purpose, token});
 }
 
+// The runs noted by Withdraw: their records are dropped, then the list is.
+bool DropUnsentPrints(OrderStore& store, const QString& list, QString* why) {
+    QFile file(list);
+    if (list.isEmpty() || !file.exists()) return true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (why) *why = file.errorString();
+        return false;
+    }
+    const QStringList tokens = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    file.close();
+    for (const QString& token : tokens)
+        if (!store.Execute(QStringLiteral("DELETE FROM 打印写回 WHERE 令牌=?"), {token.trimmed()})) {
+            if (why) *why = StoreFailureText(store);
+            return false;
+        }
+    return QFile::remove(list);
+}
+
 }  // namespace
 
 PrintRunClaim::PrintRunClaim(OrderStore& store, const Station& station, bool waybill, QString flag)
@@ -46,6 +65,7 @@ PrintRunClaim::PrintRunClaim(OrderStore& store, const Station& station, bool way
       waybill_(waybill),
       flag_(std::move(flag)),
       wait_(station.wait),
+      unsent_prints_(station.unsent_prints),
       claims_(store, station, waybill ? ClaimPurpose::kWaybill : ClaimPurpose::kDeliveryNote) {}
 
 PrintRunClaim::~PrintRunClaim() = default;
@@ -62,7 +82,7 @@ bool PrintRunClaim::Begin(const QString& printer, const QList<qint64>& ids, cons
     }
     // A run that ended before its write-back (the database gone, the station killed or taken over) had its
     // job out: its orders are marked, numbers and all, before this run asks which are printed.
-    if (!FinishPending(store_, error)) return false;
+    if (!FinishPending(store_, unsent_prints_, error)) return false;
     ClaimOutcome outcome;
     if (!claims_.Take(ids, false, &outcome, error)) return false;
     QList<int> taken = outcome.taken;
@@ -151,6 +171,9 @@ bool PrintRunClaim::LayOutAndSubmit(const PrintRunSteps& steps, RenderedJob& job
         }
         QList<qint64> lost;
         if (!Prepare(steps.write_backs(), &lost, error)) {
+            // The database may have taken the record before it went: what it holds is dropped.
+            prepared_ = true;
+            Withdraw(StoreWait{0});
             give_back();
             return false;
         }
@@ -181,13 +204,19 @@ QueuedJob PrintRunClaim::Submit(const RenderedJob& job, const QString& printer, 
     return queued;
 }
 
-void PrintRunClaim::Withdraw() {
+void PrintRunClaim::Withdraw(const std::optional<StoreWait>& wait) {
     if (!prepared_) return;
-    if (RetryStoreWork(store_, wait_, [&] {
+    if (!RetryStoreWork(store_, wait.value_or(wait_), [&] {
             return store_.Execute(QStringLiteral("DELETE FROM 打印写回 WHERE 用途=? AND 令牌=?"),
                                   {claims_.Purpose(), claims_.Token()});
-        }))
-        prepared_ = false;
+        })) {
+        // Left in the store, the record would be applied once the claims lapse, marking orders printed that
+        // never were; this computer drops it when it next reaches the database.
+        QFile list(unsent_prints_);
+        if (unsent_prints_.isEmpty() || !list.open(QIODevice::Append)) return;
+        list.write(claims_.Token().toUtf8() + '\n');
+    }
+    prepared_ = false;
 }
 
 bool PrintRunClaim::WriteBack(QString* why) {
@@ -204,7 +233,8 @@ bool PrintRunClaim::WriteBack(QString* why) {
     return ok;
 }
 
-bool PrintRunClaim::FinishPending(OrderStore& store, QString* why) {
+bool PrintRunClaim::FinishPending(OrderStore& store, const QString& unsent_prints, QString* why) {
+    if (!DropUnsentPrints(store, unsent_prints, why)) return false;
     const qint64 now = store.ServerSeconds();
     RecordCursor pending = store.Query(
         QStringLiteral("SELECT DISTINCT w.用途, w.令牌 FROM 打印写回 w WHERE NOT EXISTS (SELECT 1 "
@@ -228,9 +258,9 @@ bool PrintRunClaim::FinishPending(OrderStore& store, QString* why) {
     return true;
 }
 
-bool SettleStationStart(OrderStore& store, const QString& station, QString* why) {
-    const bool released = StationClaims::ReleaseStale(store, station, why);
-    return PrintRunClaim::FinishPending(store, why) && released;
+bool SettleStationStart(OrderStore& store, const Station& station, QString* why) {
+    const bool released = StationClaims::ReleaseStale(store, station.name, why);
+    return PrintRunClaim::FinishPending(store, station.unsent_prints, why) && released;
 }
 
 bool LoadRunTemplate(ReportDocument& report, const QString& path, OrderStore& store,

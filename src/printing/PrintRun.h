@@ -90,8 +90,9 @@ class PrintRunClaim {
     // Hands the rendered job to the print system; the claims are renewed while it waits.
     QueuedJob Submit(const RenderedJob& job, const QString& printer, const QString& title,
                      const JobOptions& options = {});
-    // The job did not go out: the recorded write-back is dropped.
-    void Withdraw();
+    // The job did not go out: the recorded write-back is dropped, or, the database gone, this computer notes
+    // the run so that its record is dropped before anyone applies it.
+    void Withdraw(const std::optional<StoreWait>& wait = std::nullopt);
     // The job is out: what Prepare recorded is written on the orders, in one statement, waiting for a lost
     // database. False with the reason; the record then stays for the next run or station start.
     bool WriteBack(QString* why);
@@ -106,13 +107,15 @@ class PrintRunClaim {
 
     // Finishes the write-backs of runs whose claims are gone (ended, killed, taken over): their jobs went
     // out. Called at a station's start and by every print run.
-    static bool FinishPending(OrderStore& store, QString* why = nullptr);
+    // Runs this computer noted as never sent (unsent_prints, see Station) are dropped first.
+    static bool FinishPending(OrderStore& store, const QString& unsent_prints, QString* why = nullptr);
 
   private:
     OrderStore& store_;
     bool waybill_;
     QString flag_;
     StoreWait wait_;
+    QString unsent_prints_;
     StationClaims claims_;
     QString held_elsewhere_;
     bool prepared_ = false;
@@ -126,7 +129,7 @@ void DropPositions(const QList<int>& positions, Lists&... lists) {
 
 // A station starting: the claims its own crashed runs still hold are freed, and the write-backs of print
 // jobs that went out while the database was gone (or their station died) are finished.
-bool SettleStationStart(OrderStore& store, const QString& station, QString* why = nullptr);
+bool SettleStationStart(OrderStore& store, const Station& station, QString* why = nullptr);
 
 // Orders lost to another station before the job went out (PrintRunClaim::Prepare): dropped from orders,
 // their positions in the run's list moved from positions to left_out, and named in lost_text. key gives an

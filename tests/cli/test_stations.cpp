@@ -469,13 +469,16 @@ class StationsTest : public QObject {
         const QString printed_without = QStringLiteral(
             "SELECT COUNT(*) FROM 订单详表 WHERE 快递单打印状态 LIKE '已打印%' AND 运单号 = ''");
         QCOMPARE(Count(*store, printed_without), 0);
+        // Killed as the record was taken, before its answer came back, the job never goes out: nothing may
+        // be marked for it, not even once the station starts again.
+        const bool never_sent = result.err.contains(QStringLiteral("订单都没有改动"));
         if (result.code != 0) {
-            QVERIFY2(result.err.contains(QStringLiteral("补记")), qPrintable(result.err));
+            QVERIFY2(never_sent || result.err.contains(QStringLiteral("补记")), qPrintable(result.err));
             QCOMPARE(Count(*store, with_number), 0);
             // The station starts again: the job's orders are written down, numbers and all.
             QCOMPARE(Cli(station, {QStringLiteral("status")}).code, 0);
         }
-        QCOMPARE(Count(*store, with_number), orders.size());
+        QCOMPARE(Count(*store, with_number), never_sent ? 0 : orders.size());
         QCOMPARE(Count(*store, QStringLiteral("SELECT COUNT(*) FROM 打印写回")), 0);
         if (wait_seconds > 10) QVERIFY2(result.code == 0, qPrintable(result.err));
     }

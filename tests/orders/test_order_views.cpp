@@ -1,5 +1,6 @@
 #include <QAbstractItemModelTester>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -338,8 +339,8 @@ class OrderViewsTest : public QObject {
             numbers.append(list.Cell(row, Col(OrderColumn::kOrderNumber)));
             seen.append(list.Cell(row, Col(OrderColumn::kWaybillPrintState)));
         }
-        const Station a{QStringLiteral("站点A"), QStringLiteral("packer1"), 120, StoreWait{0}};
-        const Station b{QStringLiteral("站点B"), QStringLiteral("packer2"), 120, StoreWait{0}};
+        const Station a{QStringLiteral("站点A"), QStringLiteral("packer1"), 120, StoreWait{0}, {}};
+        const Station b{QStringLiteral("站点B"), QStringLiteral("packer2"), 120, StoreWait{0}, {}};
         QList<int> positions, left_out;
         QString error;
         {
@@ -424,8 +425,8 @@ class OrderViewsTest : public QObject {
         }
         const QStringList numbers = {QStringLiteral("w1"), QStringLiteral("w2"), QStringLiteral("w3")};
         const QStringList seen(3, QStringLiteral("未打印"));
-        const Station a{QStringLiteral("站点1"), QStringLiteral("packer1"), 60, StoreWait{0}};
-        const Station b{QStringLiteral("站点2"), QStringLiteral("packer2"), 60, StoreWait{0}};
+        const Station a{QStringLiteral("站点1"), QStringLiteral("packer1"), 60, StoreWait{0}, {}};
+        const Station b{QStringLiteral("站点2"), QStringLiteral("packer2"), 60, StoreWait{0}, {}};
         const auto lapse = [&first] {
             QVERIFY(
                 first->Execute(QStringLiteral("UPDATE 订单认领 SET 到期=?"), {first->ServerSeconds() - 1}));
@@ -465,8 +466,30 @@ class OrderViewsTest : public QObject {
             QCOMPARE(state(ids[1]), QStringLiteral("未打印||"));
         }
         // Its station starts again: w2 is marked printed with its number in one step.
-        QVERIFY(SettleStationStart(*second, QStringLiteral("站点1"), &error));
+        QVERIFY(SettleStationStart(*second, a, &error));
         QCOMPARE(state(ids[1]), QStringLiteral("已打印 A|YT2|圆通速递"));
+
+        // A job that never went out and whose record could not be dropped (the table out of reach) is noted
+        // by its computer, which drops the record at its next start, before the lapsed claims would mark w3.
+        Station noting = a;
+        noting.unsent_prints = dir_.filePath(QStringLiteral("unsent.txt"));
+        {
+            PrintRunClaim claim(*first, noting, true, QStringLiteral("已打印 A"));
+            QVERIFY(claim.Begin(QStringLiteral("OA-PDF"), ids.mid(2, 1), numbers.mid(2, 1), seen.mid(2, 1),
+                                {}, &positions, &left_out, &error));
+            QVERIFY(
+                claim.Prepare({{ids[2], QStringLiteral("圆通速递"), QStringLiteral("YT3")}}, &lost, &error));
+            QVERIFY(stores_.AsAdmin(QStringLiteral("woken.db"), *first,
+                                    QStringLiteral("ALTER TABLE 打印写回 RENAME TO 打印写回_")));
+            claim.Withdraw();
+            QVERIFY(stores_.AsAdmin(QStringLiteral("woken.db"), *first,
+                                    QStringLiteral("ALTER TABLE 打印写回_ RENAME TO 打印写回")));
+            QVERIFY(QFileInfo::exists(noting.unsent_prints));
+        }
+        lapse();
+        QVERIFY(SettleStationStart(*second, noting, &error));
+        QCOMPARE(state(ids[2]), QStringLiteral("未打印||"));
+        QVERIFY(!QFileInfo::exists(noting.unsent_prints));
 
         // Shipment: the journal entry before the call proves the claim.
         StationClaims ship_a(*first, a, ClaimPurpose::kShipment);

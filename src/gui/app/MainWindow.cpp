@@ -225,7 +225,7 @@ void MainWindow::OpenStore() {
     const QString station = StationSettings::Load(session_.run_dir).name;
     const bool shared = store_ && store_->Shared();
     setWindowTitle(shared ? QStringLiteral("Ordivo订单助理 — ") + station : QStringLiteral("Ordivo订单助理"));
-    if (store_) SettleStationStart(*store_, station);
+    if (store_) SettleStationStart(*store_, LoadStation(session_.run_dir, session_.user.user_name));
     TellAboutLastRun();
     list_control_->SetStore(store_.get());
     detail_control_->SetStore(store_.get());
