@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "BenchMariaDb.h"
 #include "BenchOrders.h"
 #include "BenchSupport.h"
 #include "orders/OrderLists.h"
@@ -25,55 +26,6 @@ using namespace oa;
 namespace {
 
 const QDateTime kNow = QDateTime::currentDateTime();
-const QString kPassword = QStringLiteral("bench-password");
-
-class Server {
-  public:
-    Server() {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        port_ = probe.serverPort();
-        probe.close();
-        QProcess start;
-        start.start(QStringLiteral(OA_ACCOUNT_SERVER_SCRIPT),
-                    {QStringLiteral("start"), dir_.path(), QString::number(port_), kPassword});
-        started_ = start.waitForFinished(120000) && start.exitCode() == 0;
-        if (!started_) std::fprintf(stderr, "%s", start.readAllStandardError().constData());
-    }
-    ~Server() {
-        QProcess stop;
-        stop.start(QStringLiteral(OA_ACCOUNT_SERVER_SCRIPT), {QStringLiteral("stop"), dir_.path()});
-        stop.waitForFinished(60000);
-    }
-    bool Started() const { return started_; }
-    // The administrator's step, as orderassistant-cli store init runs it.
-    bool CreateDatabase(const QString& name) const {
-        QFile admin(dir_.filePath(QStringLiteral("admin-password")));
-        QString error;
-        const bool ok =
-            admin.open(QIODevice::ReadOnly) &&
-            SetUpSharedStore(QStringLiteral("oa_admin"), QString::fromLatin1(admin.readAll()).trimmed(),
-                             Profile(name), &error);
-        if (!ok) std::fprintf(stderr, "%s\n", qPrintable(error));
-        return ok;
-    }
-    // The shop's user on loopback, without TLS, for the store and the floor alike.
-    ServerProfile Profile(const QString& database) const {
-        ServerProfile profile;
-        profile.host = QStringLiteral("127.0.0.1");
-        profile.port = QString::number(port_);
-        profile.user = database;
-        profile.password = kPassword;
-        profile.database = database;
-        return profile;
-    }
-
-  private:
-    QTemporaryDir dir_;
-    int port_ = 0;
-    bool started_ = false;
-};
-
 // The floor: the statement the lists run, prepared with the C API, every row fetched as text.
 double FloorMs(const ServerProfile& profile, const QString& sql, const QString& since, qint64* rows_read,
                qint64* bytes_read) {
@@ -137,7 +89,7 @@ double FloorMs(const ServerProfile& profile, const QString& sql, const QString& 
 
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
-    Server server;
+    bench::MariaDbServer server;
     if (!server.Started() || !server.CreateDatabase(QStringLiteral("oa_orders_fill")) ||
         !server.CreateDatabase(QStringLiteral("oa_orders_search"))) {
         std::fprintf(stderr,

@@ -1,6 +1,9 @@
-// Downloading 1,000 new orders from the simulated platform with 30 ms per call, one detail call at a time
-// against the default parallelism. The floor of a run is its number of calls x latency / parallelism.
-// Usage: bench_order_download PLATFORM_SIM
+// Downloading new orders from the simulated platform with 30 ms per call: 1,000 orders one detail call at a
+// time against the default parallelism, then the default parallelism over growing numbers of orders, each
+// into a fresh store, so a cost that grows with the store shows as a ratio that grows. The floor of a run is
+// its number of calls x latency / parallelism.
+// Usage: bench_order_download PLATFORM_SIM [--latency-ms N] [ORDERS ...]   (default 30 ms; 1000 5000 20000)
+// At --latency-ms 0 only the times per order are printed: the program's own cost, without the network's.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -31,12 +34,11 @@ using namespace oa;
 
 namespace {
 
-constexpr int kOrders = 1000;
-constexpr int kLatencyMs = 30;
+constexpr int kDefault = 4;
 
-QString WriteSeed(const QTemporaryDir& dir) {
+QString WriteSeed(const QTemporaryDir& dir, int count) {
     QJsonArray orders;
-    for (int i = 1; i <= kOrders; ++i) {
+    for (int i = 1; i <= count; ++i) {
         QJsonObject line{{QStringLiteral("id"), i},
                          {QStringLiteral("entryStatus"), QStringLiteral("waitsellersend")},
                          {QStringLiteral("price"), 1000},
@@ -46,7 +48,7 @@ QString WriteSeed(const QTemporaryDir& dir) {
                                   {QStringLiteral("sellerMemberId"), QStringLiteral("b2b-1")},
                                   {QStringLiteral("status"), QStringLiteral("waitsellersend")},
                                   {QStringLiteral("buyerMemberId"), QStringLiteral("b%1").arg(i)},
-                                  {QStringLiteral("paidMinutesAgo"), 20000 - i},
+                                  {QStringLiteral("paidMinutesAgo"), count + 1000 - i},
                                   {QStringLiteral("orderEntries"), QJsonArray{line}}});
     }
     QJsonObject seller{{QStringLiteral("loginId"), QStringLiteral("s")},
@@ -67,7 +69,7 @@ QString WriteSeed(const QTemporaryDir& dir) {
 }
 
 // One whole download into a fresh store; the wall time in milliseconds.
-double Download(const QString& gateway, int parallelism) {
+double Download(const QString& gateway, int parallelism, int expected) {
     QTemporaryDir dir;
     const RunDirectory run_dir(dir.path());
     Endpoints endpoints = Endpoints::Defaults();
@@ -93,9 +95,20 @@ double Download(const QString& gateway, int parallelism) {
     timer.start();
     downloader.Run(false, {});
     const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    if (downloader.StoredCount() != kOrders)
-        std::fprintf(stderr, "stored %d of %d\n", downloader.StoredCount(), kOrders);
+    if (downloader.StoredCount() != expected)
+        std::fprintf(stderr, "stored %d of %d\n", downloader.StoredCount(), expected);
     return ms;
+}
+
+// The calls of a download: the first list call, one per page of 20, and one detail per order.
+double FloorMs(int orders, int parallelism, int latency_ms) {
+    const int pages = orders / 20 + (orders % 20 ? 1 : 0);
+    return (1.0 + pages + orders) * latency_ms / parallelism;
+}
+
+bench::Simulator Seeded(const QString& program, const QTemporaryDir& dir, int orders, int latency_ms) {
+    return bench::Simulator(program, {QStringLiteral("--seed"), WriteSeed(dir, orders),
+                                      QStringLiteral("--latency-ms"), QString::number(latency_ms)});
 }
 
 }  // namespace
@@ -103,25 +116,43 @@ double Download(const QString& gateway, int parallelism) {
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_order_download PLATFORM_SIM\n");
+        std::fprintf(stderr, "usage: bench_order_download PLATFORM_SIM [--latency-ms N] [ORDERS ...]\n");
         return 2;
     }
-    QTemporaryDir dir;
-    const QString seed = WriteSeed(dir);
-    const bench::Simulator sim(
-        QString::fromLocal8Bit(argv[1]),
-        {QStringLiteral("--seed"), seed, QStringLiteral("--latency-ms"), QString::number(kLatencyMs)});
-    const QString gateway = sim.Base();
-
-    constexpr int kDefault = 4;
-    QList<double> sequential, parallel;
-    for (int run = 0; run < 3; ++run) {  // side by side, so drift hits both alike
-        sequential.append(Download(gateway, 1));
-        parallel.append(Download(gateway, kDefault));
+    const QString program = QString::fromLocal8Bit(argv[1]);
+    int latency_ms = 30;
+    QList<int> sizes;
+    for (int i = 2; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--latency-ms" && i + 1 < argc)
+            latency_ms = QByteArray(argv[++i]).toInt();
+        else
+            sizes.append(QByteArray(argv[i]).toInt());
     }
-    // Calls: the first list call, one per page, and one detail per order.
-    const int pages = kOrders / 20 + (kOrders % 20 ? 1 : 0);
-    const double list_calls = 1 + pages;
-    bench::ParallelRuns{"", sequential, parallel, kDefault, (list_calls + kOrders) * kLatencyMs}.Print();
+    if (sizes.isEmpty()) sizes = {1000, 5000, 20000};
+
+    constexpr int kOrders = 1000;
+    if (latency_ms > 0) {
+        QTemporaryDir dir;
+        const bench::Simulator sim = Seeded(program, dir, kOrders, latency_ms);
+        QList<double> sequential, parallel;
+        for (int run = 0; run < 3; ++run) {  // side by side, so drift hits both alike
+            sequential.append(Download(sim.Base(), 1, kOrders));
+            parallel.append(Download(sim.Base(), kDefault, kOrders));
+        }
+        bench::ParallelRuns{"", sequential, parallel, kDefault, FloorMs(kOrders, 1, latency_ms)}.Print();
+    }
+    // Growth: the time per order must stay flat as the store fills.
+    for (const int orders : sizes) {
+        QTemporaryDir dir;
+        const bench::Simulator sim = Seeded(program, dir, orders, latency_ms);
+        const double ms = Download(sim.Base(), kDefault, orders);
+        const double floor = FloorMs(orders, kDefault, latency_ms);
+        const QString name =
+            orders % 1000 == 0 ? QStringLiteral("%1k").arg(orders / 1000) : QString::number(orders);
+        std::printf("figure download_%s_ms %.0f ms (%.2f ms per order)\n", qPrintable(name), ms, ms / orders);
+        if (latency_ms == 0) continue;
+        std::printf("figure download_%s_floor_ms %.0f ms\n", qPrintable(name), floor);
+        std::printf("ratio download_%s_vs_floor %.2f\n", qPrintable(name), ms / floor);
+    }
     return 0;
 }

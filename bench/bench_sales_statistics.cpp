@@ -1,8 +1,13 @@
 // The statistics window's 30-day view over a shop of 200,000 orders paid over a year (about 16,400 in the
-// range, two lines each): ReadSalesFigures against the same aggregate queries run bare on the same
-// connection, alternated run by run, median of the pairs' ratios.
+// range, two lines each), or as many as the first argument says: ReadSalesFigures against a bare pass that
+// reads each of the range's orders and each of their lines once, written here on a connection of its own,
+// alternated run by run, median of the pairs' ratios.
+// Usage: bench_sales_statistics [ORDERS]
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -16,7 +21,6 @@ using namespace oa;
 
 namespace {
 
-constexpr int kOrders = 200000;
 constexpr int kSpreadDays = 365;
 constexpr int kPairs = 9;
 
@@ -31,11 +35,12 @@ double Ms(const std::function<void()>& work) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
+    const int orders = argc > 1 ? QByteArray(argv[1]).toInt() : 200000;
     QTemporaryDir dir;
     const QDateTime now = QDateTime::currentDateTime();
     QString error;
     std::unique_ptr<OrderStore> store = OrderStore::Open(dir.filePath(QStringLiteral("shop.db")), &error);
-    if (!store || !bench::StoreOrderRows(*store, 0, kOrders, kOrders, kSpreadDays, now)) {
+    if (!store || !bench::StoreOrderRows(*store, 0, orders, orders, kSpreadDays, now)) {
         std::fprintf(stderr, "the store could not be filled: %s\n",
                      qPrintable(store ? store->LastError() : error));
         return 1;
@@ -66,11 +71,28 @@ int main(int argc, char* argv[]) {
         if (!ReadSalesFigures(*store, range, &figures, &error))
             std::fprintf(stderr, "%s\n", qPrintable(error));
     };
+    // The floor: every order of the range and every line of theirs read once, nothing summed.
+    QSqlDatabase bare = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
+    bare.setDatabaseName(dir.filePath(QStringLiteral("shop.db")));
+    if (!bare.open()) return 1;
     qint64 rows_read = 0;
     const auto floor = [&] {
-        for (const SalesQuery& query : SalesQueries(range)) {
-            RecordCursor rows = store->Query(query.sql, query.values);
-            while (rows.Next()) ++rows_read;
+        for (const QString& sql :
+             {QStringLiteral(
+                  "SELECT 付款时间, 数量, 商品总价, 订单状态, 收货人地址 FROM 订单详表 WHERE 付款时间 "
+                  ">= ? AND 付款时间 < ?"),
+              QStringLiteral(
+                  "SELECT l.宝贝名称, l.数量, l.金额分 FROM 订单详表 d JOIN 订单商品 l ON l.订单号 = "
+                  "d.订单号 WHERE d.付款时间 >= ? AND d.付款时间 < ?")}) {
+            QSqlQuery query(bare);
+            query.setForwardOnly(true);
+            query.prepare(sql);
+            query.addBindValue(range.FromText());
+            query.addBindValue(range.ToText());
+            query.exec();
+            const int columns = query.record().count();
+            while (query.next())
+                for (int c = 0; c < columns; ++c) rows_read += query.value(c).isNull() ? 0 : 1;
         }
     };
     ours();  // warm: the page cache and the statements
@@ -85,7 +107,10 @@ int main(int argc, char* argv[]) {
     }
     std::printf("# %lld orders in the range, %lld products ranked\n", static_cast<long long>(figures.orders),
                 static_cast<long long>(figures.top_by_pieces.size()));
-    std::printf("figure stats_30_days_ms %.2f ms\n", bench::Median(ours_ms));
-    std::printf("ratio stats_vs_floor %.2f\n", bench::Median(ratios));
+    const QString size = orders % 1000000 == 0 ? QStringLiteral("%1m").arg(orders / 1000000)
+                         : orders % 1000 == 0  ? QStringLiteral("%1k").arg(orders / 1000)
+                                               : QString::number(orders);
+    std::printf("figure stats_30_days_%s_ms %.2f ms\n", qPrintable(size), bench::Median(ours_ms));
+    std::printf("ratio stats_vs_bare_pass %.2f\n", bench::Median(ratios));
     return 0;
 }

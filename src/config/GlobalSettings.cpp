@@ -36,6 +36,8 @@ const QString kStationSection = QStringLiteral("站点");
 const QString kStationName = QStringLiteral("名称");
 const QString kLeaseSeconds = QStringLiteral("认领租期秒");
 const QString kStoreWaitSeconds = QStringLiteral("数据库等待秒");
+const QString kFileCacheMib = QStringLiteral("数据库缓存MB");
+const QString kFileMapMib = QStringLiteral("数据库映射MB");
 const QString kWindowPosition = QStringLiteral("窗口位置");
 const QString kWindowSection = QStringLiteral("窗口");
 const QString kMask = QStringLiteral("掩码");
@@ -182,6 +184,10 @@ StationSettings StationSettings::Load(const RunDirectory& run_dir) {
     if (ok && lease >= 1) settings.lease_seconds = lease;
     const int wait = ini.Value(kStationSection, kStoreWaitSeconds).trimmed().toInt(&ok);
     if (ok && wait >= 0) settings.store_wait_seconds = wait;
+    const int cache = ini.Value(kStationSection, kFileCacheMib).trimmed().toInt(&ok);
+    if (ok && cache >= 1) settings.file_cache_mib = cache;
+    const int map = ini.Value(kStationSection, kFileMapMib).trimmed().toInt(&ok);
+    if (ok && map >= 0) settings.file_map_mib = map;
     const QStringList position = ini.Value(kStationSection, kWindowPosition).split(QLatin1Char(','));
     bool x_ok = false;
     bool y_ok = false;
@@ -223,6 +229,8 @@ bool StationSettings::Save(const RunDirectory& run_dir) const {
     ini.SetValue(kStationSection, kStationName, name);
     ini.SetValue(kStationSection, kLeaseSeconds, QString::number(lease_seconds));
     ini.SetValue(kStationSection, kStoreWaitSeconds, QString::number(store_wait_seconds));
+    ini.SetValue(kStationSection, kFileCacheMib, QString::number(file_cache_mib));
+    ini.SetValue(kStationSection, kFileMapMib, QString::number(file_map_mib));
     return ini.Save(run_dir.GlobalSettingsIni());
 }
 

@@ -78,6 +78,10 @@ struct StationSettings {
     QString name;
     int lease_seconds = 120;
     int store_wait_seconds = 60;
+    // 数据库缓存MB, 数据库映射MB: the order file's page cache and memory map, so a month's statistics over a
+    // large store read from memory rather than the disk.
+    int file_cache_mib = 64;
+    int file_map_mib = 256;
     std::optional<QPoint>
         window_position;  // 窗口位置 "x,y": where the windows open, for stations side by side
 

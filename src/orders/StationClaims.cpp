@@ -1,6 +1,7 @@
 #include "orders/StationClaims.h"
 
 #include <signal.h>
+#include <time.h>
 
 #include <QCoreApplication>
 #include <QMap>
@@ -17,6 +18,15 @@
 #include "store/SqlText.h"
 
 namespace oa {
+namespace {
+
+qint64 BootMs() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return static_cast<qint64>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+}  // namespace
 
 Station LoadStation(const RunDirectory& run_dir, const QString& user) {
     const StationSettings settings = StationSettings::Load(run_dir);
@@ -50,12 +60,7 @@ bool StationClaims::TakeOnce(const QList<qint64>& ids, bool take_over, ClaimOutc
     const qint64 until = now + station_.lease_seconds;
     // A lapsed claim (or any, when taking over) is taken by a conditional update, which reads the row as it
     // is now even inside a transaction; a missing one by an insert that leaves a concurrent one standing.
-    const QString take = QStringLiteral(
-        "UPDATE 订单认领 SET 站点=?, 用户=?, 进程=?, 到期=?, 令牌=? WHERE 订单ID=? AND 用途=? AND "
-        "(到期<=? OR 1=?)");
-    const QString insert = QStringLiteral(
-        "INSERT OR IGNORE INTO 订单认领 (订单ID, 用途, 站点, 用户, 进程, 到期, 发送中, 令牌) "
-        "VALUES (?, ?, ?, ?, ?, ?, 0, ?)");
+    // Each is one statement over a batch of orders, and one read tells which rows carry this run's token.
     const qint64 process = QCoreApplication::applicationPid();
     QSet<qint64> taken;
     // Rows are locked in the order of their ids, whatever order the run lists them in, so two stations
@@ -63,30 +68,57 @@ bool StationClaims::TakeOnce(const QList<qint64>& ids, bool take_over, ClaimOutc
     QList<int> order(ids.size());
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&ids](int a, int b) { return ids[a] < ids[b]; });
-    for (const int i : order) {
-        const qint64 id = ids[i];
-        if (!store_.Execute(take, {station_.name, station_.user, process, until, token_, id, purpose_, now,
-                                   take_over ? 1 : 0}))
+    constexpr qsizetype kBatch = 400;
+    for (qsizetype from = 0; from < order.size(); from += kBatch) {
+        const QList<int> batch = order.mid(from, kBatch);
+        QVariantList batch_ids;
+        for (const int i : batch) batch_ids.append(ids[i]);
+        const QString in = QStringLiteral(" AND 订单ID IN (%1)").arg(Placeholders(batch.size()));
+        if (!store_.Execute(QStringLiteral("UPDATE 订单认领 SET 站点=?, 用户=?, 进程=?, 到期=?, 令牌=? WHERE "
+                                           "用途=? AND (到期<=? OR 1=?)") +
+                                in,
+                            QVariantList{station_.name, station_.user, process, until, token_, purpose_, now,
+                                         take_over ? 1 : 0} +
+                                batch_ids))
             return false;
-        bool mine = store_.RowsAffected() > 0;
-        if (!mine) {
-            if (!store_.Execute(insert, {id, purpose_, station_.name, station_.user, process, until, token_}))
-                return false;
-            mine = store_.RowsAffected() > 0;
+        QVariantList rows;
+        for (const QVariant& id : std::as_const(batch_ids))
+            rows << id << purpose_ << station_.name << station_.user << process << until << token_;
+        QStringList tuples(batch.size(), QStringLiteral("(?, ?, ?, ?, ?, ?, 0, ?)"));
+        if (!store_.Execute(
+                QStringLiteral("INSERT OR IGNORE INTO 订单认领 (订单ID, 用途, 站点, 用户, 进程, 到期, "
+                               "发送中, 令牌) VALUES ") +
+                    tuples.join(QStringLiteral(", ")),
+                rows))
+            return false;
+        RecordCursor held = store_.Query(
+            QStringLiteral("SELECT 订单ID, 站点, 用户, 发送中, 令牌 FROM 订单认领 WHERE 用途=?") + in,
+            QVariantList{purpose_} + batch_ids);
+        QHash<qint64, ClaimHolder> others;
+        QSet<qint64> mine;
+        QSet<qint64> sending;
+        while (held.Next()) {
+            const qint64 id = held.ValueAt(0).toLongLong();
+            if (held.Text(QStringLiteral("令牌")) != token_) {
+                others.insert(id, {0, held.Text(QStringLiteral("站点")), held.Text(QStringLiteral("用户"))});
+                continue;
+            }
+            mine.insert(id);
+            if (held.Integer(QStringLiteral("发送中")) != 0) sending.insert(id);
         }
-        RecordCursor row =
-            store_.Query(QStringLiteral("SELECT 站点, 用户, 发送中 FROM 订单认领 WHERE 订单ID=? AND 用途=?"),
-                         {id, purpose_});
-        if (!row.Ok()) return false;
-        const bool found = row.Next();
-        if (!mine) {
-            outcome->elsewhere.append({i, found ? row.Text(QStringLiteral("站点")) : QString(),
-                                       found ? row.Text(QStringLiteral("用户")) : QString()});
-            continue;
+        if (!held.Ok()) return false;
+        for (const int i : batch) {
+            const qint64 id = ids[i];
+            if (!mine.contains(id)) {
+                ClaimHolder holder = others.value(id);
+                holder.position = i;
+                outcome->elsewhere.append(holder);
+                continue;
+            }
+            outcome->taken.append(i);
+            if (sending.contains(id)) outcome->in_doubt.append(i);
+            taken.insert(id);
         }
-        outcome->taken.append(i);
-        if (found && row.Integer(QStringLiteral("发送中")) != 0) outcome->in_doubt.append(i);
-        taken.insert(id);
     }
     if (!transaction.Commit()) return false;
     std::sort(outcome->taken.begin(), outcome->taken.end());
@@ -97,6 +129,7 @@ bool StationClaims::TakeOnce(const QList<qint64>& ids, bool take_over, ClaimOutc
     for (const qint64 id : taken) lost_.remove(id);
     for (int i : outcome->in_doubt) sending_.insert(ids[i]);
     renewed_at_ = now;
+    renewed_boot_ms_ = BootMs();
     if (!held_.isEmpty()) renewal_.start();
     return true;
 }
@@ -114,6 +147,7 @@ bool StationClaims::LockHeld(QSet<qint64>* ours) {
                         {now + station_.lease_seconds, token_, purpose_}))
         return false;
     renewed_at_ = now;
+    renewed_boot_ms_ = BootMs();
     if (store_.RowsAffected() >= held_.size()) {
         *ours = held_;
         return true;
@@ -128,6 +162,9 @@ bool StationClaims::LockHeld(QSet<qint64>* ours) {
 
 bool StationClaims::Renew(bool force) {
     if (held_.isEmpty()) return true;
+    // Renewed a moment ago by this computer's clock (sleep included): no need to ask the store's.
+    if (!force && renewed_boot_ms_ >= 0 && BootMs() - renewed_boot_ms_ < station_.lease_seconds * 1000LL / 4)
+        return true;
     const qint64 now = store_.ServerSeconds();
     if (now < 0) return false;
     if (!force && now - renewed_at_ < station_.lease_seconds / 3) return true;
@@ -209,21 +246,19 @@ bool StationClaims::Finish(qint64 id) {
 
 bool StationClaims::Release(QString* why) {
     if (held_.isEmpty()) return true;
-    const QList<qint64> held(held_.begin(), held_.end());
     const bool ok = RetryStoreWork(
         store_, station_.wait,
         [&] {
+            // Every row under this run's token is one it holds. A call with no answer stays on record, its
+            // lease ended, for the next run's lookup.
             OrderStore::Transaction transaction(store_);
-            if (!transaction.Active()) return false;
-            for (const qint64 id : held) {
-                // A call with no answer stays on record, its lease ended, for the next run's lookup.
-                const QString sql =
-                    sending_.contains(id)
-                        ? QStringLiteral("UPDATE 订单认领 SET 到期=0 WHERE 订单ID=? AND 用途=? AND 令牌=?")
-                        : QStringLiteral("DELETE FROM 订单认领 WHERE 订单ID=? AND 用途=? AND 令牌=?");
-                if (!store_.Execute(sql, {id, purpose_, token_})) return false;
-            }
-            return transaction.Commit();
+            return transaction.Active() &&
+                   store_.Execute(
+                       QStringLiteral("UPDATE 订单认领 SET 到期=0 WHERE 用途=? AND 令牌=? AND 发送中<>0"),
+                       {purpose_, token_}) &&
+                   store_.Execute(QStringLiteral("DELETE FROM 订单认领 WHERE 用途=? AND 令牌=? AND 发送中=0"),
+                                  {purpose_, token_}) &&
+                   transaction.Commit();
         },
         why);
     // Given back or not, this run holds nothing more: what could not be given back lapses with its lease.

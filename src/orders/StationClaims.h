@@ -111,6 +111,7 @@ class StationClaims {
     QSet<qint64> sending_;
     QHash<qint64, QString> lost_;
     qint64 renewed_at_ = 0;
+    qint64 renewed_boot_ms_ = -1;  // the same moment on this computer's clock, which runs on through sleep
     QTimer renewal_;
 };
 

@@ -26,18 +26,6 @@ QString ProductSums() {
            kInRange + QStringLiteral(" AND l.宝贝名称 <> '' GROUP BY l.宝贝名称");
 }
 
-// The best products by one sum, the short names joined to those few rows only.
-QString TopProducts(const QString& by) {
-    return QStringLiteral(
-               "SELECT g.宝贝名称 AS 宝贝名称, IFNULL(p.宝贝简称, '') AS 宝贝简称, g.件数 AS 件数, "
-               "g.金额分 AS 金额分 FROM (") +
-           ProductSums() +
-           QStringLiteral(" ORDER BY %1 DESC, l.宝贝名称 LIMIT %2) g ").arg(by).arg(kTopProducts) +
-           QStringLiteral(
-               "LEFT JOIN [宝贝档口对应表] p ON p.宝贝名称 = g.宝贝名称 ORDER BY g.%1 DESC, g.宝贝名称")
-               .arg(by);
-}
-
 // Sums come back as DECIMAL or DOUBLE from MariaDB and as integers from SQLite.
 qint64 Whole(const RecordCursor& rows, const QString& column) {
     return std::llround(rows.Value(column).toDouble());
@@ -70,12 +58,35 @@ bool Failed(RecordCursor& rows, QString* error) {
     return true;
 }
 
-QList<SalesProduct> ReadProducts(RecordCursor& rows) {
-    QList<SalesProduct> products;
-    while (rows.Next())
-        products.append({rows.Text(QStringLiteral("宝贝名称")), rows.Text(QStringLiteral("宝贝简称")),
-                         Whole(rows, QStringLiteral("件数")), Whole(rows, QStringLiteral("金额分"))});
+// The best products by one sum, at most kTopProducts, ties by name.
+QList<SalesProduct> Top(QList<SalesProduct> products, qint64 SalesProduct::*by) {
+    const auto better = [by](const SalesProduct& a, const SalesProduct& b) {
+        return a.*by != b.*by ? a.*by > b.*by : a.name < b.name;
+    };
+    const qsizetype kept = std::min<qsizetype>(kTopProducts, products.size());
+    std::partial_sort(products.begin(), products.begin() + kept, products.end(), better);
+    products.resize(kept);
     return products;
+}
+
+// One pass over the range's orders: by day and by the receiver's first word.
+QString OrdersPass() {
+    const QString word = QStringLiteral("TRIM(d.收货人地址)");
+    return QStringLiteral(
+               "SELECT SUBSTR(d.付款时间, 1, 10) AS 日期, CASE WHEN INSTR(%1, ' ') > 0 THEN SUBSTR(%1, 1, "
+               "INSTR(%1, ' ') - 1) ELSE %1 END AS 省份, COUNT(*) AS 单数, SUM(d.数量) AS 件数, "
+               "SUM(ROUND(d.商品总价 * 100)) AS 金额分, SUM(CASE WHEN d.订单状态 IN (?, ?) THEN 1 ELSE 0 "
+               "END) AS 退款 FROM [订单详表] d WHERE ")
+               .arg(word) +
+           kInRange + QStringLiteral(" GROUP BY 日期, 省份");
+}
+
+// One pass over their lines: every product with its short name and supplier.
+QString LinesPass() {
+    return QStringLiteral(
+               "SELECT g.宝贝名称 AS 宝贝名称, IFNULL(p.宝贝简称, '') AS 宝贝简称, IFNULL(p.供货商, '') AS "
+               "供货商, g.件数 AS 件数, g.金额分 AS 金额分 FROM (") +
+           ProductSums() + QStringLiteral(") g LEFT JOIN [宝贝档口对应表] p ON p.宝贝名称 = g.宝贝名称");
 }
 
 }  // namespace
@@ -122,32 +133,6 @@ QString SalesSummaryText(const SalesFigures& figures) {
         .arg(figures.RefundShare() * 100, 0, 'f', 1);
 }
 
-QList<SalesQuery> SalesQueries(const SalesRange& range) {
-    const QVariantList ends = {range.FromText(), range.ToText()};
-    const QString days =
-        QStringLiteral(
-            "SELECT SUBSTR(d.付款时间, 1, 10) AS 日期, COUNT(*) AS 单数, SUM(d.数量) AS 件数, "
-            "SUM(ROUND(d.商品总价 * 100)) AS 金额分, SUM(CASE WHEN d.订单状态 IN (?, ?) THEN 1 ELSE 0 "
-            "END) AS 退款 FROM [订单详表] d WHERE ") +
-        kInRange + QStringLiteral(" GROUP BY SUBSTR(d.付款时间, 1, 10)");
-    const QString suppliers =
-        QStringLiteral("SELECT IFNULL(p.供货商, '') AS 供货商, SUM(g.件数) AS 件数 FROM (") + ProductSums() +
-        QStringLiteral(
-            ") g LEFT JOIN [宝贝档口对应表] p ON p.宝贝名称 = g.宝贝名称 GROUP BY IFNULL(p.供货商, '')");
-    const QString word = QStringLiteral("TRIM(d.收货人地址)");
-    const QString provinces =
-        QStringLiteral(
-            "SELECT CASE WHEN INSTR(%1, ' ') > 0 THEN SUBSTR(%1, 1, INSTR(%1, ' ') - 1) ELSE %1 "
-            "END AS 省份, COUNT(*) AS 单数 FROM [订单详表] d WHERE ")
-            .arg(word) +
-        kInRange + QStringLiteral(" GROUP BY 省份");
-    return {{days, QVariantList{kStatusRefunding, kStatusRefunded} + ends},
-            {TopProducts(QStringLiteral("件数")), ends},
-            {TopProducts(QStringLiteral("金额分")), ends},
-            {suppliers, ends},
-            {provinces, ends}};
-}
-
 bool ReadSalesFigures(OrderStore& store, const SalesRange& range, SalesFigures* figures, QString* error) {
     *figures = SalesFigures{};
     figures->range = range;
@@ -156,50 +141,46 @@ bool ReadSalesFigures(OrderStore& store, const SalesRange& range, SalesFigures* 
         return false;
     }
     if (!FillMissingOrderLines(store, range.FromText(), range.ToText(), error)) return false;
-    const QList<SalesQuery> queries = SalesQueries(range);
+    const QVariantList ends = {range.FromText(), range.ToText()};
 
-    RecordCursor days = store.Query(queries[0].sql, queries[0].values);
+    RecordCursor orders = store.Query(OrdersPass(), QVariantList{kStatusRefunding, kStatusRefunded} + ends);
     QHash<QString, SalesDay> by_day;
-    while (days.Next()) {
-        SalesDay day;
-        day.orders = Whole(days, QStringLiteral("单数"));
-        day.amount_fen = Whole(days, QStringLiteral("金额分"));
-        figures->orders += day.orders;
-        figures->amount_fen += day.amount_fen;
-        figures->pieces += Whole(days, QStringLiteral("件数"));
-        figures->refunds += Whole(days, QStringLiteral("退款"));
-        by_day.insert(days.Text(QStringLiteral("日期")), day);
+    QHash<QString, qint64> province_orders;
+    while (orders.Next()) {
+        const qint64 count = Whole(orders, QStringLiteral("单数"));
+        const qint64 amount = Whole(orders, QStringLiteral("金额分"));
+        SalesDay& day = by_day[orders.Text(QStringLiteral("日期"))];
+        day.orders += count;
+        day.amount_fen += amount;
+        figures->orders += count;
+        figures->amount_fen += amount;
+        figures->pieces += Whole(orders, QStringLiteral("件数"));
+        figures->refunds += Whole(orders, QStringLiteral("退款"));
+        province_orders[ProvinceOf(orders.Text(QStringLiteral("省份")))] += count;
     }
-    if (Failed(days, error)) return false;
+    if (Failed(orders, error)) return false;
     for (QDate day = range.first; day <= range.last; day = day.addDays(1)) {
         SalesDay figure = by_day.value(day.toString(kDayFormat));
         figure.day = day;
         figures->days.append(figure);
     }
-
-    RecordCursor by_pieces = store.Query(queries[1].sql, queries[1].values);
-    figures->top_by_pieces = ReadProducts(by_pieces);
-    if (Failed(by_pieces, error)) return false;
-    RecordCursor by_amount = store.Query(queries[2].sql, queries[2].values);
-    figures->top_by_amount = ReadProducts(by_amount);
-    if (Failed(by_amount, error)) return false;
-
-    RecordCursor suppliers = store.Query(queries[3].sql, queries[3].values);
-    QHash<QString, qint64> supplier_pieces;
-    while (suppliers.Next()) {
-        const QString name = suppliers.Text(QStringLiteral("供货商")).trimmed();
-        supplier_pieces[name.isEmpty() ? kNoSupplier : name] += Whole(suppliers, QStringLiteral("件数"));
-    }
-    if (Failed(suppliers, error)) return false;
-    figures->supplier_pieces = Ranked(supplier_pieces);
-
-    RecordCursor provinces = store.Query(queries[4].sql, queries[4].values);
-    QHash<QString, qint64> province_orders;
-    while (provinces.Next())
-        province_orders[ProvinceOf(provinces.Text(QStringLiteral("省份")))] +=
-            Whole(provinces, QStringLiteral("单数"));
-    if (Failed(provinces, error)) return false;
     figures->province_orders = Ranked(province_orders);
+
+    RecordCursor lines = store.Query(LinesPass(), ends);
+    QList<SalesProduct> products;
+    QHash<QString, qint64> supplier_pieces;
+    while (lines.Next()) {
+        const SalesProduct product{
+            lines.Text(QStringLiteral("宝贝名称")), lines.Text(QStringLiteral("宝贝简称")),
+            Whole(lines, QStringLiteral("件数")), Whole(lines, QStringLiteral("金额分"))};
+        const QString supplier = lines.Text(QStringLiteral("供货商")).trimmed();
+        supplier_pieces[supplier.isEmpty() ? kNoSupplier : supplier] += product.pieces;
+        products.append(product);
+    }
+    if (Failed(lines, error)) return false;
+    figures->top_by_pieces = Top(products, &SalesProduct::pieces);
+    figures->top_by_amount = Top(std::move(products), &SalesProduct::amount_fen);
+    figures->supplier_pieces = Ranked(supplier_pieces);
     return true;
 }
 

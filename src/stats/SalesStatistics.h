@@ -75,16 +75,8 @@ QString YuanText(qint64 fen);
 // The figures in one line: orders, pieces, amount, average order, refunds and their share.
 QString SalesSummaryText(const SalesFigures& figures);
 
-// The aggregate statements and their values, in the store's one form: days, products by pieces, products by
-// amount, suppliers, provinces. Public so the benchmark runs exactly these bare.
-struct SalesQuery {
-    QString sql;
-    QVariantList values;
-};
-QList<SalesQuery> SalesQueries(const SalesRange& range);
-
-// Reads the figures with the store's aggregate queries (never the orders themselves); orders of the range
-// without line rows get theirs first. False with the store's error.
+// Reads the figures in two aggregate passes, one over the range's orders and one over their lines (never the
+// rows themselves); orders of the range without line rows get theirs first. False with the store's error.
 bool ReadSalesFigures(OrderStore& store, const SalesRange& range, SalesFigures* figures, QString* error);
 
 // The figures as workbook sheets: 汇总, 每日, 商品(件数), 商品(金额), 档口, 省份. False with the reason.

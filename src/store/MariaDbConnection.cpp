@@ -3,7 +3,9 @@
 #include <errmsg.h>
 #include <mysql.h>
 
+#include <QSet>
 #include <QSqlField>
+#include <map>
 
 #include "store/MariaDbConnect.h"
 #include "store/MariaDbStatement.h"
@@ -11,6 +13,21 @@
 namespace oa {
 
 using namespace mariadb;
+
+namespace {
+
+// Statements written with the values' count in them (IN lists) vary; past this many kept, all are let go.
+constexpr size_t kKeptStatements = 128;
+
+}  // namespace
+
+struct MariaDbConnection::Statements {
+    std::map<QString, Statement> prepared;
+    QSet<QString> running;
+};
+
+MariaDbConnection::MariaDbConnection(ServerProfile profile)
+    : profile_(std::move(profile)), statements_(std::make_unique<Statements>()) {}
 
 std::unique_ptr<MariaDbConnection> MariaDbConnection::Connect(const ServerProfile& profile, QString* error) {
     std::unique_ptr<MariaDbConnection> connection(new MariaDbConnection(profile));
@@ -22,11 +39,49 @@ std::unique_ptr<MariaDbConnection> MariaDbConnection::Connect(const ServerProfil
 }
 
 MariaDbConnection::~MariaDbConnection() {
+    CloseConnection();
+}
+
+void MariaDbConnection::CloseConnection() {
+    statements_->prepared.clear();
+    statements_->running.clear();
     if (mysql_) mysql_close(mysql_);
+    mysql_ = nullptr;
+}
+
+MYSQL_STMT* MariaDbConnection::Prepared(const QString& sql, bool* own) {
+    auto& prepared = statements_->prepared;
+    *own = statements_->running.contains(sql);
+    if (*own) return Prepare(mysql_, sql, &last_error_).release();
+    statements_->running.insert(sql);
+    if (const auto found = prepared.find(sql); found != prepared.end()) return found->second.get();
+    if (prepared.size() >= kKeptStatements)
+        std::erase_if(prepared,
+                      [this](const auto& kept) { return !statements_->running.contains(kept.first); });
+    Statement statement = Prepare(mysql_, sql, &last_error_);
+    if (!statement) {
+        statements_->running.remove(sql);
+        return nullptr;
+    }
+    return prepared.emplace(sql, std::move(statement)).first->second.get();
+}
+
+void MariaDbConnection::Done(const QString& sql, MYSQL_STMT* statement, bool own, bool ok) {
+    if (own) {
+        mysql_stmt_close(statement);
+        return;
+    }
+    statements_->running.remove(sql);
+    const auto found = statements_->prepared.find(sql);
+    if (found == statements_->prepared.end()) return;
+    if (ok)
+        mysql_stmt_free_result(found->second.get());
+    else
+        statements_->prepared.erase(found);
 }
 
 bool MariaDbConnection::Open() {
-    if (mysql_) mysql_close(mysql_);
+    CloseConnection();
     // Orders and pictures of a long download can take longer than a login's statements.
     mysql_ = ConnectMariaDb(profile_, &last_error_, 120, CLIENT_FOUND_ROWS);
     if (!mysql_) return false;
@@ -70,8 +125,7 @@ bool MariaDbConnection::Retrying(Attempt attempt) {
         // Gone with a transaction open: the server dropped its work, so nothing more of it may run until the
         // caller ends it (EndTransaction), and then on a new connection.
         lost_transaction_ = true;
-        mysql_close(mysql_);
-        mysql_ = nullptr;
+        CloseConnection();
         return false;
     }
     const QString failure = last_error_;
@@ -123,49 +177,64 @@ bool MariaDbConnection::ReadRaw(const QString& sql, const QVariantList& values, 
 }
 
 bool MariaDbConnection::RunOnce(const QString& sql, const QVariantList& values, BufferedRows* rows) {
-    Statement statement = Prepare(mysql_, sql, &last_error_);
-    if (!statement || !Execute(statement.get(), values, &last_error_)) return false;
-    last_insert_id_ = static_cast<qint64>(mysql_stmt_insert_id(statement.get()));
-    rows_affected_ = static_cast<qint64>(mysql_stmt_affected_rows(statement.get()));
+    bool own = false;
+    MYSQL_STMT* statement = Prepared(sql, &own);
+    if (!statement) return false;
+    if (!Execute(statement, values, &last_error_)) {
+        Done(sql, statement, own, false);
+        return false;
+    }
+    last_insert_id_ = static_cast<qint64>(mysql_stmt_insert_id(statement));
+    rows_affected_ = static_cast<qint64>(mysql_stmt_affected_rows(statement));
     ResultBuffers buffers;
     ResultCloser result;
     if (rows) {
         rows->record = QSqlRecord();
         rows->rows.clear();
     }
-    if (!Fetch(statement.get(), buffers, &result.meta, &last_error_, [&] {
-            if (!rows) return;
-            QVariantList row;
-            row.reserve(buffers.Count());
-            for (unsigned i = 0; i < buffers.Count(); ++i) row.append(buffers.Value(i));
-            rows->rows.append(std::move(row));
-        }))
-        return false;
+    const bool ok = Fetch(statement, buffers, &result.meta, &last_error_, [&] {
+        if (!rows) return;
+        QVariantList row;
+        row.reserve(buffers.Count());
+        for (unsigned i = 0; i < buffers.Count(); ++i) row.append(buffers.Value(i));
+        rows->rows.append(std::move(row));
+    });
     // The columns' names, an empty result's too.
-    for (unsigned i = 0; rows && result.meta && i < mysql_num_fields(result.meta); ++i)
+    for (unsigned i = 0; ok && rows && result.meta && i < mysql_num_fields(result.meta); ++i)
         rows->record.append(QSqlField(QString::fromUtf8(mysql_fetch_field_direct(result.meta, i)->name)));
-    return true;
+    Done(sql, statement, own, ok);
+    return ok;
 }
 
 bool MariaDbConnection::RunEachOnce(const QString& sql, const QList<QVariantList>& rows) {
-    Statement statement = Prepare(mysql_, sql, &last_error_);
+    bool own = false;
+    MYSQL_STMT* statement = Prepared(sql, &own);
     if (!statement) return false;
     for (const QVariantList& values : rows) {
-        if (!Execute(statement.get(), values, &last_error_)) return false;
-        last_insert_id_ = static_cast<qint64>(mysql_stmt_insert_id(statement.get()));
+        if (!Execute(statement, values, &last_error_)) {
+            Done(sql, statement, own, false);
+            return false;
+        }
+        last_insert_id_ = static_cast<qint64>(mysql_stmt_insert_id(statement));
     }
+    Done(sql, statement, own, true);
     return true;
 }
 
 bool MariaDbConnection::ReadRawOnce(const QString& sql, const QVariantList& values,
                                     const QStringList& columns, const RawRow& row) {
-    Statement statement = Prepare(mysql_, sql, &last_error_);
-    if (!statement || !Execute(statement.get(), values, &last_error_)) return false;
+    bool own = false;
+    MYSQL_STMT* statement = Prepared(sql, &own);
+    if (!statement) return false;
+    if (!Execute(statement, values, &last_error_)) {
+        Done(sql, statement, own, false);
+        return false;
+    }
     ResultBuffers buffers;
     ResultCloser result;
     QList<int> positions;
     QList<QByteArrayView> texts(columns.size());
-    return Fetch(statement.get(), buffers, &result.meta, &last_error_, [&] {
+    const bool ok = Fetch(statement, buffers, &result.meta, &last_error_, [&] {
         if (positions.isEmpty()) {
             for (const QString& column : columns) {
                 int position = -1;
@@ -182,6 +251,8 @@ bool MariaDbConnection::ReadRawOnce(const QString& sql, const QVariantList& valu
         }
         row(texts);
     });
+    Done(sql, statement, own, ok);
+    return ok;
 }
 
 }  // namespace oa

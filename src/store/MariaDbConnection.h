@@ -12,6 +12,7 @@
 #include "config/ServerProfiles.h"
 
 struct st_mysql;
+struct st_mysql_stmt;
 
 namespace oa {
 
@@ -23,9 +24,10 @@ struct BufferedRows {
 
 // One connection of the order store to a MariaDB server (libmariadb, prepared statements, every value
 // bound). Integers and reals come back as numbers, binary columns as bytes, the rest as text, NULL as a
-// null QVariant: as the SQLite store gives them. A connection lost between transactions (a server restart,
-// a network drop) is made again, with its session set up as before, and the statement tried once more; one
-// lost inside a transaction fails the statement, and the caller's rollback reports it.
+// null QVariant: as the SQLite store gives them. Statements stay prepared on the connection for their next
+// run, so a statement costs one round trip, not a prepare and a run. A connection lost between transactions
+// (a server restart, a network drop) is made again, with its session set up as before, and the statement
+// tried once more; one lost inside a transaction fails the statement, and the caller's rollback reports it.
 class MariaDbConnection {
   public:
     static std::unique_ptr<MariaDbConnection> Connect(const ServerProfile& profile, QString* error);
@@ -58,7 +60,7 @@ class MariaDbConnection {
     bool SetOnConnect(const std::function<bool(MariaDbConnection&, QString*)>& set_up);
 
   private:
-    explicit MariaDbConnection(ServerProfile profile) : profile_(std::move(profile)) {}
+    explicit MariaDbConnection(ServerProfile profile);
     bool Open();
     template <typename Attempt>
     bool Retrying(Attempt attempt);
@@ -67,8 +69,17 @@ class MariaDbConnection {
     bool RunEachOnce(const QString& sql, const QList<QVariantList>& rows);
     bool ReadRawOnce(const QString& sql, const QVariantList& values, const QStringList& columns,
                      const RawRow& row);
+    // The statement prepared on this connection, prepared now if it was not; null with the error. A statement
+    // run again while it runs (from a row's callback) gets a handle of its own for that run.
+    st_mysql_stmt* Prepared(const QString& sql, bool* own);
+    // After a run: the statement's result is let go, and a statement that failed is prepared afresh next
+    // time.
+    void Done(const QString& sql, st_mysql_stmt* statement, bool own, bool ok);
+    void CloseConnection();
 
     ServerProfile profile_;
+    struct Statements;
+    std::unique_ptr<Statements> statements_;
     std::function<bool(MariaDbConnection&, QString*)> on_connect_;
     st_mysql* mysql_ = nullptr;
     bool lost_transaction_ = false;

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QUuid>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <cstring>
 
 #include "common/DateTimeText.h"
@@ -168,7 +169,8 @@ QVariant StoredValue(const QVariant& value) {
 OrderStore::OrderStore(QString path, QString connection_name)
     : path_(std::move(path)), connection_name_(std::move(connection_name)) {}
 
-std::unique_ptr<OrderStore> OrderStore::Open(const QString& path, QString* error) {
+std::unique_ptr<OrderStore> OrderStore::Open(const QString& path, QString* error,
+                                             const FileStoreMemory& memory) {
     auto fail = [error](const QString& text) {
         if (error) *error = text;
         return std::unique_ptr<OrderStore>();
@@ -190,7 +192,10 @@ std::unique_ptr<OrderStore> OrderStore::Open(const QString& path, QString* error
         !RegisterBigramTokenizer(*static_cast<sqlite3* const*>(handle.constData())))
         return fail(QStringLiteral("SQLite 没有全文检索 (FTS5)"));
     if (!store->Execute(QStringLiteral("PRAGMA journal_mode=WAL")) ||
-        !store->Execute(QStringLiteral("PRAGMA synchronous=NORMAL"))) {
+        !store->Execute(QStringLiteral("PRAGMA synchronous=NORMAL")) ||
+        !store->Execute(
+            QStringLiteral("PRAGMA cache_size=%1").arg(-1024LL * std::max(1, memory.cache_mib))) ||
+        !store->Execute(QStringLiteral("PRAGMA mmap_size=%1").arg(1048576LL * std::max(0, memory.map_mib)))) {
         return fail(store->LastError());
     }
     QString schema_error;

@@ -58,10 +58,17 @@ using ColumnValues = QList<QPair<QString, QVariant>>;
 // "yyyy-MM-dd HH:mm:ss" text. Statements are written in SQLite's form; on MariaDB the store translates
 // them (see SqlDialect). With SQLite, WAL and a busy timeout let a second connection on the same file (the
 // download window's) write while the main window's connection reads.
+// How much memory a file store may read through: its page cache and its memory map.
+struct FileStoreMemory {
+    int cache_mib = 64;
+    int map_mib = 256;
+};
+
 class OrderStore {
   public:
     // Opens (creating when missing) and upgrades the file; nullptr and error text on failure.
-    static std::unique_ptr<OrderStore> Open(const QString& path, QString* error);
+    static std::unique_ptr<OrderStore> Open(const QString& path, QString* error,
+                                            const FileStoreMemory& memory = {});
     // Connects to the profile's database and brings its schema up to date; nullptr and error text on failure.
     static std::unique_ptr<OrderStore> OpenShared(const ServerProfile& profile, QString* error);
     ~OrderStore();

@@ -1,5 +1,7 @@
 #include "store/StoreChoice.h"
 
+#include "config/GlobalSettings.h"
+
 namespace oa {
 StoreChoice ReadStoreChoice(const RunDirectory& run_dir, const QString& user) {
     return UserSettings(run_dir, user).Store();
@@ -16,7 +18,8 @@ std::unique_ptr<OrderStore> OpenUserStore(const RunDirectory& run_dir, const QSt
     if (!choice.shared) {
         const QString path = run_dir.UserDatabase(user);
         if (!EnsureUserDatabase(run_dir.TemplateDatabase(), path, error)) return nullptr;
-        return OrderStore::Open(path, error);
+        const StationSettings station = StationSettings::Load(run_dir);
+        return OrderStore::Open(path, error, {station.file_cache_mib, station.file_map_mib});
     }
     const ServerProfiles profiles(run_dir.ServerIni());
     if (!profiles.Names().contains(choice.profile_name)) {

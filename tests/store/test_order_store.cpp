@@ -3,11 +3,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "config/GlobalSettings.h"
+#include "config/RunDirectory.h"
 #include "store/OrderStore.h"
 #include "store/Schema.h"
 #include "store/SharedStoreSetup.h"
 #include "store/SqlDialect.h"
 #include "store/SqlText.h"
+#include "store/StoreChoice.h"
 #include "support/TestStores.h"
 
 using namespace oa;
@@ -429,6 +432,33 @@ class OrderStoreTest : public QObject {
         QVERIFY(!EnsureUserDatabase(stores_.FilePath(QStringLiteral("missing.db")),
                                     stores_.FilePath(QStringLiteral("用户/b/Database.db")), &error));
         QVERIFY(!error.isEmpty());
+    }
+
+    // A user's file reads through the page cache and memory map the station's settings give, a default
+    // without them.
+    void aUsersFileReadsThroughTheStationsMemory() {
+        if (stores_.Shared()) QSKIP("SQLite files");
+        QTemporaryDir root;
+        const RunDirectory run_dir(root.path());
+        QVERIFY(OrderStore::Open(run_dir.TemplateDatabase(), nullptr));
+        const auto pragma = [](OrderStore& store, const QString& name) {
+            RecordCursor row = store.Query(QStringLiteral("PRAGMA ") + name);
+            return row.Next() ? row.ValueAt(0).toLongLong() : -1;
+        };
+        QString error;
+        auto store = OpenUserStore(run_dir, QStringLiteral("seller"), &error);
+        QVERIFY2(store, qPrintable(error));
+        QCOMPARE(pragma(*store, QStringLiteral("cache_size")), -64 * 1024);
+        QCOMPARE(pragma(*store, QStringLiteral("mmap_size")), 256LL << 20);
+        store.reset();
+        StationSettings station = StationSettings::Load(run_dir);
+        station.file_cache_mib = 8;
+        station.file_map_mib = 0;
+        QVERIFY(station.Save(run_dir));
+        store = OpenUserStore(run_dir, QStringLiteral("seller"), &error);
+        QVERIFY2(store, qPrintable(error));
+        QCOMPARE(pragma(*store, QStringLiteral("cache_size")), -8 * 1024);
+        QCOMPARE(pragma(*store, QStringLiteral("mmap_size")), 0);
     }
 
     // The store's statements in MariaDB's form: names, upserts and templates' row numbers.

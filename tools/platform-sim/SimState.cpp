@@ -166,8 +166,26 @@ json_object* SimState::SellerByMember(const std::string& member_id) {
     return FindInSeed("sellers", "memberId", member_id);
 }
 
+void SimState::IndexOrders() {
+    json_object* orders = Member(seed_.get(), "orders");
+    const size_t count = orders ? json_object_array_length(orders) : 0;
+    if (count == indexed_orders_) return;
+    for (size_t i = indexed_orders_; i < count; ++i) {
+        json_object* order = json_object_array_get_idx(orders, i);
+        orders_by_id_.emplace(Str(order, "id"), order);  // the first of an id wins, as a scan would find it
+        std::string paid = Str(order, "gmtPayment");
+        if (paid.empty()) paid = Str(order, "gmtCreate");
+        orders_by_payment_.push_back({Digits(paid), Digits(Str(order, "gmtPayment")), order});
+    }
+    std::stable_sort(orders_by_payment_.begin(), orders_by_payment_.end(),
+                     [](const PaidOrder& a, const PaidOrder& b) { return a.sorted < b.sorted; });
+    indexed_orders_ = count;
+}
+
 json_object* SimState::Order(const std::string& id) {
-    return FindInSeed("orders", "id", id);
+    IndexOrders();
+    const auto found = orders_by_id_.find(id);
+    return found == orders_by_id_.end() ? nullptr : found->second;
 }
 
 json_object* SimState::SellerOfToken(const std::string& token, const std::string& app_key) {
@@ -233,20 +251,20 @@ Answer SimState::Api(const std::string& api, const std::string& app_key, const h
             return Error(400, "400", "sellerMemberId does not match the token");
         const std::string status = Param(params, "orderStatus");
         const std::string since = Digits(Param(params, "payStartTime"));
-        std::vector<json_object*> matches;
-        json_object* orders = Member(seed_.get(), "orders");
-        for (size_t i = 0; orders && i < json_object_array_length(orders); ++i) {
-            json_object* order = json_object_array_get_idx(orders, i);
-            if (Str(order, "sellerMemberId", member_id) != member_id) continue;
-            if (!status.empty() && Str(order, "status") != status) continue;
-            std::string paid = Str(order, "gmtPayment");
-            if (paid.empty()) paid = Str(order, "gmtCreate");
-            if (!since.empty() && Digits(paid) < since) continue;
-            matches.push_back(order);
+        IndexOrders();
+        if (!last_list_ || last_list_->member != member_id || last_list_->status != status ||
+            last_list_->since != since || last_list_->orders != indexed_orders_ ||
+            last_list_->status_changes != status_changes_) {
+            last_list_ = ListMatches{member_id, status, since, indexed_orders_, status_changes_, {}};
+            for (const PaidOrder& paid : orders_by_payment_) {
+                json_object* order = paid.order;
+                if (!since.empty() && paid.paid < since) continue;
+                if (Str(order, "sellerMemberId", member_id) != member_id) continue;
+                if (!status.empty() && Str(order, "status") != status) continue;
+                last_list_->matches.push_back(order);
+            }
         }
-        std::stable_sort(matches.begin(), matches.end(), [](json_object* a, json_object* b) {
-            return Digits(Str(a, "gmtPayment")) < Digits(Str(b, "gmtPayment"));
-        });
+        const std::vector<json_object*>& matches = last_list_->matches;
         json_object* records = json_object_new_array();
         const auto [first, end] = PageBounds(params, "pageNO", matches.size());
         for (size_t i = first; i < end; ++i) {
@@ -292,6 +310,7 @@ Answer SimState::Api(const std::string& api, const std::string& app_key, const h
         json_object_object_add(result, "success", json_object_new_boolean(ok));
         if (ok) {
             Set(order, "status", "waitbuyerreceive");
+            ++status_changes_;
             Set(order, "logisticsBillNo", Param(params, "logisticsBillNo"));
             Set(order, "logisticsCompanyId", Param(params, "logisticsCompanyId"));
             json_object* entries = Member(order, "orderEntries");

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Json.h"
@@ -85,8 +86,30 @@ class SimState {
     Answer GetToken(const std::string& app_key, const httplib::Params& params);
     Answer RefreshToken(const std::string& app_key, const httplib::Params& params);
 
+    // The orders by id and by payment time, brought up to date when orders arrived (orders are only ever
+    // appended and their payment times never change), so a call costs the same at 50,000 orders as at 50.
+    struct PaidOrder {
+        std::string paid;    // digits of gmtPayment, else gmtCreate: what payStartTime compares with
+        std::string sorted;  // digits of gmtPayment: what the list is ordered by
+        json_object* order;
+    };
+    void IndexOrders();
+
     std::mutex mutex_;
     JsonPtr seed_;
+    size_t indexed_orders_ = 0;
+    // The last list query's matches, kept while no order arrived and none changed status: a download pages
+    // through one query, and each page then costs its own orders, not a scan of all.
+    struct ListMatches {
+        std::string member, status, since;
+        size_t orders = 0;
+        size_t status_changes = 0;
+        std::vector<json_object*> matches;
+    };
+    std::optional<ListMatches> last_list_;
+    size_t status_changes_ = 0;
+    std::unordered_map<std::string, json_object*> orders_by_id_;
+    std::vector<PaidOrder> orders_by_payment_;
     int token_ttl_seconds_;
     unsigned counter_ = 0;
     std::map<std::string, AccessToken> access_tokens_;

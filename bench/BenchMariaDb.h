@@ -1,0 +1,65 @@
+#pragma once
+
+// A private MariaDB server for the benchmarks, started and stopped with the project's own script
+// (mariadb-server, mariadb-plugin-mroonga), and the shop's databases on it.
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "store/MariaDbConnect.h"
+#include "store/SharedStoreSetup.h"
+
+namespace bench {
+
+inline const QString kPassword = QStringLiteral("bench-password");
+
+class MariaDbServer {
+  public:
+    MariaDbServer() {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        port_ = probe.serverPort();
+        probe.close();
+        QProcess start;
+        start.start(QStringLiteral(OA_ACCOUNT_SERVER_SCRIPT),
+                    {QStringLiteral("start"), dir_.path(), QString::number(port_), kPassword});
+        started_ = start.waitForFinished(120000) && start.exitCode() == 0;
+        if (!started_) std::fprintf(stderr, "%s", start.readAllStandardError().constData());
+    }
+    ~MariaDbServer() {
+        QProcess stop;
+        stop.start(QStringLiteral(OA_ACCOUNT_SERVER_SCRIPT), {QStringLiteral("stop"), dir_.path()});
+        stop.waitForFinished(60000);
+    }
+    bool Started() const { return started_; }
+    // The administrator's step, as orderassistant-cli store init runs it.
+    bool CreateDatabase(const QString& name) const {
+        QFile admin(dir_.filePath(QStringLiteral("admin-password")));
+        QString error;
+        const bool ok =
+            admin.open(QIODevice::ReadOnly) &&
+            oa::SetUpSharedStore(QStringLiteral("oa_admin"), QString::fromLatin1(admin.readAll()).trimmed(),
+                             Profile(name), &error);
+        if (!ok) std::fprintf(stderr, "%s\n", qPrintable(error));
+        return ok;
+    }
+    // The shop's user on loopback, without TLS, for the store and the floor alike.
+    oa::ServerProfile Profile(const QString& database) const {
+        oa::ServerProfile profile;
+        profile.host = QStringLiteral("127.0.0.1");
+        profile.port = QString::number(port_);
+        profile.user = database;
+        profile.password = kPassword;
+        profile.database = database;
+        return profile;
+    }
+
+  private:
+    QTemporaryDir dir_;
+    int port_ = 0;
+    bool started_ = false;
+};
+
+}  // namespace bench

@@ -1,0 +1,114 @@
+#pragma once
+
+// What the shipment benchmarks share: a platform seeded with waiting orders of one seller, and one whole
+// shipment run over some of them in a store of the caller's.
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "BenchSupport.h"
+#include "common/Clock.h"
+#include "common/DateTimeText.h"
+#include "config/Endpoints.h"
+#include "config/IniFile.h"
+#include "config/RunDirectory.h"
+#include "market/alibaba/AlibabaMarketplace.h"
+#include "platform/HttpClient.h"
+#include "platform/TokenService.h"
+#include "platform/UserContext.h"
+#include "shipping/BatchShipment.h"
+#include "store/OrderStore.h"
+
+namespace bench {
+
+inline qint64 ShipOrderId(int i) {
+    return qint64(9100000000000) + i;
+}
+
+// count waiting orders, so that every run ships orders of its own and the platform never refuses one
+// already shipped. Returns the seed file's path.
+inline QString WriteShipSeed(const QTemporaryDir& dir, int count) {
+    QJsonArray orders;
+    for (int i = 0; i < count; ++i) {
+        orders.append(QJsonObject{
+            {QStringLiteral("id"), ShipOrderId(i)},
+            {QStringLiteral("sellerMemberId"), QStringLiteral("b2b-1")},
+            {QStringLiteral("status"), QStringLiteral("waitsellersend")},
+            {QStringLiteral("buyerMemberId"), QStringLiteral("b%1").arg(i)},
+            {QStringLiteral("orderEntries"), QJsonArray{QJsonObject{{QStringLiteral("id"), i}}}}});
+    }
+    const QJsonObject seed{
+        {QStringLiteral("apps"),
+         QJsonArray{QJsonObject{{QStringLiteral("appKey"), QStringLiteral("1000000")},
+                                {QStringLiteral("appSecret"), QStringLiteral("test123")}}}},
+        {QStringLiteral("sellers"),
+         QJsonArray{QJsonObject{{QStringLiteral("loginId"), QStringLiteral("s")},
+                                {QStringLiteral("memberId"), QStringLiteral("b2b-1")},
+                                {QStringLiteral("appKey"), QStringLiteral("1000000")},
+                                {QStringLiteral("accessToken"), QStringLiteral("at")},
+                                {QStringLiteral("refreshToken"), QStringLiteral("rt")}}}},
+        {QStringLiteral("orders"), orders}};
+    const QString path = dir.filePath(QStringLiteral("seed.json"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(QJsonDocument(seed).toJson(QJsonDocument::Compact));
+    return path;
+}
+
+// One whole run over orders [first, first + count), written into store first; the wall time of the run in
+// milliseconds.
+inline double ShipOrders(oa::OrderStore& store, const QString& gateway, int first, int count,
+                         int parallelism) {
+    using namespace oa;
+    QTemporaryDir dir;
+    const RunDirectory run_dir(dir.path());
+    Endpoints endpoints = Endpoints::Defaults();
+    endpoints.gateway = gateway;
+    SystemClock clock;
+    QuietNotifier notifier;
+    QNetworkAccessManager network;
+    HttpClient http(network, notifier, 30000);
+    TokenService tokens(http, endpoints, run_dir, clock, notifier);
+    UserContext user;
+    user.user_name = QStringLiteral("s");
+    user.app_key = QStringLiteral("1000000");
+    user.app_secret = QStringLiteral("test123");
+    user.member_id = QStringLiteral("b2b-1");
+    user.access_token = QStringLiteral("at");
+    WriteIni(run_dir.AccountsIni(), user.user_name, QStringLiteral("Accesstoken时间"),
+             ChineseDateTimeText(clock.Now()));
+    WriteIni(run_dir.CarrierIni(), QStringLiteral("中通快递"), QStringLiteral("id"), QStringLiteral("3"));
+    QList<ShipmentOrder> orders;
+    {
+        OrderStore::Transaction transaction(store);
+        for (int i = first; i < first + count; ++i) {
+            const QString number = QString::number(ShipOrderId(i));
+            store.Append(QStringLiteral("订单详表"),
+                         {{QStringLiteral("订单号"), number},
+                          {QStringLiteral("订单状态"), QStringLiteral("waitsellersend")}});
+            orders.append({number,
+                           QString::number(i),
+                           QStringLiteral("中通快递"),
+                           QStringLiteral("ZT%1").arg(i),
+                           QStringLiteral("b%1").arg(i),
+                           {}});
+        }
+        transaction.Commit();
+    }
+    AlibabaMarketplace market(http, endpoints, tokens, user, run_dir);
+    BatchShipment shipment({store, market, run_dir, user.user_name, clock, parallelism});
+    QElapsedTimer timer;
+    timer.start();
+    shipment.Run(orders, {});
+    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    if (shipment.Progress().successes != count)
+        std::fprintf(stderr, "%s\n", qPrintable(shipment.Progress().Text()));
+    return ms;
+}
+
+}  // namespace bench
