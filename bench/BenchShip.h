@@ -7,20 +7,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "BenchSeller.h"
 #include "BenchSupport.h"
-#include "common/Clock.h"
-#include "common/DateTimeText.h"
-#include "config/Endpoints.h"
 #include "config/IniFile.h"
-#include "config/RunDirectory.h"
-#include "market/alibaba/AlibabaMarketplace.h"
-#include "platform/HttpClient.h"
-#include "platform/TokenService.h"
-#include "platform/UserContext.h"
 #include "shipping/BatchShipment.h"
 #include "store/OrderStore.h"
 
@@ -42,22 +34,7 @@ inline QString WriteShipSeed(const QTemporaryDir& dir, int count) {
             {QStringLiteral("buyerMemberId"), QStringLiteral("b%1").arg(i)},
             {QStringLiteral("orderEntries"), QJsonArray{QJsonObject{{QStringLiteral("id"), i}}}}});
     }
-    const QJsonObject seed{
-        {QStringLiteral("apps"),
-         QJsonArray{QJsonObject{{QStringLiteral("appKey"), QStringLiteral("1000000")},
-                                {QStringLiteral("appSecret"), QStringLiteral("test123")}}}},
-        {QStringLiteral("sellers"),
-         QJsonArray{QJsonObject{{QStringLiteral("loginId"), QStringLiteral("s")},
-                                {QStringLiteral("memberId"), QStringLiteral("b2b-1")},
-                                {QStringLiteral("appKey"), QStringLiteral("1000000")},
-                                {QStringLiteral("accessToken"), QStringLiteral("at")},
-                                {QStringLiteral("refreshToken"), QStringLiteral("rt")}}}},
-        {QStringLiteral("orders"), orders}};
-    const QString path = dir.filePath(QStringLiteral("seed.json"));
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(QJsonDocument(seed).toJson(QJsonDocument::Compact));
-    return path;
+    return WriteSellerSeed(dir, orders);
 }
 
 // One whole run over orders [first, first + count), written into store first; the wall time of the run in
@@ -65,24 +42,9 @@ inline QString WriteShipSeed(const QTemporaryDir& dir, int count) {
 inline double ShipOrders(oa::OrderStore& store, const QString& gateway, int first, int count,
                          int parallelism) {
     using namespace oa;
-    QTemporaryDir dir;
-    const RunDirectory run_dir(dir.path());
-    Endpoints endpoints = Endpoints::Defaults();
-    endpoints.gateway = gateway;
-    SystemClock clock;
-    QuietNotifier notifier;
-    QNetworkAccessManager network;
-    HttpClient http(network, notifier, 30000);
-    TokenService tokens(http, endpoints, run_dir, clock, notifier);
-    UserContext user;
-    user.user_name = QStringLiteral("s");
-    user.app_key = QStringLiteral("1000000");
-    user.app_secret = QStringLiteral("test123");
-    user.member_id = QStringLiteral("b2b-1");
-    user.access_token = QStringLiteral("at");
-    WriteIni(run_dir.AccountsIni(), user.user_name, QStringLiteral("Accesstoken时间"),
-             ChineseDateTimeText(clock.Now()));
-    WriteIni(run_dir.CarrierIni(), QStringLiteral("中通快递"), QStringLiteral("id"), QStringLiteral("3"));
+    Seller seller(gateway);
+    WriteIni(seller.run_dir.CarrierIni(), QStringLiteral("中通快递"), QStringLiteral("id"),
+             QStringLiteral("3"));
     QList<ShipmentOrder> orders;
     {
         OrderStore::Transaction transaction(store);
@@ -100,8 +62,8 @@ inline double ShipOrders(oa::OrderStore& store, const QString& gateway, int firs
         }
         transaction.Commit();
     }
-    AlibabaMarketplace market(http, endpoints, tokens, user, run_dir);
-    BatchShipment shipment({store, market, run_dir, user.user_name, clock, parallelism});
+    BatchShipment shipment(
+        {store, seller.market, seller.run_dir, seller.user.user_name, seller.clock, parallelism});
     QElapsedTimer timer;
     timer.start();
     shipment.Run(orders, {});

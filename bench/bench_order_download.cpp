@@ -9,24 +9,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 
+#include "BenchSeller.h"
 #include "BenchSupport.h"
-#include "common/Clock.h"
-#include "common/DateTimeText.h"
-#include "common/Notifier.h"
-#include "config/Endpoints.h"
-#include "config/IniFile.h"
-#include "config/RunDirectory.h"
-#include "market/alibaba/AlibabaMarketplace.h"
-#include "platform/HttpClient.h"
-#include "platform/OpenApi.h"
-#include "platform/TokenService.h"
-#include "platform/UserContext.h"
 #include "store/OrderStore.h"
 #include "sync/OrderDownload.h"
 
@@ -51,46 +39,16 @@ QString WriteSeed(const QTemporaryDir& dir, int count) {
                                   {QStringLiteral("paidMinutesAgo"), count + 1000 - i},
                                   {QStringLiteral("orderEntries"), QJsonArray{line}}});
     }
-    QJsonObject seller{{QStringLiteral("loginId"), QStringLiteral("s")},
-                       {QStringLiteral("memberId"), QStringLiteral("b2b-1")},
-                       {QStringLiteral("appKey"), QStringLiteral("1000000")},
-                       {QStringLiteral("accessToken"), QStringLiteral("at")},
-                       {QStringLiteral("refreshToken"), QStringLiteral("rt")}};
-    QJsonObject app{{QStringLiteral("appKey"), QStringLiteral("1000000")},
-                    {QStringLiteral("appSecret"), QStringLiteral("test123")}};
-    const QJsonObject seed{{QStringLiteral("apps"), QJsonArray{app}},
-                           {QStringLiteral("sellers"), QJsonArray{seller}},
-                           {QStringLiteral("orders"), orders}};
-    const QString path = dir.filePath(QStringLiteral("seed.json"));
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(QJsonDocument(seed).toJson(QJsonDocument::Compact));
-    return path;
+    return bench::WriteSellerSeed(dir, orders);
 }
 
 // One whole download into a fresh store; the wall time in milliseconds.
 double Download(const QString& gateway, int parallelism, int expected) {
-    QTemporaryDir dir;
-    const RunDirectory run_dir(dir.path());
-    Endpoints endpoints = Endpoints::Defaults();
-    endpoints.gateway = gateway;
-    SystemClock clock;
-    bench::QuietNotifier notifier;
-    QNetworkAccessManager network;
-    HttpClient http(network, notifier, 30000);
-    TokenService tokens(http, endpoints, run_dir, clock, notifier);
-    UserContext user;
-    user.user_name = QStringLiteral("s");
-    user.app_key = QStringLiteral("1000000");
-    user.app_secret = QStringLiteral("test123");
-    user.member_id = QStringLiteral("b2b-1");
-    user.access_token = QStringLiteral("at");
-    WriteIni(run_dir.AccountsIni(), user.user_name, QStringLiteral("Accesstoken时间"),
-             ChineseDateTimeText(clock.Now()));
+    bench::Seller seller(gateway);
     QString error;
-    auto store = OrderStore::Open(run_dir.UserDatabase(user.user_name), &error);
-    AlibabaMarketplace market(http, endpoints, tokens, user, run_dir);
-    OrderDownloader downloader({*store, market, run_dir, user.user_name, clock.Now(), parallelism});
+    auto store = OrderStore::Open(seller.run_dir.UserDatabase(seller.user.user_name), &error);
+    OrderDownloader downloader(
+        {*store, seller.market, seller.run_dir, seller.user.user_name, seller.clock.Now(), parallelism});
     QElapsedTimer timer;
     timer.start();
     downloader.Run(false, {});

@@ -7,6 +7,7 @@
 #include "orders/OrderLineText.h"
 #include "orders/OrderStatus.h"
 #include "store/OrderStore.h"
+#include "store/SqlText.h"
 
 namespace oa {
 
@@ -30,6 +31,40 @@ StoredOrder StoredOrderOf(OrderStore& store, qint64 id) {
 StoredOrder StoredOrderOf(OrderStore& store, const QString& order_number) {
     return ReadStoredOrder(
         store.Query(QStringLiteral("SELECT ID, 订单状态 FROM 订单详表 WHERE 订单号=?"), {order_number}));
+}
+
+namespace {
+
+// Rows of the orders whose column is one of values, 400 at a time, each value's first row by id.
+template <typename Key>
+QHash<Key, StoredOrder> StoredRows(OrderStore& store, const QString& column, const QList<Key>& keys) {
+    constexpr qsizetype kChunk = 400;
+    QHash<Key, StoredOrder> found;
+    for (qsizetype at = 0; at < keys.size(); at += kChunk) {
+        const QList<Key> chunk = keys.mid(at, kChunk);
+        RecordCursor rows =
+            store.Query(QStringLiteral("SELECT ID, 订单号, 订单状态 FROM 订单详表 WHERE %1 IN (%2) "
+                                       "ORDER BY ID")
+                            .arg(column, Placeholders(chunk.size())),
+                        QVariantList(chunk.cbegin(), chunk.cend()));
+        while (rows.Next()) {
+            const Key key = rows.Value(column).template value<Key>();
+            if (!found.contains(key))
+                found.insert(key,
+                             {rows.Integer(QStringLiteral("ID")), rows.Text(QStringLiteral("订单状态"))});
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+QHash<qint64, StoredOrder> StoredOrdersOf(OrderStore& store, const QList<qint64>& ids) {
+    return StoredRows(store, QStringLiteral("ID"), ids);
+}
+
+QHash<QString, StoredOrder> StoredOrdersOf(OrderStore& store, const QStringList& order_numbers) {
+    return StoredRows(store, QStringLiteral("订单号"), order_numbers);
 }
 
 QString PrintedWaybillText(const QDateTime& now) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,10 @@ struct StoredOrder {
 };
 StoredOrder StoredOrderOf(OrderStore& store, qint64 id);
 StoredOrder StoredOrderOf(OrderStore& store, const QString& order_number);
+// The same for many orders in a few statements: by id, and by order number (its first row, as above). An
+// order missing from the answer is not stored, or the store failed.
+QHash<qint64, StoredOrder> StoredOrdersOf(OrderStore& store, const QList<qint64>& ids);
+QHash<QString, StoredOrder> StoredOrdersOf(OrderStore& store, const QStringList& order_numbers);
 
 // Local status marks: the rows move to their new pages at the next fill.
 bool MarkStatus(OrderStore& store, const QList<qint64>& ids, const QString& status);

@@ -37,8 +37,11 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
     QList<ShipmentOrder> candidates;
     QList<qint64> ids;
     const qint64 now = c_.store.ServerSeconds();
+    QStringList asked;
+    for (const ShipmentOrder& order : all_orders) asked.append(order.order_number);
+    const QHash<QString, StoredOrder> stored_orders = StoredOrdersOf(c_.store, asked);
     for (const ShipmentOrder& order : all_orders) {
-        const StoredOrder stored = StoredOrderOf(c_.store, order.order_number);
+        const StoredOrder stored = stored_orders.value(order.order_number);
         const qint64 id = stored.id;
         if (stored.Shipped()) {
             already_shipped_.append(order.order_number);
@@ -80,8 +83,11 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
     // Shipped by another station between the first look and the claim (its claim ended as it stored the
     // answer): the claim now held shows the store's state as it is, and such an order is not sent again.
     QSet<int> send;
+    QList<qint64> taken_ids;
+    for (int i : outcome.taken) taken_ids.append(ids[i]);
+    const QHash<qint64, StoredOrder> taken_orders = StoredOrdersOf(c_.store, taken_ids);
     for (int i : outcome.taken) {
-        if (StoredOrderOf(c_.store, ids[i]).Shipped()) {
+        if (taken_orders.value(ids[i]).Shipped()) {
             already_shipped_.append(candidates[i].order_number);
             claims.Finish(ids[i]);
             continue;

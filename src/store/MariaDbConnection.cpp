@@ -176,14 +176,18 @@ bool MariaDbConnection::ReadRaw(const QString& sql, const QVariantList& values, 
     return Retrying([&] { return ReadRawOnce(sql, values, columns, row); });
 }
 
+MYSQL_STMT* MariaDbConnection::Ran(const QString& sql, const QVariantList& values, bool* own) {
+    MYSQL_STMT* statement = Prepared(sql, own);
+    if (!statement) return nullptr;
+    if (Execute(statement, values, &last_error_)) return statement;
+    Done(sql, statement, *own, false);
+    return nullptr;
+}
+
 bool MariaDbConnection::RunOnce(const QString& sql, const QVariantList& values, BufferedRows* rows) {
     bool own = false;
-    MYSQL_STMT* statement = Prepared(sql, &own);
+    MYSQL_STMT* statement = Ran(sql, values, &own);
     if (!statement) return false;
-    if (!Execute(statement, values, &last_error_)) {
-        Done(sql, statement, own, false);
-        return false;
-    }
     last_insert_id_ = static_cast<qint64>(mysql_stmt_insert_id(statement));
     rows_affected_ = static_cast<qint64>(mysql_stmt_affected_rows(statement));
     ResultBuffers buffers;
@@ -224,12 +228,8 @@ bool MariaDbConnection::RunEachOnce(const QString& sql, const QList<QVariantList
 bool MariaDbConnection::ReadRawOnce(const QString& sql, const QVariantList& values,
                                     const QStringList& columns, const RawRow& row) {
     bool own = false;
-    MYSQL_STMT* statement = Prepared(sql, &own);
+    MYSQL_STMT* statement = Ran(sql, values, &own);
     if (!statement) return false;
-    if (!Execute(statement, values, &last_error_)) {
-        Done(sql, statement, own, false);
-        return false;
-    }
     ResultBuffers buffers;
     ResultCloser result;
     QList<int> positions;

@@ -75,6 +75,8 @@ class MariaDbConnection {
     // After a run: the statement's result is let go, and a statement that failed is prepared afresh next
     // time.
     void Done(const QString& sql, st_mysql_stmt* statement, bool own, bool ok);
+    // Prepared and run with the values; null with the error (the statement then done with).
+    st_mysql_stmt* Ran(const QString& sql, const QVariantList& values, bool* own);
     void CloseConnection();
 
     ServerProfile profile_;
