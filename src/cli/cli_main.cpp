@@ -25,7 +25,8 @@ const char* const kUsage =
     "  status                                   各页的订单数\n"
     "  download [--forced]                      下载已付款的订单（--forced：强制下载三年内的订单）\n"
     "  refunds                                  核对退款订单并下载退货订单\n"
-    "  print waybills --printer 打印机 [--template 模板] [--merge] [--start 单号 --step N] [--reprint] [订单]\n"
+    "  print waybills --printer 打印机 [--template 模板] [--merge] [--start 单号 --step N] [--reprint] "
+    "[订单]\n"
     "                                           打印快递单；不给 --template 时用上次的模板\n"
     "  print notes --printer 打印机 [--merge] [--pictures|--plain] [--reprint] [订单]\n"
     "                                           打印发货单；打印过的订单跳过，除非给出 --reprint\n"
@@ -34,7 +35,8 @@ const char* const kUsage =
     "                                           打印电子面单：单号从快递公司的服务取得，默认用该快递公司\n"
     "                                           设置的标签打印机；--reapply 回收已有单号后重新取号\n"
     "  ewaybill balance                         各电子面单网点：代码、名称、余额、已分配、已回收\n"
-    "  ewaybill cancel [--printed] [订单]        回收未发货订单的电子面单号；已打印的只在给出 --printed 时回收\n"
+    "  ewaybill cancel [--printed] [订单]        回收未发货订单的电子面单号；已打印的只在给出 --printed "
+    "时回收\n"
     "  ship [--unprinted] [订单]                 把有快递公司的订单报为已发货；电子面单没有打印的订单\n"
     "                                           只在给出 --unprinted 时发货\n"
     "  export orders|picking --format xlsx|csv --output 文件 [订单]\n"
@@ -143,7 +145,8 @@ int main(int argc, char* argv[]) {
                                                                 QGuiApplication::applicationDirPath()));
     if (words[0] == QLatin1String("store") && words.value(1) == QLatin1String("init")) {
         if (words.size() != 3 || !parser.isSet(admin_user) || !parser.isSet(admin_password_file))
-            return Usage(QStringLiteral("用法：store init 服务器配置 --admin-user 用户名 --admin-password-file 文件"));
+            return Usage(
+                QStringLiteral("用法：store init 服务器配置 --admin-user 用户名 --admin-password-file 文件"));
         QString admin_password;
         if (!oa::ReadSecretFile(parser.value(admin_password_file), &admin_password, &error)) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
@@ -170,6 +173,16 @@ int main(int argc, char* argv[]) {
                                           QStringLiteral("ship"),    QStringLiteral("export"),
                                           QStringLiteral("ewaybill")};
     if (!kCommands.contains(command)) return Usage(QStringLiteral("没有这个命令：") + command);
+    // A word the command does not take is refused, never dropped: order numbers typed after "ship" would
+    // otherwise leave the whole tab selected.
+    const qsizetype takes =
+        QStringList{QStringLiteral("print"), QStringLiteral("ewaybill"), QStringLiteral("export")}.contains(
+            command)
+            ? 2
+            : 1;
+    if (words.size() > takes)
+        return Usage(QStringLiteral("多余的参数：") + words.mid(takes).join(QLatin1Char(' ')) +
+                     QStringLiteral("（订单请用 --orders 单号1,单号2）"));
     if (command == QLatin1String("print")) {
         if (!QStringList{QStringLiteral("waybills"), QStringLiteral("notes"), QStringLiteral("picking"),
                          QStringLiteral("ewaybills")}

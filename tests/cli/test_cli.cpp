@@ -75,6 +75,10 @@ class CliTest : public QObject {
         QVERIFY2(refused.err.contains(QStringLiteral("chmod 600")), qPrintable(refused.err));
         password.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         QCOMPARE(Cli({QStringLiteral("bogus")}).code, 64);
+        // Order numbers typed as words are refused, not dropped with the whole tab shipped instead.
+        const Result stray = Cli({QStringLiteral("ship"), QStringLiteral("2301000000301")});
+        QCOMPARE(stray.code, 64);
+        QVERIFY2(stray.err.contains(QStringLiteral("--orders")), qPrintable(stray.err));
         Result result = Cli({QStringLiteral("download")});
         QVERIFY2(result.code == 0, qPrintable(result.err));
         // The platform no longer takes the token, young as it is: the run renews it, as the window does, and
