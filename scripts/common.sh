@@ -7,13 +7,15 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # Debian 12 packages the build, the tests and the demo need.
 PACKAGES=(
     cmake ninja-build g++ pkg-config
+    # the launcher's icons are rendered from their drawing at build time
+    librsvg2-bin
     qt6-base-dev libqt6sql6-sqlite qt6-webengine-dev qt6-multimedia-dev qt6-charts-dev qt6-tools-dev qt6-translations-l10n
     libsqlite3-dev libjson-c-dev libmariadb-dev libicu-dev libzint-dev libcpp-httplib-dev libxlsxwriter-dev libsodium-dev libqpdf-dev libcups2-dev libxcb1-dev
     mariadb-server mariadb-plugin-mroonga openssl fonts-noto-cjk xvfb xauth libgl1-mesa-dri poppler-utils zbar-tools xlsx2csv cups-daemon cups-client
     # a private session bus for the desktop-notice test
     dbus-daemon
-    # the install test validates the software-centre metainfo
-    appstream
+    # the install test validates the software-centre metainfo and reads the icons' sizes
+    appstream file
     # the thermal label queue: CUPS's Zebra ZPL driver (rastertolabel) and the PDF rasteriser it needs
     cups cups-filters
 )

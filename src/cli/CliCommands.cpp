@@ -97,13 +97,33 @@ ReportParameters DefaultSender(CliSession& session) {
     return SenderParameters(senders.Read(senders.DefaultName()));
 }
 
+QStringList NumbersOf(const OrderListModel& list, const QList<int>& rows) {
+    QStringList numbers;
+    for (int row : rows) numbers.append(list.Cell(row, OrderColumn::kOrderNumber));
+    return numbers;
+}
+
+// Counters of a command: a "name<TAB>value" line each, or with --json one object holding them all.
+void Counts(const CliSession& session, const CliOutput::Fields& counts) {
+    if (session.output.Json()) {
+        session.output.Row(counts);
+        return;
+    }
+    for (const auto& [name, value] : counts) Out(name + QLatin1Char('\t') + value.toVariant().toString());
+}
+
 // The reprint question, answered "skip the printed" for a job without anyone to ask: orders printed before
 // are left out and named unless --reprint asks for them. seen gets each remaining row's print state.
+// Each order left out goes into reasons with why.
+using Reasons = QHash<QString, QString>;
+
 bool LeaveOutPrinted(const SelectionRule& rule, OrderListModel& list, QList<int>& rows, bool reprint,
-                     QStringList* seen) {
+                     QStringList* seen, Reasons* reasons) {
     const QStringList printed = ApplyRuleUnasked(rule, list, &rows, reprint);
-    for (const QString& number : printed)
+    for (const QString& number : printed) {
         Err(QStringLiteral("已经打印过，已跳过（--reprint 照样打印）：") + number);
+        reasons->insert(number, QStringLiteral("已经打印过，已跳过（--reprint 照样打印）"));
+    }
     for (int row : rows) seen->append(list.Cell(row, Col(*rule.reprint_state)));
     return !printed.isEmpty();
 }
@@ -112,28 +132,58 @@ bool LeaveOutPrinted(const SelectionRule& rule, OrderListModel& list, QList<int>
 // answers, PrintRunHooks{}) and named, with the station that holds them.
 // Orders another station took over while this run was stopped are named the same way.
 bool NameLeftOut(const QList<int>& left_out, const QStringList& order_numbers, const QString& held_elsewhere,
-                 const QString& lost) {
+                 const QString& lost, Reasons* reasons) {
     if (!held_elsewhere.isEmpty()) Err(held_elsewhere + QStringLiteral("，已跳过"));
     if (!lost.isEmpty()) Err(lost + QStringLiteral("，本站没有打印"));
     for (int i : left_out) {
-        if (!held_elsewhere.contains(order_numbers.value(i)) && !lost.contains(order_numbers.value(i)))
-            Err(QStringLiteral("另一台电脑刚刚打印过，已跳过：") + order_numbers.value(i));
+        const QString number = order_numbers.value(i);
+        if (held_elsewhere.contains(number)) {
+            reasons->insert(number, QStringLiteral("另一台电脑正在处理，已跳过"));
+        } else if (lost.contains(number)) {
+            reasons->insert(number, QStringLiteral("另一台电脑在本站停顿时接手了这笔订单，本站没有打印"));
+        } else {
+            Err(QStringLiteral("另一台电脑刚刚打印过，已跳过：") + number);
+            reasons->insert(number, QStringLiteral("另一台电脑刚刚打印过，已跳过"));
+        }
     }
     return !left_out.isEmpty();
+}
+
+// With --json, every asked order not printed gets its object with the reason: the one written down, else
+// why the run printed nothing.
+void ReportNotPrinted(const CliSession& session, const QStringList& asked, const QStringList& printed,
+                      const Reasons& reasons, const QString& run_error) {
+    for (const QString& number : asked) {
+        if (printed.contains(number)) continue;
+        session.output.Failed(
+            number, reasons.value(number, run_error.isEmpty() ? QStringLiteral("没有打印") : run_error));
+    }
 }
 
 // What a waybill run (form or electronic) printed, one line per order: number, carrier, waybill number; and
 // what it could not write down. The exit code.
 template <typename Run>
-int ReportWaybillRun(const Run& run, const QString& failed, bool partial) {
+int ReportWaybillRun(const CliSession& session, const Run& run, const QString& failed, bool partial,
+                     const QStringList& asked, const Reasons& reasons) {
+    QStringList printed;
+    for (const WaybillOrder& order : run.orders) printed.append(order.order_number);
+    if (!run.printed) printed.clear();
+    ReportNotPrinted(session, asked, printed, reasons, run.error);
     if (!run.printed) {
         if (run.error.isEmpty()) return kExitPartial;
         Err(failed + run.error);
         return kExitFailed;
     }
-    for (const WaybillOrder& order : run.orders)
-        Out(order.order_number + QLatin1Char('\t') + order.carrier + QLatin1Char('\t') +
-            order.waybill_number);
+    for (const WaybillOrder& order : run.orders) {
+        CliOutput::Fields fields = {{QStringLiteral("order"), order.order_number},
+                                    {QStringLiteral("carrier"), order.carrier},
+                                    {QStringLiteral("waybill"), order.waybill_number}};
+        if (session.output.Json()) {
+            fields.append({QStringLiteral("ok"), true});
+            fields.append({QStringLiteral("saved"), !run.unsaved.contains(order.order_number)});
+        }
+        session.output.Row(fields);
+    }
     for (const QString& unsaved : run.unsaved) Err(QStringLiteral("没有记下：") + unsaved);
     if (!run.save_error.isEmpty()) Err(run.save_error);
     if (!run.archive_error.isEmpty()) Err(QStringLiteral("存档没有写成：") + run.archive_error);
@@ -159,10 +209,15 @@ int PrintWaybills(CliSession& session, OrderListModel& list, QList<int> rows, Pr
         Err(QStringLiteral("没有这个快递模板：") + request.template_name);
         return kExitUsage;
     }
+    const QStringList asked = NumbersOf(list, rows);
+    Reasons reasons;
     QStringList seen;
-    bool skipped =
-        LeaveOutPrinted(RuleOfWords(QStringLiteral("print waybills")), list, rows, request.reprint, &seen);
-    if (rows.isEmpty()) return kExitPartial;
+    bool skipped = LeaveOutPrinted(RuleOfWords(QStringLiteral("print waybills")), list, rows, request.reprint,
+                                   &seen, &reasons);
+    if (rows.isEmpty()) {
+        ReportNotPrinted(session, asked, {}, reasons, {});
+        return kExitPartial;
+    }
     QList<WaybillOrder> orders;
     QStringList order_numbers;
     QStringList without_number;
@@ -175,6 +230,8 @@ int PrintWaybills(CliSession& session, OrderListModel& list, QList<int> rows, Pr
     if (request.start.isEmpty() && !without_number.isEmpty()) {
         Err(QStringLiteral("这些订单还没有运单号，请用 --start 给出第一个单号：") +
             without_number.join(QStringLiteral("、")));
+        ReportNotPrinted(session, asked, {}, reasons,
+                         QStringLiteral("还没有运单号，没有打印（用 --start 给出第一个单号）"));
         return kExitUsage;
     }
     // The printer's own offsets as the window keeps them, else the last ones used.
@@ -194,9 +251,10 @@ int PrintWaybills(CliSession& session, OrderListModel& list, QList<int> rows, Pr
     ReportDocument report;
     WaybillJob job(*session.store, session.run_dir, session.user.user_name, session.clock);
     const WaybillRunResult run = job.Run(report, orders, seen, choices, PrintRunHooks{});
-    skipped = NameLeftOut(run.left_out, order_numbers, run.held_elsewhere, run.lost) || skipped;
+    skipped = NameLeftOut(run.left_out, order_numbers, run.held_elsewhere, run.lost, &reasons) || skipped;
     if (run.printed) UpdateMemos(session, run.orders);
-    return ReportWaybillRun(run, QStringLiteral("打印失败，订单都没有改动："), skipped);
+    return ReportWaybillRun(session, run, QStringLiteral("打印失败，订单都没有改动："), skipped, asked,
+                            reasons);
 }
 
 int PrintEwaybills(CliSession& session, OrderListModel& list, QList<int> rows, const PrintRequest& request) {
@@ -209,10 +267,15 @@ int PrintEwaybills(CliSession& session, OrderListModel& list, QList<int> rows, c
         Err(QStringLiteral("没有设置快递公司 %1 的电子面单账号（设置 → 电子面单）").arg(choices.cp_code));
         return kExitUsage;
     }
+    const QStringList asked = NumbersOf(list, rows);
+    Reasons reasons;
     QStringList seen;
     bool skipped = LeaveOutPrinted(RuleOfWords(QStringLiteral("print ewaybills")), list, rows,
-                                   request.reprint || request.reapply, &seen);
-    if (rows.isEmpty()) return kExitPartial;
+                                   request.reprint || request.reapply, &seen, &reasons);
+    if (rows.isEmpty()) {
+        ReportNotPrinted(session, asked, {}, reasons, {});
+        return kExitPartial;
+    }
     QList<WaybillOrder> orders;
     QStringList order_numbers;
     for (int row : rows) {
@@ -228,17 +291,28 @@ int PrintEwaybills(CliSession& session, OrderListModel& list, QList<int> rows, c
     EwaybillJob job(*session.store, session.run_dir, session.user.user_name, session.clock, *session.http,
                     session.endpoints);
     const EwaybillRunResult run = job.Run(report, orders, seen, choices, PrintRunHooks{});
-    skipped = NameLeftOut(run.left_out, order_numbers, run.held_elsewhere, run.lost) || skipped;
-    for (const QString& failure : run.failures) Err(QStringLiteral("没有取到单号：") + failure);
+    skipped = NameLeftOut(run.left_out, order_numbers, run.held_elsewhere, run.lost, &reasons) || skipped;
+    for (const QString& failure : run.failures) {
+        Err(QStringLiteral("没有取到单号：") + failure);
+        const qsizetype colon = failure.indexOf(QStringLiteral("："));
+        if (colon > 0)
+            reasons.insert(failure.left(colon), QStringLiteral("没有取到单号：") + failure.mid(colon + 1));
+    }
     if (run.printed) UpdateMemos(session, run.orders);
-    return ReportWaybillRun(run, QStringLiteral("打印失败："), skipped || !run.failures.isEmpty());
+    return ReportWaybillRun(session, run, QStringLiteral("打印失败："), skipped || !run.failures.isEmpty(),
+                            asked, reasons);
 }
 
 int PrintNotes(CliSession& session, OrderListModel& list, QList<int> rows, const PrintRequest& request) {
+    const QStringList asked = NumbersOf(list, rows);
+    Reasons reasons;
     QStringList seen;
-    bool skipped =
-        LeaveOutPrinted(RuleOfWords(QStringLiteral("print notes")), list, rows, request.reprint, &seen);
-    if (rows.isEmpty()) return kExitPartial;
+    bool skipped = LeaveOutPrinted(RuleOfWords(QStringLiteral("print notes")), list, rows, request.reprint,
+                                   &seen, &reasons);
+    if (rows.isEmpty()) {
+        ReportNotPrinted(session, asked, {}, reasons, {});
+        return kExitPartial;
+    }
     QList<DeliveryOrder> orders;
     QStringList order_numbers;
     for (int row : rows) {
@@ -258,13 +332,25 @@ int PrintNotes(CliSession& session, OrderListModel& list, QList<int> rows, const
     ReportDocument report;
     DeliveryNoteJob job(*session.store, session.run_dir, session.user.user_name, session.clock);
     const DeliveryNoteRunResult run = job.Run(report, orders, seen, choices, pictures, PrintRunHooks{});
-    skipped = NameLeftOut(run.left_out, order_numbers, run.held_elsewhere, run.lost) || skipped;
+    skipped = NameLeftOut(run.left_out, order_numbers, run.held_elsewhere, run.lost, &reasons) || skipped;
+    QStringList printed;
+    if (run.printed)
+        for (int i : run.positions) printed.append(order_numbers[i]);
+    ReportNotPrinted(session, asked, printed, reasons, run.error);
     if (!run.printed) {
         if (run.error.isEmpty()) return kExitPartial;
         Err(QStringLiteral("打印失败，订单都没有改动：") + run.error);
         return kExitFailed;
     }
-    for (int i : run.positions) Out(order_numbers[i] + QLatin1Char('\t') + run.flag);
+    for (int i : run.positions) {
+        CliOutput::Fields fields = {{QStringLiteral("order"), order_numbers[i]},
+                                    {QStringLiteral("flag"), run.flag}};
+        if (session.output.Json()) {
+            fields.append({QStringLiteral("ok"), true});
+            fields.append({QStringLiteral("saved"), !run.unsaved.contains(order_numbers[i])});
+        }
+        session.output.Row(fields);
+    }
     for (const QString& unsaved : run.unsaved) Err(QStringLiteral("发货单状态保存失败！") + unsaved);
     if (!run.save_error.isEmpty()) Err(run.save_error);
     return !run.unsaved.isEmpty() || skipped ? kExitPartial : kExitDone;
@@ -279,8 +365,13 @@ int PrintPicking(CliSession& session, OrderListModel& list, const QList<int>& ro
     if (!LoadPickingList(report, *session.store, session.run_dir, orders, &error) ||
         !SubmitReport(report, request.printer, &error)) {
         Err(QStringLiteral("打印失败：") + error);
+        for (const DeliveryOrder& order : orders) session.output.Failed(order.order.order_number, error);
         return kExitFailed;
     }
+    if (session.output.Json())
+        for (const DeliveryOrder& order : orders)
+            session.output.Row(
+                {{QStringLiteral("order"), order.order.order_number}, {QStringLiteral("ok"), true}});
     return kExitDone;
 }
 
@@ -293,8 +384,9 @@ int RunStatus(CliSession& session) {
         return kExitFailed;
     }
     for (const auto& [name, id] : Tabs())
-        Out(name + QLatin1Char('\t') + session.lists.Caption(id) + QLatin1Char('\t') +
-            QString::number(session.lists.List(id).rowCount()));
+        session.output.Row({{QStringLiteral("tab"), name},
+                            {QStringLiteral("caption"), session.lists.Caption(id)},
+                            {QStringLiteral("count"), session.lists.List(id).rowCount()}});
     return kExitDone;
 }
 
@@ -302,7 +394,7 @@ int RunDownload(CliSession& session, bool forced) {
     const DownloadRun run = session.shop.Download(*session.store, forced, {});
     const bool refused = run.result == OrderDownloader::Result::kFirstPageFailed;
     if (run.renewed || refused) Err(kFirstPageRefusedText);
-    Out(QStringLiteral("stored\t%1").arg(run.stored));
+    Counts(session, {{QStringLiteral("stored"), run.stored}});
     // The window's own texts say how a run ends; the last one is the reason of a failure.
     QString why = refused ? kFirstPageRefusedText : run.last_phase;
     if (!run.transport.isEmpty()) why += QStringLiteral("（") + run.transport + QStringLiteral("）");
@@ -327,8 +419,10 @@ int RunRefunds(CliSession& session) {
     for (int row = 0; row < refunding.rowCount(); ++row)
         rows.append({refunding.RowId(row), refunding.Cell(row, OrderColumn::kOrderNumber)});
     const RefundRun run = session.shop.Refunds(*session.store, rows, {});
-    Out(QStringLiteral("removed\t%1\nstored\t%2").arg(run.removed.size()).arg(run.stored));
-    if (run.recycled > 0) Out(QStringLiteral("recycled\t%1").arg(run.recycled));
+    CliOutput::Fields counts = {{QStringLiteral("removed"), static_cast<int>(run.removed.size())},
+                                {QStringLiteral("stored"), run.stored}};
+    if (run.recycled > 0) counts.append({QStringLiteral("recycled"), run.recycled});
+    Counts(session, counts);
     for (const QString& failure : run.kept) Err(QStringLiteral("单号没有回收：") + failure);
     if (run.Ok()) return run.kept.isEmpty() ? kExitDone : kExitPartial;
     Err(run.store_error.isEmpty() ? QStringLiteral("退货订单下载失败") : run.store_error);
@@ -353,7 +447,11 @@ int RunShip(CliSession& session, const OrderSelection& selection, bool unprinted
     OrderListModel* list = nullptr;
     QList<int> rows;
     if (!Select(session, selection, &list, &rows)) return kExitUsage;
+    const QStringList asked = NumbersOf(*list, rows);
     ApplyRuleUnasked(RuleOfWords(QStringLiteral("ship")), *list, &rows, false);
+    Reasons reasons;
+    for (const QString& number : asked) reasons.insert(number, QStringLiteral("没有快递公司，没有发货"));
+    for (int row : rows) reasons.remove(list->Cell(row, OrderColumn::kOrderNumber));
     QList<ShipmentOrder> orders;
     for (int row : rows) {
         orders.append({list->Cell(row, OrderColumn::kOrderNumber), list->Cell(row, OrderColumn::kLineIds),
@@ -373,18 +471,32 @@ int RunShip(CliSession& session, const OrderSelection& selection, bool unprinted
             orders.removeIf([&not_printed](const ShipmentOrder& order) {
                 return not_printed.contains(order.order_number);
             });
+            for (const QString& number : not_printed)
+                reasons.insert(number,
+                               QStringLiteral("电子面单还没有打印，没有发货（--unprinted 照样发货）"));
             held_back = true;
         }
     }
     BatchShipment shipment(session.shop.ShipmentContext(*session.store));
     shipment.Run(orders, [](const ShipmentProgress& progress) { Err(progress.Text()); });
-    Out(shipment.Progress().Text());
+    if (session.output.Json()) {
+        for (const QString& number : asked) {
+            if (shipment.Accepted(number))
+                session.output.Row({{QStringLiteral("order"), number},
+                                    {QStringLiteral("ok"), true},
+                                    {QStringLiteral("saved"), !shipment.UnsavedOrders().contains(number)}});
+            else
+                session.output.Failed(number, reasons.value(number, shipment.ReasonNotShipped(number)));
+        }
+    } else {
+        Out(shipment.Progress().Text());
+    }
     const QString left_out = shipment.LeftOutText();
     if (!left_out.isEmpty()) Err(left_out);
     if (!shipment.FailureText().isEmpty()) {
         shipment.WriteLog();
         Err(shipment.FailureText().trimmed());
-        Out(QStringLiteral("log\t") + session.run_dir.ShipmentLog());
+        if (!session.output.Json()) Out(QStringLiteral("log\t") + session.run_dir.ShipmentLog());
     }
     if (!shipment.UnsavedOrders().isEmpty())
         Err(QStringLiteral("平台已经发货但本地没有记下：") + shipment.UnsavedOrders().join(QLatin1Char(',')));
@@ -408,7 +520,11 @@ int RunExportOrders(CliSession& session, const OrderSelection& selection, const 
         return kExitFailed;
     }
     if (!notice.isEmpty()) Err(notice);
-    Out(QStringLiteral("rows\t%1\t%2").arg(rows.size()).arg(output));
+    if (session.output.Json())
+        session.output.Row(
+            {{QStringLiteral("rows"), static_cast<int>(rows.size())}, {QStringLiteral("output"), output}});
+    else
+        Out(QStringLiteral("rows\t%1\t%2").arg(rows.size()).arg(output));
     return kExitDone;
 }
 
@@ -434,7 +550,15 @@ int RunExportPicking(CliSession& session, const OrderSelection& selection, const
         Err(QStringLiteral("导出失败：") + error);
         return kExitFailed;
     }
-    Out(QStringLiteral("rows\t%1\ttotal\t%2\t%3").arg(picking.size()).arg(PickingTotal(picking)).arg(output));
+    if (session.output.Json())
+        session.output.Row({{QStringLiteral("rows"), static_cast<int>(picking.size())},
+                            {QStringLiteral("total"), PickingTotal(picking)},
+                            {QStringLiteral("output"), output}});
+    else
+        Out(QStringLiteral("rows\t%1\ttotal\t%2\t%3")
+                .arg(picking.size())
+                .arg(PickingTotal(picking))
+                .arg(output));
     return kExitDone;
 }
 
@@ -456,10 +580,12 @@ int RunEwaybillBalance(CliSession& session) {
             continue;
         }
         for (const WaybillBranchAccount& branch : branches)
-            Out(QStringList{branch.cp_code, branch.branch_code, branch.branch_name,
-                            QString::number(branch.quantity), QString::number(branch.allocated),
-                            QString::number(branch.cancelled)}
-                    .join(QLatin1Char('\t')));
+            session.output.Row({{QStringLiteral("carrier"), branch.cp_code},
+                                {QStringLiteral("branch"), branch.branch_code},
+                                {QStringLiteral("name"), branch.branch_name},
+                                {QStringLiteral("quantity"), branch.quantity},
+                                {QStringLiteral("allocated"), branch.allocated},
+                                {QStringLiteral("cancelled"), branch.cancelled}});
     }
     return result;
 }
@@ -475,7 +601,7 @@ int RunEwaybillCancel(CliSession& session, const OrderSelection& selection, bool
     int recycled = 0;
     const QStringList kept =
         accounts.Recycle(ids, &recycled, [printed](const QStringList&) { return printed; });
-    Out(QStringLiteral("recycled\t%1").arg(recycled));
+    Counts(session, {{QStringLiteral("recycled"), recycled}});
     for (const QString& failure : kept) Err(QStringLiteral("单号没有回收：") + failure);
     return kept.isEmpty() ? kExitDone : kExitPartial;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <memory>
 
+#include "cli/CliOutput.h"
 #include "common/Clock.h"
 #include "common/Notifier.h"
 #include "config/Endpoints.h"
@@ -47,6 +48,7 @@ class CliSession {
     ShopSession shop;
     std::unique_ptr<OrderStore>& store = shop.store;
     OrderLists lists;
+    CliOutput output;
 };
 
 }  // namespace oa

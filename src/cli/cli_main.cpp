@@ -52,6 +52,8 @@ const char* const kUsage =
     "  update                                   安装升级目录里更新的、有签名的版本（不需要 --user）\n"
     "订单：--orders 单号1,单号2,... 或 --tab waiting|refunding|shipped|held|succeeded|closed|partly\n"
     "      （默认 waiting，待发货）\n"
+    "结果：每行一条，用制表符分隔；给出 --json 时每行一个 JSON 对象，每笔订单一个（\"ok\": false 的带 "
+    "\"error\" 原因）。\n"
     "密码：不给 --password-file 时用程序为该用户记住的密码（- 表示从标准输入读取）。--version 显示版本。\n"
     "打印快递单或电子面单后，设置里选了“打印完成后自动修改订单备注”时，和窗口一样修改卖家备注；需要平台网页\n"
     "登录（窗口里的内置浏览器）的备注会列出来，不修改。\n";
@@ -89,6 +91,7 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption reapply(QStringLiteral("reapply"), QString());
     const QCommandLineOption printed(QStringLiteral("printed"), QString());
     const QCommandLineOption unprinted(QStringLiteral("unprinted"), QString());
+    const QCommandLineOption json(QStringLiteral("json"), QString());
     const QCommandLineOption pictures(QStringLiteral("pictures"), QString());
     const QCommandLineOption plain(QStringLiteral("plain"), QString());
     const QCommandLineOption start(QStringLiteral("start"), QString(), QStringLiteral("NUMBER"));
@@ -107,7 +110,7 @@ int main(int argc, char* argv[]) {
                        forced,  printer,  template_name, merge,      reprint,
                        start,   pictures, plain,         step,       orders,
                        tab,     format,   output,        admin_user, admin_password_file,
-                       carrier, reapply,  printed,       unprinted});
+                       carrier, reapply,  printed,       unprinted,  json});
     if (!parser.parse(QGuiApplication::arguments())) return Usage(parser.errorText());
     const QStringList words = parser.positionalArguments();
     if (parser.isSet(help)) {
@@ -202,6 +205,7 @@ int main(int argc, char* argv[]) {
         return Usage(QStringLiteral("用法：export orders|picking --format xlsx|csv --output 文件"));
 
     oa::CliSession session(run_dir, parser.value(user).trimmed());
+    session.output = oa::CliOutput(parser.isSet(json));
     if (!session.Open(password, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return oa::kExitFailed;

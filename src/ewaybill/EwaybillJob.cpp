@@ -54,7 +54,7 @@ EwaybillJob::EwaybillJob(OrderStore& store, const RunDirectory& run_dir, const Q
 
 EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> orders,
                                    const QStringList& seen, const EwaybillChoices& choices,
-                                   const PrintRunHooks& hooks) {
+                                   const PrintRunHooks& hooks, const RunWatch& watch) {
     EwaybillRunResult result;
     EwaybillAccounts accounts(store_, run_dir_, user_, http_, endpoints_, clock_);
     const EwaybillConfig& config = accounts.Config();
@@ -149,8 +149,19 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
         asked.append(parcels[k]);
         asked_groups.append(static_cast<int>(k));
     }
-    const QList<EwaybillNumber> numbers = application.Apply(asked, sender, choices.parallelism, station.wait);
+    const QList<EwaybillNumber> numbers =
+        application.Apply(asked, sender, choices.parallelism, station.wait, watch);
     claim.Renew();
+    // Stopped by the seller: no label prints, so none is half a run; the numbers taken stay with their
+    // orders and the next print uses them.
+    if (watch.Stopped()) {
+        int kept = 0;
+        for (const EwaybillNumber& number : numbers) kept += number.fresh ? 1 : 0;
+        result.error =
+            QStringLiteral("已取消，没有打印任何面单。已取到的 %1 个单号留在订单上，下次打印时直接使用")
+                .arg(kept);
+        return result;
+    }
 
     // The parcels with a number print, in the order chosen; the others are named with the reason. Laid out,
     // then proved still this run's with the write-back recorded; parcels with an order another station took

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/RunWatch.h"
 #include "printing/PrintRun.h"
 #include "printing/WaybillList.h"
 
@@ -54,8 +55,10 @@ class EwaybillJob {
     EwaybillJob(OrderStore& store, const RunDirectory& run_dir, const QString& user, const Clock& clock,
                 HttpClient& http, const Endpoints& endpoints);
 
+    // watch hears the parcels answered by the service and may stop the run before anything prints.
     EwaybillRunResult Run(ReportDocument& report, QList<WaybillOrder> orders, const QStringList& seen,
-                          const EwaybillChoices& choices, const PrintRunHooks& hooks);
+                          const EwaybillChoices& choices, const PrintRunHooks& hooks,
+                          const RunWatch& watch = {});
 
   private:
     OrderStore& store_;

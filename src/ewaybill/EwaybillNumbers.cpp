@@ -3,6 +3,7 @@
 #include <json-c/json.h>
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <memory>
 
@@ -187,7 +188,7 @@ QString EwaybillApplication::RequestJson(const QList<EwaybillParcel>& parcels,
 
 QList<EwaybillNumber> EwaybillApplication::Apply(const QList<EwaybillParcel>& parcels,
                                                  const EwaybillSender& sender, int parallelism,
-                                                 const StoreWait& wait) {
+                                                 const StoreWait& wait, const RunWatch& watch) {
     QList<EwaybillNumber> results(parcels.size());
     const QString carrier_name = config_.CarrierName(carrier_.cp_code);
     QList<int> pending;
@@ -222,7 +223,10 @@ QList<EwaybillNumber> EwaybillApplication::Apply(const QList<EwaybillParcel>& pa
     }
     const QString now = DateTimeText(clock_.Now());
     QStringList extras;
-    for (int round = 0; round < kRounds && !pending.isEmpty(); ++round) {
+    const int total = static_cast<int>(pending.size());
+    int answered = 0;
+    watch.Tell(0, total);
+    for (int round = 0; round < kRounds && !pending.isEmpty() && !watch.Stopped(); ++round) {
         QList<QList<int>> batches;
         for (qsizetype start = 0; start < pending.size(); start += kParcelsPerCall)
             batches.append(pending.mid(start, kParcelsPerCall));
@@ -235,88 +239,107 @@ QList<EwaybillNumber> EwaybillApplication::Apply(const QList<EwaybillParcel>& pa
                             RequestJson(chunk, sender)}}});
         }
         QList<int> again;
-        gateway_.AskAll(calls, parallelism, [&](qsizetype index, const TopAnswer& answer) {
-            const QList<int>& batch = batches[index];
-            if (!answer.reached) {
-                // No answer: the service may have issued the numbers; asking again gets the same ones.
-                again += batch;
-                for (int p : batch) results[p].error = answer.ErrorText();
-                return;
-            }
-            if (!answer.ok) {
-                for (int p : batch) results[p].error = answer.ErrorText();
-                return;
-            }
-            const JsonNode modules = TopList(answer.body.Member("modules"));
-            // Each answer is checked before anything is stored: one number of the carrier's form per
-            // parcel, never one number for two parcels, print data of a label's size. A parcel given more
-            // than one number gets none of them; they are given back after the call.
-            QHash<QString, int> parcels_of_code;
-            QHash<int, QStringList> codes_of;
-            QHash<int, QString> print_data_of;
-            QHash<int, QString> bad_of;
-            for (int p : batch) {
-                const QString object_id = QString::number(parcels[p].ids.value(0));
-                for (qsizetype m = 0; m < modules.Size(); ++m) {
-                    const JsonNode module = modules.At(m);
-                    if (module.Member("object_id").Text() != object_id) continue;
-                    const JsonNode code = module.Member("waybill_code");
-                    const JsonNode print_data = module.Member("print_data");
-                    if (!code.IsString() || !WaybillCodeForm(code.Text())) {
-                        bad_of[p] =
-                            QStringLiteral("电子面单服务给出的单号不是快递单号：") + Quoted(code.JsonText());
+        QSet<qsizetype> asked;
+        gateway_.AskAll(
+            calls, parallelism,
+            [&](qsizetype index, const TopAnswer& answer) {
+                const QList<int>& batch = batches[index];
+                asked.insert(index);
+                const auto tell = qScopeGuard([&] {
+                    // A call without an answer is asked again next round: its parcels count once, when final.
+                    if (answer.reached || round + 1 == kRounds) answered += static_cast<int>(batch.size());
+                    watch.Tell(answered, total);
+                });
+                if (!answer.reached) {
+                    // No answer: the service may have issued the numbers; asking again gets the same ones.
+                    again += batch;
+                    for (int p : batch) results[p].error = answer.ErrorText();
+                    return;
+                }
+                if (!answer.ok) {
+                    for (int p : batch) results[p].error = answer.ErrorText();
+                    return;
+                }
+                const JsonNode modules = TopList(answer.body.Member("modules"));
+                // Each answer is checked before anything is stored: one number of the carrier's form per
+                // parcel, never one number for two parcels, print data of a label's size. A parcel given more
+                // than one number gets none of them; they are given back after the call.
+                QHash<QString, int> parcels_of_code;
+                QHash<int, QStringList> codes_of;
+                QHash<int, QString> print_data_of;
+                QHash<int, QString> bad_of;
+                for (int p : batch) {
+                    const QString object_id = QString::number(parcels[p].ids.value(0));
+                    for (qsizetype m = 0; m < modules.Size(); ++m) {
+                        const JsonNode module = modules.At(m);
+                        if (module.Member("object_id").Text() != object_id) continue;
+                        const JsonNode code = module.Member("waybill_code");
+                        const JsonNode print_data = module.Member("print_data");
+                        if (!code.IsString() || !WaybillCodeForm(code.Text())) {
+                            bad_of[p] = QStringLiteral("电子面单服务给出的单号不是快递单号：") +
+                                        Quoted(code.JsonText());
+                            continue;
+                        }
+                        if (print_data.IsValid() && print_data.Text().size() > kMaxPrintData) {
+                            bad_of[p] = QStringLiteral("电子面单服务给出的打印数据过大（%1字节）")
+                                            .arg(print_data.Text().size());
+                            continue;
+                        }
+                        if (codes_of[p].contains(code.Text())) continue;
+                        codes_of[p].append(code.Text());
+                        print_data_of[p] = print_data.IsValid() ? print_data.Text() : QString();
+                        ++parcels_of_code[code.Text()];
+                    }
+                }
+                for (int p : batch) {
+                    EwaybillNumber number;
+                    const QStringList codes = codes_of.value(p);
+                    if (codes.size() > 1) {
+                        extras += codes;
+                        results[p].error =
+                            QStringLiteral("电子面单服务给这个包裹的单号不止一个（%1），都没有使用")
+                                .arg(codes.join(QStringLiteral("、")));
                         continue;
                     }
-                    if (print_data.IsValid() && print_data.Text().size() > kMaxPrintData) {
-                        bad_of[p] = QStringLiteral("电子面单服务给出的打印数据过大（%1字节）")
-                                        .arg(print_data.Text().size());
+                    if (codes.isEmpty()) {
+                        results[p].error =
+                            bad_of.value(p, QStringLiteral("电子面单服务没有给出这个包裹的单号"));
                         continue;
                     }
-                    if (codes_of[p].contains(code.Text())) continue;
-                    codes_of[p].append(code.Text());
-                    print_data_of[p] = print_data.IsValid() ? print_data.Text() : QString();
-                    ++parcels_of_code[code.Text()];
+                    number.number = codes.front();
+                    number.print_data = print_data_of.value(p);
+                    if (parcels_of_code.value(number.number) > 1 ||
+                        HeldByOthers(store_, number.number, parcels[p].ids)) {
+                        results[p].error =
+                            QStringLiteral("电子面单服务给出的单号 %1 已经用于另一个包裹，没有使用")
+                                .arg(number.number);
+                        continue;
+                    }
+                    number.cp_code = carrier_.cp_code;
+                    number.routing = ReadRouting(number.print_data);
+                    number.fresh = true;
+                    QString why;
+                    if (RetryStoreWork(
+                            store_, wait,
+                            [&] { return StoreNumber(store_, parcels[p], number, carrier_name, now); },
+                            &why)) {
+                        results[p] = number;
+                    } else {
+                        // Not stored: the next run asks again and gets this number back.
+                        results[p].error =
+                            QStringLiteral("单号 %1 没能存入订单库：").arg(number.number) + why;
+                    }
                 }
-            }
-            for (int p : batch) {
-                EwaybillNumber number;
-                const QStringList codes = codes_of.value(p);
-                if (codes.size() > 1) {
-                    extras += codes;
-                    results[p].error =
-                        QStringLiteral("电子面单服务给这个包裹的单号不止一个（%1），都没有使用")
-                            .arg(codes.join(QStringLiteral("、")));
-                    continue;
-                }
-                if (codes.isEmpty()) {
-                    results[p].error = bad_of.value(p, QStringLiteral("电子面单服务没有给出这个包裹的单号"));
-                    continue;
-                }
-                number.number = codes.front();
-                number.print_data = print_data_of.value(p);
-                if (parcels_of_code.value(number.number) > 1 ||
-                    HeldByOthers(store_, number.number, parcels[p].ids)) {
-                    results[p].error =
-                        QStringLiteral("电子面单服务给出的单号 %1 已经用于另一个包裹，没有使用")
-                            .arg(number.number);
-                    continue;
-                }
-                number.cp_code = carrier_.cp_code;
-                number.routing = ReadRouting(number.print_data);
-                number.fresh = true;
-                QString why;
-                if (RetryStoreWork(
-                        store_, wait,
-                        [&] { return StoreNumber(store_, parcels[p], number, carrier_name, now); }, &why)) {
-                    results[p] = number;
-                } else {
-                    // Not stored: the next run asks again and gets this number back.
-                    results[p].error = QStringLiteral("单号 %1 没能存入订单库：").arg(number.number) + why;
-                }
-            }
-        });
+            },
+            [&watch] { return watch.Stopped(); });
         pending = again;
+        for (qsizetype b = 0; b < batches.size(); ++b) {
+            if (asked.contains(b)) continue;
+            for (int p : batches[b]) results[p].error = kCancelledText;
+        }
     }
+    if (watch.Stopped())
+        for (int p : pending) results[p].error = kCancelledText;
     // Numbers given beyond one per parcel are live at the carrier: given back, so none is left unused.
     for (const QString& code : std::as_const(extras))
         gateway_.Ask(kCancel,

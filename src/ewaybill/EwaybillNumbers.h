@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/RunWatch.h"
 #include "config/EwaybillConfig.h"
 #include "orders/ReceiverInfo.h"
 #include "printing/WaybillList.h"
@@ -55,6 +56,9 @@ EwaybillNumber StoredEwaybill(OrderStore& store, qint64 id);
 // answer arrives, so a crash loses no number: a run after it asks again for the orders without one and the
 // service gives the same numbers back. A parcel whose orders hold a live number keeps it and is not applied
 // for; a parcel of which only some orders hold one is refused (the seller recycles first).
+// A parcel never asked for because the seller stopped the run.
+inline const QString kCancelledText = QStringLiteral("已取消，没有取号");
+
 class EwaybillApplication {
   public:
     EwaybillApplication(OrderStore& store, TopGateway& gateway, const EwaybillConfig& config,
@@ -63,8 +67,10 @@ class EwaybillApplication {
     // One result per parcel, in order. Parcels go ten to a call, parallelism calls at once; calls that got
     // no answer are asked again (at most three rounds), as the service answers a repeated request with the
     // same number.
+    // watch hears how many parcels have their answer, and may stop the run: no call starts after that,
+    // the calls out are answered and their numbers stored, and the parcels never asked get "已取消".
     QList<EwaybillNumber> Apply(const QList<EwaybillParcel>& parcels, const EwaybillSender& sender,
-                                int parallelism, const StoreWait& wait);
+                                int parallelism, const StoreWait& wait, const RunWatch& watch = {});
 
     // The request of one call, as the service's JSON (param_waybill_cloud_print_apply_new_request).
     QString RequestJson(const QList<EwaybillParcel>& parcels, const EwaybillSender& sender) const;

@@ -99,17 +99,21 @@ TopAnswer TopGateway::Ask(const QString& method, const ParamList& params) {
 }
 
 void TopGateway::AskAll(const QList<Call>& calls, int parallelism,
-                        const std::function<void(qsizetype index, const TopAnswer& answer)>& each) {
+                        const std::function<void(qsizetype index, const TopAnswer& answer)>& each,
+                        const std::function<bool()>& stopped) {
     QList<HttpClient::PoolRequest> requests;
     for (const Call& call : calls)
         requests.append(
             {credentials_.gateway, TopForm(call.method, call.params, credentials_, clock_.Now())});
-    http_.RequestPool(requests, parallelism, [&](qsizetype index, const QByteArray& body) {
-        TopAnswer answer = ReadTopAnswer(body, calls[index].method);
-        if (body.isEmpty()) answer.msg = http_.LastFailure();
-        each(index, answer);
-        return QList<HttpClient::PoolRequest>();
-    });
+    http_.RequestPool(
+        requests, parallelism,
+        [&](qsizetype index, const QByteArray& body) {
+            TopAnswer answer = ReadTopAnswer(body, calls[index].method);
+            if (body.isEmpty()) answer.msg = http_.LastFailure();
+            each(index, answer);
+            return QList<HttpClient::PoolRequest>();
+        },
+        stopped);
 }
 
 }  // namespace oa

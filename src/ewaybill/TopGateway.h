@@ -65,9 +65,10 @@ class TopGateway {
     };
     TopAnswer Ask(const QString& method, const ParamList& params);
     // At most parallelism calls at once; each hears of every answer as it comes, in no fixed order, never
-    // inside another.
+    // inside another. Once stopped says true no further call starts; the calls out are answered.
     void AskAll(const QList<Call>& calls, int parallelism,
-                const std::function<void(qsizetype index, const TopAnswer& answer)>& each);
+                const std::function<void(qsizetype index, const TopAnswer& answer)>& each,
+                const std::function<bool()>& stopped = {});
     const TopCredentials& Credentials() const { return credentials_; }
 
   private:

@@ -138,7 +138,8 @@ void HttpClient::DownloadPool(const QStringList& first, int parallelism, const M
     });
 }
 
-void HttpClient::RequestPool(const QList<PoolRequest>& first, int parallelism, const MoreRequests& each) {
+void HttpClient::RequestPool(const QList<PoolRequest>& first, int parallelism, const MoreRequests& each,
+                             const std::function<bool()>& stopped) {
     QList<PoolRequest> requests = first;
     qsizetype next = 0;
     int running = 0;
@@ -147,6 +148,10 @@ void HttpClient::RequestPool(const QList<PoolRequest>& first, int parallelism, c
     QEventLoop loop;
     std::function<void()> start_more = [&] {
         while (running < std::max(1, parallelism) && next < requests.size()) {
+            if (stopped && stopped()) {
+                next = requests.size();
+                break;
+            }
             const qsizetype index = next++;
             const QUrl address(requests[index].url);
             if (!Usable(address)) {

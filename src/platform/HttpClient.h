@@ -62,7 +62,10 @@ class HttpClient {
         std::optional<QByteArray> form;
     };
     using MoreRequests = std::function<QList<PoolRequest>(qsizetype index, const QByteArray& body)>;
-    void RequestPool(const QList<PoolRequest>& first, int parallelism, const MoreRequests& each);
+    // stopped, asked before each request starts, ends the pool early: no request starts after it says
+    // true, and the ones out are waited for and answered as usual.
+    void RequestPool(const QList<PoolRequest>& first, int parallelism, const MoreRequests& each,
+                     const std::function<bool()>& stopped = {});
     // POST with an empty body (the parameters travel in the query); the body read as UTF-8.
     QString XmlHttpPost(const QString& url);
     // GET (method 0 or none) or POST (1) with the extra headers completed as the platform's web pages expect.

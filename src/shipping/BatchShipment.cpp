@@ -33,6 +33,8 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
     unsaved_.clear();
     lost_.clear();
     lost_text_.clear();
+    accepted_.clear();
+    reasons_.clear();
     progress_ = {};
     QList<ShipmentOrder> candidates;
     QList<qint64> ids;
@@ -54,6 +56,7 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
         } else {
             // Without its row the order can be neither claimed nor marked shipped: told, not sent.
             not_stored_.append(order.order_number);
+            reasons_.insert(order.order_number, QStringLiteral("本地没有这笔订单，没有发送"));
         }
     }
     failures_.clear();
@@ -68,15 +71,20 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
         progress_.total = static_cast<int>(candidates.size());
         progress_.done = progress_.failures = progress_.total;
         failures_ = QStringList(candidates.size());
-        for (qsizetype i = 0; i < candidates.size(); ++i)
+        for (qsizetype i = 0; i < candidates.size(); ++i) {
             failures_[i] = QStringLiteral("订单号：") + candidates[i].order_number +
                            QStringLiteral("  原因：") + why + QStringLiteral("\r\n");
+            reasons_.insert(candidates[i].order_number, why);
+        }
         return;
     }
     if (!outcome.elsewhere.isEmpty()) {
         QStringList numbers;
         for (const ShipmentOrder& order : candidates) numbers.append(order.order_number);
         held_elsewhere_ = StationClaims::HeldElsewhereText(outcome.elsewhere, numbers);
+        for (const ClaimHolder& holder : outcome.elsewhere)
+            reasons_.insert(numbers.value(holder.position),
+                            StationClaims::HeldElsewhereText({holder}, numbers));
     }
     const QDateTime shipped_day = c_.clock.Now().date().startOfDay();
 
@@ -107,6 +115,8 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
             const OrderDetail detail = details.value(k);
             if (!detail.Fetched()) {
                 unconfirmed_.append(candidates[i].order_number);
+                reasons_.insert(candidates[i].order_number,
+                                QStringLiteral("上次发送没有回音，平台现在也查不到，没有再发"));
                 send.remove(i);
                 continue;
             }
@@ -136,6 +146,7 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
 
     auto fail = [&](qsizetype i, const QString& reason) {
         ++progress_.failures;
+        reasons_.insert(orders[i].order_number, reason);
         failures_[i] = QStringLiteral("订单号：") + orders[i].order_number + QStringLiteral("  快递单号：") +
                        orders[i].waybill_number + QStringLiteral("  原因：") + reason +
                        QStringLiteral("\r\n");
@@ -152,6 +163,8 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
                 ++progress_.done;
                 if (claims.Lost().contains(order_ids[next])) {
                     lost_.insert(order_ids[next], orders[next].order_number);
+                    reasons_.insert(orders[next].order_number,
+                                    QStringLiteral("另一台电脑在本站停顿时接手了这笔订单，本站没有发送"));
                 } else {
                     fail(next, StoreFailureText(c_.store) + QStringLiteral("（没有发送）"));
                 }
@@ -173,6 +186,7 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
             ++progress_.done;
             if (answer.accepted) {
                 ++progress_.successes;
+                accepted_.insert(order.order_number);
                 // Stored at once: a run cut short keeps every shipment the marketplace took. Not stored, the
                 // order stays journalled as sending, and the next run finds it shipped on the marketplace.
                 if (RetryStoreWork(c_.store, station.wait,
@@ -217,6 +231,7 @@ void BatchShipment::Settle(const QList<ShipmentOrder>& orders, const QList<qint6
             continue;
         }
         confirmed_.append(orders[i].order_number);
+        accepted_.insert(orders[i].order_number);
         refusals_.remove(orders[i].order_number);
         if (RetryStoreWork(c_.store, wait,
                            [&] { return SaveShipped(c_.store, orders[i].order_number, shipped_day); }))
@@ -248,6 +263,12 @@ QString BatchShipment::AlreadyShippedText() const {
     if (already_shipped_.isEmpty()) return {};
     return QStringLiteral("%1条订单已经发货，没有再发：").arg(already_shipped_.size()) +
            already_shipped_.join(QStringLiteral("、"));
+}
+
+QString BatchShipment::ReasonNotShipped(const QString& order_number) const {
+    if (accepted_.contains(order_number)) return {};
+    if (already_shipped_.contains(order_number)) return QStringLiteral("已经发货，没有再发");
+    return reasons_.value(order_number, QStringLiteral("没有发送"));
 }
 
 QString BatchShipment::FailureText() const {

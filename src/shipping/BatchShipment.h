@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -68,6 +69,11 @@ class BatchShipment {
     // Orders whose call failed (no answer, or refused) but which the platform shows shipped: still failures
     // in the counters and the log, stored as shipped.
     const QStringList& ConfirmedAfterwards() const { return confirmed_; }
+    // Whether the platform holds the order shipped by this run (accepted, or found shipped afterwards).
+    bool Accepted(const QString& order_number) const { return accepted_.contains(order_number); }
+    // Why an order of the run was not shipped by it: the platform's refusal, the claim, the store; "已经发货"
+    // for one shipped before. Empty for an accepted order.
+    QString ReasonNotShipped(const QString& order_number) const;
     // Everything left out or settled afterwards, in one text for the window and the command line; empty when
     // nothing was.
     QString LeftOutText() const;
@@ -93,6 +99,8 @@ class BatchShipment {
     QString held_elsewhere_;
     QHash<qint64, QString> lost_;  // orders another station took over while this run was stopped, by id
     QString lost_text_;
+    QSet<QString> accepted_;
+    QHash<QString, QString> reasons_;  // by order number, for orders not accepted
 };
 
 }  // namespace oa

@@ -2,6 +2,8 @@
 // private print queue, as a scheduled job would, with the results the windows give.
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -42,6 +44,14 @@ class CliTest : public QObject {
         cli.waitForFinished(180000);
         return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
                 QString::fromUtf8(cli.readAllStandardError())};
+    }
+
+    // --json: one object per line.
+    static QList<QJsonObject> Objects(const QString& out) {
+        QList<QJsonObject> objects;
+        for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            objects.append(QJsonDocument::fromJson(line.toUtf8()).object());
+        return objects;
     }
 
   private slots:
@@ -96,6 +106,11 @@ class CliTest : public QObject {
         const QString waiting_line = result.out.split(QLatin1Char('\n')).first();
         const int waiting = waiting_line.section(QLatin1Char('\t'), 2).toInt();
         QVERIFY2(waiting >= 4, qPrintable(result.out));
+        const QList<QJsonObject> tabs =
+            Objects(Cli({QStringLiteral("--json"), QStringLiteral("status")}).out);
+        QCOMPARE(tabs.size(), qsizetype(7));
+        QCOMPARE(tabs[0][QStringLiteral("tab")].toString(), QStringLiteral("waiting"));
+        QCOMPARE(tabs[0][QStringLiteral("count")].toInt(), waiting);
 
         // Four orders: waybills merged from YT1000, notes, the picking list printed and exported, shipped.
         auto store = OrderStore::Open(run_dir.UserDatabase(QStringLiteral("demo_seller")), nullptr);
@@ -164,7 +179,7 @@ class CliTest : public QObject {
         sim.Fault(QStringLiteral("error"));
         const qsizetype shipments_before =
             sim.RequestsTo(QStringLiteral("/openapi/param2/1/cn.alibaba.open/trade.logisticsOrder")).size();
-        result = Cli({QStringLiteral("ship"), QStringLiteral("--orders"), orders});
+        result = Cli({QStringLiteral("ship"), QStringLiteral("--json"), QStringLiteral("--orders"), orders});
         // Each shipment names the operator's public IP, as from the window.
         const QJsonArray shipments =
             sim.RequestsTo(QStringLiteral("/openapi/param2/1/cn.alibaba.open/trade.logisticsOrder"));
@@ -173,8 +188,19 @@ class CliTest : public QObject {
             QCOMPARE(shipments[i][QStringLiteral("params")][QStringLiteral("operatorIp")].toString(),
                      QStringLiteral("127.0.0.1"));
         QCOMPARE(result.code, 1);
-        QVERIFY2(result.out.contains(QStringLiteral("发送完成4条，成功3条，失败1条")),
-                 qPrintable(result.out));
+        QVERIFY2(result.err.contains(QStringLiteral("发送完成4条，成功3条，失败1条")),
+                 qPrintable(result.err));
+        // One object per order, the refused one with the platform's reason.
+        const QList<QJsonObject> shipped = Objects(result.out);
+        QCOMPARE(shipped.size(), qsizetype(4));
+        QStringList refused_orders;
+        for (const QJsonObject& order : shipped) {
+            QVERIFY(day.contains(order[QStringLiteral("order")].toString()));
+            if (order[QStringLiteral("ok")].toBool()) continue;
+            refused_orders.append(order[QStringLiteral("order")].toString());
+            QVERIFY2(!order[QStringLiteral("error")].toString().isEmpty(), qPrintable(result.out));
+        }
+        QCOMPARE(refused_orders.size(), qsizetype(1));
         // Orders of the day now stand on two pages: named together they are refused, nothing sent.
         QCOMPARE(Cli({QStringLiteral("ship"), QStringLiteral("--orders"), orders}).code, 64);
         // The waiting page: only the refused order has a carrier, so only it goes.
@@ -261,9 +287,15 @@ class CliTest : public QObject {
         // A label that never printed (the queue refused it) holds its order back from shipment unless told.
         QVERIFY(store->Execute(QStringLiteral("UPDATE 订单详表 SET 快递单打印状态='未打印' WHERE 订单号=?"),
                                {labels[1]}));
-        result = Cli({QStringLiteral("ship"), QStringLiteral("--orders"), labels[1]});
+        result =
+            Cli({QStringLiteral("ship"), QStringLiteral("--json"), QStringLiteral("--orders"), labels[1]});
         QVERIFY2(result.code == 1 && result.err.contains(QStringLiteral("电子面单还没有打印")),
                  qPrintable(result.err));
+        const QList<QJsonObject> held = Objects(result.out);
+        QCOMPARE(held.size(), qsizetype(1));
+        QCOMPARE(held[0][QStringLiteral("order")].toString(), labels[1]);
+        QVERIFY(!held[0][QStringLiteral("ok")].toBool());
+        QVERIFY(held[0][QStringLiteral("error")].toString().contains(QStringLiteral("电子面单还没有打印")));
         QVERIFY(sim.RequestsTo(QStringLiteral("/openapi/param2/1/cn.alibaba.open/trade.logisticsOrder"))
                     .isEmpty());
         sim.ClearRequests();

@@ -162,6 +162,42 @@ class EwaybillTest : public QObject {
         }
     }
 
+    // Stopped after the first call's answer: no further call goes out, the numbers got are stored and kept,
+    // the rest are named as cancelled; the next run asks only for those.
+    void aStoppedApplicationKeepsWhatItGot() {
+        PlatformSim sim;
+        EwaybillShop shop(sim, 25, 2);
+        TopGateway gateway = shop.Gateway();
+        const EwaybillConfig config = EwaybillShop::Config();
+        EwaybillApplication application(*shop.store, gateway, config, config.carriers[0], shop.client.clock);
+        const QList<EwaybillParcel> parcels = shop.Parcels(true);
+        QList<std::pair<int, int>> told;
+        RunWatch watch;
+        watch.progress = [&told](int done, int total) { told.append({done, total}); };
+        watch.stopped = [&told] { return told.size() > 1; };
+        const QList<EwaybillNumber> numbers =
+            application.Apply(parcels, EwaybillShop::Sender(), 1, kNoWait, watch);
+        QCOMPARE(GetCalls(sim), 1);
+        QCOMPARE(told, (QList<std::pair<int, int>>{{0, 23}, {10, 23}}));
+        for (qsizetype k = 0; k < numbers.size(); ++k) {
+            if (k < 10) {
+                QVERIFY2(!numbers[k].number.isEmpty(), qPrintable(numbers[k].error));
+            } else {
+                QVERIFY(numbers[k].number.isEmpty());
+                QCOMPARE(numbers[k].error, kCancelledText);
+            }
+        }
+        sim.ClearRequests();
+        const QList<EwaybillNumber> rest = application.Apply(parcels, EwaybillShop::Sender(), 1, kNoWait);
+        QCOMPARE(GetCalls(sim), 2);
+        for (qsizetype k = 0; k < rest.size(); ++k) {
+            QVERIFY(!rest[k].number.isEmpty());
+            QCOMPARE(rest[k].fresh, k >= 10);
+            if (k < 10) QCOMPARE(rest[k].number, numbers[k].number);
+        }
+        QCOMPARE(WaybillState(sim)[QStringLiteral("issued")].toInt(), 23);
+    }
+
     // Drops, errors and garbled answers: what got no answer is asked again; every order ends with exactly one
     // live number and the service issued one per parcel.
     void faultsNeverDoubleOrLoseANumber() {

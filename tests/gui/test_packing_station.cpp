@@ -5,10 +5,12 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QSoundEffect>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 #include "common/DateTimeText.h"
 #include "config/IniFile.h"
@@ -16,6 +18,7 @@
 #include "gui/packing/PackingShipper.h"
 #include "gui/packing/PackingStationWindow.h"
 #include "gui/shell/AppSession.h"
+#include "gui/shell/PaletteColours.h"
 #include "store/OrderStore.h"
 #include "support/PlatformSim.h"
 #include "support/SeedOrders.h"
@@ -163,6 +166,44 @@ class PackingStationTest : public QObject {
 
     // Two parcels queued while the window had no way out (offline), the window closed: after the next start
     // both go out, once.
+    // A dark desktop theme: the marked cells stay readable against the palette's own text.
+    void stateColoursStayReadableInLightAndDarkPalettes_data() {
+        QTest::addColumn<QPalette>("palette");
+        QTest::addColumn<bool>("dark");
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+        dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+        dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+        QPalette light;
+        light.setColor(QPalette::Window, QColor(0xef, 0xef, 0xef));
+        light.setColor(QPalette::Base, Qt::white);
+        light.setColor(QPalette::Text, Qt::black);
+        QTest::newRow("light") << light << false;
+        QTest::newRow("dark") << dark << true;
+    }
+    void stateColoursStayReadableInLightAndDarkPalettes() {
+        QFETCH(QPalette, palette);
+        QFETCH(bool, dark);
+        QCOMPARE(IsDarkPalette(palette), dark);
+        const StateColours colours = StateColoursFor(palette);
+        const QColor text = palette.color(QPalette::Text);
+        const QColor base = palette.color(QPalette::Base);
+        // WCAG's contrast ratio; 4.5 is its floor for body text.
+        const auto luminance = [](const QColor& c) {
+            const auto channel = [](double v) {
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        const auto contrast = [&](const QColor& a, const QColor& b) {
+            const double la = luminance(a), lb = luminance(b);
+            return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+        };
+        QVERIFY(contrast(text, colours.done) >= 4.5);
+        QVERIFY(contrast(text, colours.pending) >= 4.5);
+        QVERIFY(contrast(colours.refused, base) >= 4.5);
+    }
+
     void queueLeftByAClosedWindowGoesOutOnce() {
         PlatformSim sim(PlatformSim::Seed(QJsonArray{SeedOrder(1), SeedOrder(2)}));
         Bench bench(sim);

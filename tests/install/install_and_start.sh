@@ -22,12 +22,17 @@ cmake --install "$build" --prefix "$scratch/prefix" >"$scratch/install.log"
 for file in bin/orderassistant bin/orderassistant-updater lib/orderassistant/liboa-browser.so \
     share/orderassistant/配置文件/Database.db \
     share/orderassistant/配置文件/拿货单.grf share/orderassistant/快递模板/快递公司.ini \
-    share/applications/orderassistant.desktop share/icons/hicolor/256x256/apps/orderassistant.png \
+    share/applications/orderassistant.desktop share/icons/hicolor/scalable/apps/orderassistant.svg \
+    share/orderassistant/配置文件/图标/orderassistant.png share/doc/orderassistant/changelog.gz \
     share/metainfo/com.ordivo.OrderAssistant.metainfo.xml share/man/man1/orderassistant.1.gz \
     share/doc/orderassistant/copyright \
     share/man/man1/orderassistant-cli.1.gz share/man/man1/orderassistant-updater.1.gz \
     lib/systemd/user/orderassistant-download@.service lib/systemd/user/orderassistant-download@.timer; do
     [ -e "$scratch/prefix/$file" ] || { echo "not installed: $file"; exit 1; }
+done
+for size in 16 22 24 32 48 64 128 256 512; do
+    icon="$scratch/prefix/share/icons/hicolor/${size}x${size}/apps/orderassistant.png"
+    [ "$(file -b "$icon" | grep -o "$size x $size")" = "$size x $size" ] || { echo "no ${size}px icon"; exit 1; }
 done
 grep -qx 'Name=Ordivo订单助理' "$scratch/prefix/share/applications/orderassistant.desktop" || {
     echo "the launcher lacks its Chinese name"; exit 1; }

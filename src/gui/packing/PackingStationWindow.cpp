@@ -22,6 +22,7 @@
 #include "gui/packing/PackingShipper.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/Named.h"
+#include "gui/shell/PaletteColours.h"
 #include "packing/ShipmentQueue.h"
 #include "platform/OpenApi.h"
 #include "printing/PictureCache.h"
@@ -262,7 +263,8 @@ void PackingStationWindow::ShowParcel() {
         lines_->setItem(i, 3, Cell(line.short_name));
         lines_->setItem(i, 4, Cell(QString::number(line.pieces)));
         auto* counted = Cell(QStringLiteral("%1/%2").arg(line.counted).arg(line.pieces));
-        counted->setBackground(line.Done() ? QColor(0xc8, 0xe6, 0xc9) : QColor(0xff, 0xf9, 0xc4));
+        const StateColours colours = StateColoursFor(lines_->palette());
+        counted->setBackground(line.Done() ? colours.done : colours.pending);
         lines_->setItem(i, 5, counted);
     }
     if (current >= 0 && current < lines_->rowCount()) lines_->selectRow(current);
@@ -281,7 +283,8 @@ void PackingStationWindow::FillToday() {
         today_->setItem(i, 2, Cell(parcel.receiver));
         today_->setItem(i, 3, Cell(parcel.checked_at));
         auto* state = Cell(StateText(parcel));
-        if (parcel.state == QueuedParcel::State::kRefused) state->setForeground(QColor(0xc6, 0x28, 0x28));
+        if (parcel.state == QueuedParcel::State::kRefused)
+            state->setForeground(StateColoursFor(today_->palette()).refused);
         today_->setItem(i, 4, state);
     }
 }

@@ -93,7 +93,7 @@ EwaybillPrintWindow::EwaybillPrintWindow(AppSession& session, OrderStore& store,
     connect(carriers_, &QComboBox::activated, this, &EwaybillPrintWindow::SelectCarrier);
     connect(refresh, &QPushButton::clicked, this, &EwaybillPrintWindow::RefreshBalance);
     connect(print_button_, &QPushButton::clicked, this, &EwaybillPrintWindow::Print);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancel, &QPushButton::clicked, this, &EwaybillPrintWindow::reject);
     resize(560, 420);
 }
 
@@ -128,6 +128,15 @@ void EwaybillPrintWindow::RefreshBalance() {
                                   .arg(branch.cancelled));
 }
 
+void EwaybillPrintWindow::reject() {
+    if (!running_) {
+        QDialog::reject();
+        return;
+    }
+    stop_ = true;
+    progress_->setText(QStringLiteral("正在停止：等已发出的取号请求回来……"));
+}
+
 bool EwaybillPrintWindow::Print() {
     if (running_ || result() == QDialog::Accepted) return false;
     MessageBoxes& boxes = session_.message_boxes;
@@ -142,8 +151,15 @@ bool EwaybillPrintWindow::Print() {
     const RunGuard guard(running_, print_button_);
     QStringList seen;
     for (int row : rows_) seen.append(list_.Cell(row, Col(OrderColumn::kWaybillPrintState)));
-    progress_->setText(QStringLiteral("正在取号并打印……"));
+    stop_ = false;
+    progress_->setText(QStringLiteral("正在取号……"));
     QApplication::processEvents();
+    RunWatch watch;
+    watch.progress = [this](int done, int total) {
+        if (!stop_)
+            progress_->setText(QStringLiteral("正在取号：%1 / %2 个包裹（取消可停止）").arg(done).arg(total));
+    };
+    watch.stopped = [this] { return stop_; };
     EwaybillChoices choices;
     choices.cp_code = carrier->cp_code;
     choices.printer = printers_->currentText();
@@ -154,7 +170,7 @@ bool EwaybillPrintWindow::Print() {
     PrintRunHooks hooks = PrintAgainQuestion(true, boxes);
     EwaybillJob job(store_, session_.run_dir, session_.user.user_name, *session_.clock, session_.Http(),
                     session_.endpoints);
-    const EwaybillRunResult run = job.Run(report_, orders_, seen, choices, hooks);
+    const EwaybillRunResult run = job.Run(report_, orders_, seen, choices, hooks, watch);
     for (int i : run.left_out) list_.SetChecked(rows_[i], false);
     TellLost(run.lost, boxes);
     // Numbers taken stay with their orders whether or not the labels printed: the list shows them.
@@ -169,7 +185,10 @@ bool EwaybillPrintWindow::Print() {
     const QString failures = run.failures.join(QStringLiteral("\r\n"));
     if (!run.printed) {
         progress_->clear();
-        if (!run.error.isEmpty())
+        if (stop_)
+            boxes.IconMessageBox(run.error, QStringLiteral("已取消"), MessageButtons::kOk,
+                                 MessageIcon::kInformation);
+        else if (!run.error.isEmpty())
             boxes.IconMessageBox(QStringLiteral("电子面单没有打印：\r\n") + run.error,
                                  QStringLiteral("打印失败"), MessageButtons::kOk, MessageIcon::kCritical);
         return false;

@@ -31,6 +31,10 @@ class EwaybillPrintWindow : public QDialog {
     EwaybillPrintWindow(AppSession& session, OrderStore& store, OrderListModel& list,
                         const SelectedOrders& selected, QWidget* parent = nullptr);
 
+    // 取消 while numbers are being fetched stops the run (nothing prints, the numbers taken are kept);
+    // otherwise it closes the window.
+    void reject() override;
+
   private:
     void SelectCarrier();
     void RefreshBalance();
@@ -46,6 +50,7 @@ class EwaybillPrintWindow : public QDialog {
     InteractiveReport report_;
     SenderPicker* senders_ = nullptr;
     bool running_ = false;
+    bool stop_ = false;
 
     QComboBox* carriers_;
     QLabel* balance_;

@@ -20,6 +20,7 @@
 #include "common/TextUtil.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/Named.h"
+#include "gui/shell/PaletteColours.h"
 #include "store/OrderStore.h"
 
 namespace oa {
@@ -96,6 +97,8 @@ void DrawPie(QChart* chart, const QList<std::pair<QString, double>>& slices) {
 // A fresh chart in the view for each drawing: the axes of the last range go with the old one.
 QChart* FreshChart(QChartView* view) {
     auto* chart = new QChart;
+    // The chart draws its own background: it follows the desktop's palette, not a fixed white.
+    chart->setTheme(IsDarkPalette(view->palette()) ? QChart::ChartThemeDark : QChart::ChartThemeLight);
     chart->setTitle(view->objectName());
     chart->setAnimationOptions(QChart::NoAnimation);
     QChart* old = view->chart();
