@@ -1,8 +1,6 @@
 #include "config/RunDirectory.h"
 
 #include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 
 #include "config/LabelSizes.h"
@@ -127,30 +125,8 @@ QString ShareDirectory(const QString& executable_dir) {
     return QDir::cleanPath(executable_dir + QStringLiteral("/../share/orderassistant"));
 }
 
-bool SeedRunDirectory(const QString& root, const QString& share_dir) {
-    const QDir share(share_dir);
-    if (!share.exists(kConfigDir)) return false;
-    bool ok = QDir().mkpath(root + QStringLiteral("/用户"));
-    for (const QString& top : {kConfigDir, kTemplateDir}) {
-        ok = QDir().mkpath(root + QLatin1Char('/') + top) && ok;
-        QDirIterator it(share.filePath(top), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QFileInfo source(it.next());
-            const QString target = root + QLatin1Char('/') + share.relativeFilePath(source.filePath());
-            if (source.isDir()) {
-                ok = QDir().mkpath(target) && ok;
-            } else if (!QFileInfo::exists(target)) {
-                ok = QFile::copy(source.filePath(), target) && ok;
-                QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner);
-            }
-        }
-    }
-    return ok;
-}
-
 RunDirectory ChooseRunDirectory(const QStringList& arguments, const QString& executable_dir,
-                                const QString& user_data_dir, QString* error) {
+                                const QString& user_data_dir, QString* error, QStringList* newer_shipped) {
     QString root;
     const qsizetype flag = arguments.indexOf(QStringLiteral("--root"));
     if (flag >= 0) {
@@ -165,12 +141,13 @@ RunDirectory ChooseRunDirectory(const QStringList& arguments, const QString& exe
             exe.isWritable() && QFileInfo(executable_dir + QLatin1Char('/') + kConfigDir).isDir();
         root = beside_program ? executable_dir : user_data_dir;
     }
-    // Shipped files missing from the folder are laid in; what is already there stays untouched.
+    // Shipped files missing from the folder are laid in, untouched copies follow a newer shipped version;
+    // what the seller changed stays.
     const QString share = ShareDirectory(executable_dir);
     const QString canonical_share = QFileInfo(share).canonicalFilePath();
     const bool is_share =
         !canonical_share.isEmpty() && QFileInfo(root).canonicalFilePath() == canonical_share;
-    if (!is_share && !SeedRunDirectory(root, share) &&
+    if (!is_share && !SeedRunDirectory(root, share, newer_shipped) &&
         !QFileInfo(root + QLatin1Char('/') + kConfigDir).isDir()) {
         if (error) *error = QStringLiteral("无法准备运行目录：") + root;
         return {};

@@ -61,13 +61,16 @@ class RunDirectory {
 // tree, else the installed data folder.
 QString ShareDirectory(const QString& executable_dir);
 
-// Copies the shipped files into root, never overwriting a file that is already there.
-bool SeedRunDirectory(const QString& root, const QString& share_dir);
+// Lays the shipped files into root: a missing one is copied, a copy nobody changed follows a newer shipped
+// version, a changed one is kept; newer_shipped gets each changed template (its path below root) whose
+// shipped version is newer, once per version. False when something could not be laid in.
+bool SeedRunDirectory(const QString& root, const QString& share_dir, QStringList* newer_shipped = nullptr);
 
 // The run directory for this process: "--root DIR" when given; else the executable's folder when it is
-// writable and holds "配置文件/"; else a per-user data folder. Shipped files that a chosen folder lacks
-// are copied in. Returns an empty root and sets error when no folder can be used.
+// writable and holds "配置文件/"; else a per-user data folder. The shipped files are laid in
+// (SeedRunDirectory). Returns an empty root and sets error when no folder can be used.
 RunDirectory ChooseRunDirectory(const QStringList& arguments, const QString& executable_dir,
-                                const QString& user_data_dir, QString* error);
+                                const QString& user_data_dir, QString* error,
+                                QStringList* newer_shipped = nullptr);
 
 }  // namespace oa

@@ -94,6 +94,63 @@ class RunDirectoryTest : public QObject {
         QCOMPARE(IniSectionNames(run.CarrierIni()).size(), qsizetype(2));
     }
 
+    // An upgrade brings newer shipped files: the seller's untouched copies follow them, an edited template
+    // stays and is named once per newer version, an edited settings file stays unnamed. A folder laid by a
+    // version that kept no record counts its differing files as edited.
+    void anUpgradeKeepsWhatTheSellerChanged() {
+        QTemporaryDir temp;
+        const QString share = temp.filePath(QStringLiteral("share"));
+        MakeShare(share);
+        const auto write = [](const QString& path, const QByteArray& bytes) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+        };
+        const auto read = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QString edited = QStringLiteral("快递模板/圆通速递.grf");
+        const QString untouched = QStringLiteral("配置文件/拿货单.grf");
+        write(share + QLatin1Char('/') + edited, "yto 1");
+        write(share + QLatin1Char('/') + untouched, "picking 1");
+        const QString root = temp.filePath(QStringLiteral("run"));
+        QStringList newer;
+        QVERIFY(SeedRunDirectory(root, share, &newer));
+        QVERIFY(newer.isEmpty());
+        write(root + QLatin1Char('/') + edited, "yto 1, the seller's");
+        QVERIFY(WriteIni(RunDirectory(root).CarrierIni(), QStringLiteral("中通快递"), QStringLiteral("id"),
+                         QStringLiteral("8")));
+
+        write(share + QLatin1Char('/') + edited, "yto 2");
+        write(share + QLatin1Char('/') + untouched, "picking 2");
+        QVERIFY(WriteIni(share + QStringLiteral("/快递模板/快递公司.ini"), QStringLiteral("韵达快递"),
+                         QStringLiteral("id"), QStringLiteral("9")));
+        QVERIFY(SeedRunDirectory(root, share, &newer));
+        QCOMPARE(newer, QStringList{edited});
+        QCOMPARE(read(root + QLatin1Char('/') + edited), QByteArray("yto 1, the seller's"));
+        QCOMPARE(read(root + QLatin1Char('/') + untouched), QByteArray("picking 2"));
+        QCOMPARE(IniSectionNames(RunDirectory(root).CarrierIni()),
+                 (QStringList{QStringLiteral("圆通速递"), QStringLiteral("中通快递")}));
+        // Told once; the next newer version is told again.
+        newer.clear();
+        QVERIFY(SeedRunDirectory(root, share, &newer));
+        QVERIFY(newer.isEmpty());
+        write(share + QLatin1Char('/') + edited, "yto 3");
+        QVERIFY(SeedRunDirectory(root, share));  // the command line's start tells nobody, and keeps it told
+        QVERIFY(SeedRunDirectory(root, share, &newer));
+        QCOMPARE(newer, QStringList{edited});
+        QCOMPARE(read(root + QLatin1Char('/') + edited), QByteArray("yto 1, the seller's"));
+
+        // No record: a differing template is kept and named, an equal one is simply recorded.
+        QVERIFY(QFile::remove(root + QStringLiteral("/配置文件/随附文件.txt")));
+        write(root + QLatin1Char('/') + untouched, "picking 1");
+        newer.clear();
+        QVERIFY(SeedRunDirectory(root, share, &newer));
+        QCOMPARE(newer, (QStringList{untouched, edited}));
+        QCOMPARE(read(root + QLatin1Char('/') + untouched), QByteArray("picking 1"));
+    }
+
     void defaultsToTheProgramFolderElseUserData() {
         QTemporaryDir temp;
         const QString exe = temp.filePath(QStringLiteral("bin"));

@@ -227,6 +227,7 @@ void MainWindow::OpenStore() {
     setWindowTitle(shared ? QStringLiteral("Ordivo订单助理 — ") + station : QStringLiteral("Ordivo订单助理"));
     if (store_) SettleStationStart(*store_, LoadStation(session_.run_dir, session_.user.user_name));
     TellAboutLastRun();
+    TellAboutNewerTemplates();
     list_control_->SetStore(store_.get());
     detail_control_->SetStore(store_.get());
 }
@@ -238,6 +239,17 @@ void MainWindow::TellAboutLastRun() {
     QString problem;
     const bool whole = store_->CheckWhole(&problem);
     session_.message_boxes.Notify(session_.last_run->Notice(whole, problem), QStringLiteral("上次运行"));
+}
+
+void MainWindow::TellAboutNewerTemplates() {
+    if (session_.newer_templates.isEmpty()) return;
+    const QString shipped = ShareDirectory(QApplication::applicationDirPath());
+    session_.message_boxes.Notify(
+        QStringLiteral("这个版本随附了以下模板的新版本。您改过这些模板，您的修改保留未动：\r\n") +
+            session_.newer_templates.join(QStringLiteral("\r\n")) +
+            QStringLiteral("\r\n\r\n要用新版本，可以在模板设计里参照，或用它替换您的文件：\r\n") + shipped,
+        QStringLiteral("模板有新版本"));
+    session_.newer_templates.clear();
 }
 
 PackingStationWindow* MainWindow::PackingWindow() const {

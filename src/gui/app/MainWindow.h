@@ -115,6 +115,7 @@ class MainWindow : public QMainWindow {
     void OpenStore();
     // After a run that was killed or crashed: the store checked, and the seller told where the log is.
     void TellAboutLastRun();
+    void TellAboutNewerTemplates();
     // After the store choice changed: the lists from the newly chosen store.
     void ReopenStore();
     // The lists read again (see OrderListsController::Refill); by the timer only while nobody is editing.

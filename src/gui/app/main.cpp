@@ -62,9 +62,9 @@ int main(int argc, char* argv[]) {
 
     oa::AppSession session;
     QString error;
-    session.run_dir =
-        oa::ChooseRunDirectory(QApplication::arguments(), QApplication::applicationDirPath(),
-                               QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), &error);
+    session.run_dir = oa::ChooseRunDirectory(
+        QApplication::arguments(), QApplication::applicationDirPath(),
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), &error, &session.newer_templates);
     if (session.run_dir.Root().isEmpty()) {
         session.message_boxes.OwnerMessageBox(error, oa::MessageButtons::kOk, QStringLiteral("提示"));
         return 1;

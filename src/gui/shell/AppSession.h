@@ -62,6 +62,8 @@ class AppSession {
     // seller once when it was killed or crashed, after checking the store.
     const LastRun* last_run = nullptr;
     bool last_run_told = false;
+    // Templates the seller changed whose shipped version is newer (this start laid the files); told once.
+    QStringList newer_templates;
     // The account server connection of the login phase (or the one a server profile confirmed); none when
     // the server could not be reached.
     std::unique_ptr<AccountServer> account_server;
