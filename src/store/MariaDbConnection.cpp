@@ -156,7 +156,7 @@ bool MariaDbConnection::EndTransaction(bool commit) {
 bool MariaDbConnection::CommandOnce(const QString& sql) {
     const QByteArray text = sql.toUtf8();
     if (mysql_real_query(mysql_, text.constData(), static_cast<unsigned long>(text.size())) != 0) {
-        last_error_ = QString::fromUtf8(mysql_error(mysql_));
+        last_error_ = MariaDbErrorText(mysql_errno(mysql_), mysql_error(mysql_));
         return false;
     }
     if (MYSQL_RES* result = mysql_store_result(mysql_)) mysql_free_result(result);

@@ -1,5 +1,7 @@
 #include "store/MariaDbStatement.h"
 
+#include "store/MariaDbConnect.h"
+
 namespace oa::mariadb {
 namespace {
 
@@ -89,11 +91,11 @@ Statement Prepare(MYSQL* mysql, const QString& sql, QString* error) {
     const QByteArray text = sql.toUtf8();
     Statement statement(mysql_stmt_init(mysql));
     if (!statement) {
-        *error = QString::fromUtf8(mysql_error(mysql));
+        *error = MariaDbErrorText(mysql_errno(mysql), mysql_error(mysql));
         return nullptr;
     }
     if (mysql_stmt_prepare(statement.get(), text.constData(), static_cast<unsigned long>(text.size())) != 0) {
-        *error = QString::fromUtf8(mysql_stmt_error(statement.get()));
+        *error = MariaDbErrorText(mysql_stmt_errno(statement.get()), mysql_stmt_error(statement.get()));
         return nullptr;
     }
     return statement;
@@ -109,7 +111,7 @@ bool Execute(MYSQL_STMT* statement, const QVariantList& values, QString* error) 
     }
     if ((parameters.Binds() && mysql_stmt_bind_param(statement, parameters.Binds()) != 0) ||
         mysql_stmt_execute(statement) != 0) {
-        *error = QString::fromUtf8(mysql_stmt_error(statement));
+        *error = MariaDbErrorText(mysql_stmt_errno(statement), mysql_stmt_error(statement));
         return false;
     }
     return true;

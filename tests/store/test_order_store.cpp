@@ -274,6 +274,21 @@ class OrderStoreTest : public QObject {
     // A shop's user keeps its rows and nothing more: the schema is the administrator's step (it upgrades an
     // older database), and neither the station nor a template on its connection reads the account server's
     // tables or another shop's database, or drops anything.
+    // A refused login and a server that is not there are said in Chinese, the server's words kept after.
+    void sharedStoreFailuresAreSaidInChinese() {
+        if (!stores_.Shared()) QSKIP("the shared store's failures");
+        ServerProfile profile =
+            stores_.Server()->OrderStoreProfile(stores_.Database(QStringLiteral("failures")));
+        profile.password += QStringLiteral("-wrong");
+        QString error;
+        QVERIFY(!OrderStore::OpenShared(profile, &error));
+        QVERIFY2(error.startsWith(QStringLiteral("数据库拒绝了这个用户名或密码（")), qPrintable(error));
+        profile.host = QStringLiteral("127.0.0.1");
+        profile.port = QStringLiteral("1");
+        QVERIFY(!OrderStore::OpenShared(profile, &error));
+        QVERIFY2(error.contains(QStringLiteral("连不上数据库服务器（")), qPrintable(error));
+    }
+
     void sharedStoresKeepToTheirOwnShop() {
         if (!stores_.Shared()) QSKIP("the SQLite file's upgrade is the next test");
         const QString older = stores_.Database(QStringLiteral("older"));
