@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/RunWatch.h"
+
 namespace oa {
 
 class OrderStore;
@@ -33,8 +35,10 @@ qint64 PickingTotal(const QList<PickingRow>& rows);
 
 // The six columns with their titles, the rows and a total line. CSV is UTF-8 with a byte-order mark, the
 // form spreadsheet programs read Chinese from. False with the reason when the file cannot be written.
-bool ExportPickingCsv(const QList<PickingRow>& rows, const QString& path, QString* error);
+// watch hears the rows written and may stop the export (no file is written then).
+bool ExportPickingCsv(const QList<PickingRow>& rows, const QString& path, QString* error,
+                      const RunWatch& watch = {});
 bool ExportPickingXlsx(const QList<PickingRow>& rows, const QString& path, QString* error,
-                       QString* notice = nullptr);
+                       QString* notice = nullptr, const RunWatch& watch = {});
 
 }  // namespace oa

@@ -41,10 +41,24 @@ bool IsNumber(const QVariant& value) {
     return type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double;
 }
 
-bool WriteCsv(const QStringList& titles, const QList<QVariantList>& rows, const QString& path,
-              QString* error) {
+// Told every this many rows, and asked whether to stop.
+constexpr int kRowsPerTell = 500;
+
+bool WriteCsv(const QStringList& titles, const QList<QVariantList>& rows, const QString& path, QString* error,
+              const RunWatch& watch) {
     QString text = CsvLine(QVariantList(titles.begin(), titles.end()));
-    for (const QVariantList& row : rows) text += CsvLine(row);
+    const int total = static_cast<int>(rows.size());
+    for (int r = 0; r < total; ++r) {
+        if (r % kRowsPerTell == 0) {
+            watch.Tell(r, total);
+            if (watch.Stopped()) {
+                if (error) *error = kExportCancelledText;
+                return false;
+            }
+        }
+        text += CsvLine(rows[r]);
+    }
+    watch.Tell(total, total);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write("\xEF\xBB\xBF") < 0 || file.write(text.toUtf8()) < 0 ||
         !file.commit()) {
@@ -75,7 +89,9 @@ QByteArray SheetName(const QString& name) {
     return cleaned.left(31).toUtf8();
 }
 
-void WriteSheet(lxw_workbook* workbook, const TableSheet& table, lxw_format* bold, int* cut) {
+// False when the watch stopped it.
+bool WriteSheet(lxw_workbook* workbook, const TableSheet& table, lxw_format* bold, int* cut, int* done,
+                int total, const RunWatch& watch) {
     const QByteArray name = SheetName(table.name);
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, name.isEmpty() ? nullptr : name.constData());
     for (int c = 0; c < table.titles.size(); ++c)
@@ -83,6 +99,10 @@ void WriteSheet(lxw_workbook* workbook, const TableSheet& table, lxw_format* bol
                                XlsxText(table.titles[c], cut).constData(), bold);
     lxw_row_t r = 1;
     for (const QVariantList& row : table.rows) {
+        if ((*done)++ % kRowsPerTell == 0) {
+            watch.Tell(*done - 1, total);
+            if (watch.Stopped()) return false;
+        }
         for (int c = 0; c < row.size(); ++c) {
             const auto column = static_cast<lxw_col_t>(c);
             if (IsNumber(row[c]))
@@ -96,9 +116,11 @@ void WriteSheet(lxw_workbook* workbook, const TableSheet& table, lxw_format* bol
     worksheet_set_column(sheet, 0, 0, 40, nullptr);
     worksheet_set_column(sheet, 1, static_cast<lxw_col_t>(std::max<qsizetype>(1, table.titles.size() - 1)),
                          14, nullptr);
+    return true;
 }
 
-bool WriteXlsx(const QList<TableSheet>& sheets, const QString& path, QString* error, QString* notice) {
+bool WriteXlsx(const QList<TableSheet>& sheets, const QString& path, QString* error, QString* notice,
+               const RunWatch& watch) {
     int cut = 0;
     // Written beside the target and moved over it when complete: a failed export leaves an older file whole.
     const QString part = path + QStringLiteral(".part");
@@ -109,8 +131,19 @@ bool WriteXlsx(const QList<TableSheet>& sheets, const QString& path, QString* er
     }
     lxw_format* bold = workbook_add_format(workbook);
     format_set_bold(bold);
-    for (const TableSheet& sheet : sheets) WriteSheet(workbook, sheet, bold, &cut);
+    int total = 0;
+    for (const TableSheet& sheet : sheets) total += static_cast<int>(sheet.rows.size());
+    int done = 0;
+    bool whole = true;
+    for (const TableSheet& sheet : sheets)
+        whole = whole && WriteSheet(workbook, sheet, bold, &cut, &done, total, watch);
     const lxw_error result = workbook_close(workbook);
+    if (!whole) {
+        QFile::remove(part);
+        if (error) *error = kExportCancelledText;
+        return false;
+    }
+    watch.Tell(total, total);
     if (result != LXW_NO_ERROR) {
         QFile::remove(part);
         if (error) *error = QString::fromUtf8(lxw_strerror(result));
@@ -143,13 +176,14 @@ QList<QVariantList> PickingTable(const QList<PickingRow>& rows) {
 }  // namespace
 
 bool ExportTable(const QStringList& titles, const QList<QVariantList>& rows, const QString& path,
-                 TableFormat format, QString* error, QString* notice) {
-    return format == TableFormat::kXlsx ? WriteXlsx({{QString(), titles, rows}}, path, error, notice)
-                                        : WriteCsv(titles, rows, path, error);
+                 TableFormat format, QString* error, QString* notice, const RunWatch& watch) {
+    return format == TableFormat::kXlsx ? WriteXlsx({{QString(), titles, rows}}, path, error, notice, watch)
+                                        : WriteCsv(titles, rows, path, error, watch);
 }
 
-bool ExportSheets(const QList<TableSheet>& sheets, const QString& path, QString* error, QString* notice) {
-    return WriteXlsx(sheets, path, error, notice);
+bool ExportSheets(const QList<TableSheet>& sheets, const QString& path, QString* error, QString* notice,
+                  const RunWatch& watch) {
+    return WriteXlsx(sheets, path, error, notice, watch);
 }
 
 QString ReadableAttributes(const QString& stored) {
@@ -178,12 +212,14 @@ bool ExportOrders(const OrderListModel& list, const QList<int>& rows, const QStr
     return ExportTable(titles, table, path, format, error, notice);
 }
 
-bool ExportPickingCsv(const QList<PickingRow>& rows, const QString& path, QString* error) {
-    return ExportTable(kPickingTitles, PickingTable(rows), path, TableFormat::kCsv, error);
+bool ExportPickingCsv(const QList<PickingRow>& rows, const QString& path, QString* error,
+                      const RunWatch& watch) {
+    return ExportTable(kPickingTitles, PickingTable(rows), path, TableFormat::kCsv, error, nullptr, watch);
 }
 
-bool ExportPickingXlsx(const QList<PickingRow>& rows, const QString& path, QString* error, QString* notice) {
-    return ExportTable(kPickingTitles, PickingTable(rows), path, TableFormat::kXlsx, error, notice);
+bool ExportPickingXlsx(const QList<PickingRow>& rows, const QString& path, QString* error, QString* notice,
+                       const RunWatch& watch) {
+    return ExportTable(kPickingTitles, PickingTable(rows), path, TableFormat::kXlsx, error, notice, watch);
 }
 
 }  // namespace oa

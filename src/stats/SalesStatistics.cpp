@@ -133,14 +133,24 @@ QString SalesSummaryText(const SalesFigures& figures) {
         .arg(figures.RefundShare() * 100, 0, 'f', 1);
 }
 
-bool ReadSalesFigures(OrderStore& store, const SalesRange& range, SalesFigures* figures, QString* error) {
+bool ReadSalesFigures(OrderStore& store, const SalesRange& range, SalesFigures* figures, QString* error,
+                      const RunWatch& watch) {
+    const auto stopped = [&](int step) {
+        watch.Tell(step, 3);
+        if (!watch.Stopped()) return false;
+        *figures = SalesFigures{};
+        if (error) *error = kStatisticsCancelledText;
+        return true;
+    };
     *figures = SalesFigures{};
     figures->range = range;
     if (!range.Valid()) {
         if (error) *error = QStringLiteral("统计的起止日期不对");
         return false;
     }
+    if (stopped(0)) return false;
     if (!FillMissingOrderLines(store, range.FromText(), range.ToText(), error)) return false;
+    if (stopped(1)) return false;
     const QVariantList ends = {range.FromText(), range.ToText()};
 
     RecordCursor orders = store.Query(OrdersPass(), QVariantList{kStatusRefunding, kStatusRefunded} + ends);
@@ -165,11 +175,16 @@ bool ReadSalesFigures(OrderStore& store, const SalesRange& range, SalesFigures* 
         figures->days.append(figure);
     }
     figures->province_orders = Ranked(province_orders);
+    if (stopped(2)) return false;
 
     RecordCursor lines = store.Query(LinesPass(), ends);
     QList<SalesProduct> products;
     QHash<QString, qint64> supplier_pieces;
     while (lines.Next()) {
+        if (products.size() % 1000 == 999 && watch.Stopped()) {
+            lines.Close();
+            return !stopped(2);
+        }
         const SalesProduct product{
             lines.Text(QStringLiteral("宝贝名称")), lines.Text(QStringLiteral("宝贝简称")),
             Whole(lines, QStringLiteral("件数")), Whole(lines, QStringLiteral("金额分"))};
@@ -181,10 +196,12 @@ bool ReadSalesFigures(OrderStore& store, const SalesRange& range, SalesFigures* 
     figures->top_by_pieces = Top(products, &SalesProduct::pieces);
     figures->top_by_amount = Top(std::move(products), &SalesProduct::amount_fen);
     figures->supplier_pieces = Ranked(supplier_pieces);
+    watch.Tell(3, 3);
     return true;
 }
 
-bool ExportSalesFigures(const SalesFigures& figures, const QString& path, QString* error) {
+bool ExportSalesFigures(const SalesFigures& figures, const QString& path, QString* error,
+                        const RunWatch& watch) {
     const auto yuan = [](qint64 fen) { return double(fen) / 100.0; };
     QList<TableSheet> sheets;
     sheets.append({QStringLiteral("汇总"),
@@ -217,7 +234,7 @@ bool ExportSalesFigures(const SalesFigures& figures, const QString& path, QStrin
         for (const SalesCount& count : *counts) sheet.rows.append({count.name, count.count});
         sheets.append(sheet);
     }
-    return ExportSheets(sheets, path, error);
+    return ExportSheets(sheets, path, error, nullptr, watch);
 }
 
 }  // namespace oa

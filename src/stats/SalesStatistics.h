@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include "common/RunWatch.h"
+
 namespace oa {
 
 class OrderStore;
@@ -77,9 +79,14 @@ QString SalesSummaryText(const SalesFigures& figures);
 
 // Reads the figures in two aggregate passes, one over the range's orders and one over their lines (never the
 // rows themselves); orders of the range without line rows get theirs first. False with the store's error.
-bool ReadSalesFigures(OrderStore& store, const SalesRange& range, SalesFigures* figures, QString* error);
+// watch hears the three steps (order lines looked for, the orders pass, the lines pass) and may stop the
+// reading between them or within the lines: false with kStatisticsCancelledText, the figures left empty.
+inline const QString kStatisticsCancelledText = QStringLiteral("已取消");
+bool ReadSalesFigures(OrderStore& store, const SalesRange& range, SalesFigures* figures, QString* error,
+                      const RunWatch& watch = {});
 
 // The figures as workbook sheets: 汇总, 每日, 商品(件数), 商品(金额), 档口, 省份. False with the reason.
-bool ExportSalesFigures(const SalesFigures& figures, const QString& path, QString* error);
+bool ExportSalesFigures(const SalesFigures& figures, const QString& path, QString* error,
+                        const RunWatch& watch = {});
 
 }  // namespace oa

@@ -327,6 +327,42 @@ class DeliveryNotesTest : public QObject {
         QVERIFY(read.contains(QStringLiteral("next,1")));
     }
 
+    // Stopped part way, an export writes nothing and leaves the older file whole; the watch heard the rows.
+    void aStoppedExportWritesNothing_data() {
+        QTest::addColumn<int>("format");
+        QTest::newRow("csv") << static_cast<int>(TableFormat::kCsv);
+        QTest::newRow("xlsx") << static_cast<int>(TableFormat::kXlsx);
+    }
+    void aStoppedExportWritesNothing() {
+        QFETCH(int, format);
+        const QString path = dir_.filePath(QStringLiteral("stopped-%1").arg(format));
+        QFile older(path);
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        older.write("older");
+        older.close();
+        QList<QVariantList> rows;
+        for (int i = 0; i < 2000; ++i) rows.append({QStringLiteral("row %1").arg(i), i});
+        QList<int> told;
+        RunWatch watch;
+        watch.progress = [&told](int done, int) { told.append(done); };
+        watch.stopped = [&told] { return told.size() > 2; };
+        QString error;
+        QVERIFY(!ExportTable({QStringLiteral("a"), QStringLiteral("b")}, rows, path,
+                             static_cast<TableFormat>(format), &error, nullptr, watch));
+        QCOMPARE(error, kExportCancelledText);
+        QCOMPARE(told, (QList<int>{0, 500, 1000}));
+        QVERIFY(older.open(QIODevice::ReadOnly));
+        QCOMPARE(older.readAll(), QByteArray("older"));
+        QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
+        // Not stopped: written whole, the last word the total.
+        told.clear();
+        watch.stopped = {};
+        QVERIFY2(ExportTable({QStringLiteral("a"), QStringLiteral("b")}, rows, path,
+                             static_cast<TableFormat>(format), &error, nullptr, watch),
+                 qPrintable(error));
+        QCOMPARE(told.last(), 2000);
+    }
+
     // Two orders with the same product and attribute give one row with the summed quantity; an assignment
     // to a product the product table lacks is kept; the exports hold the window's rows and total.
     void pickingListSumsAssignsAndExports() {

@@ -212,7 +212,22 @@ class StatisticsTest : public QObject {
         QVERIFY(store);
         SalesFigures figures;
         QString error;
-        QVERIFY(ReadSalesFigures(*store, kRange, &figures, &error));
+        // Stopped after the orders pass: no figures, the reason said; the steps were told as they went.
+        QList<int> steps;
+        RunWatch watch;
+        watch.progress = [&steps](int done, int total) {
+            QCOMPARE(total, 3);
+            steps.append(done);
+        };
+        watch.stopped = [&steps] { return steps.size() == 3; };
+        QVERIFY(!ReadSalesFigures(*store, kRange, &figures, &error, watch));
+        QCOMPARE(error, kStatisticsCancelledText);
+        QCOMPARE(steps, (QList<int>{0, 1, 2}));
+        QCOMPARE(figures.orders, 0);
+        watch.stopped = {};
+        steps.clear();
+        QVERIFY(ReadSalesFigures(*store, kRange, &figures, &error, watch));
+        QCOMPARE(steps, (QList<int>{0, 1, 2, 3}));
         QTemporaryDir dir;
         const QString path = dir.filePath(u"销售统计.xlsx"_s);
         QVERIFY2(ExportSalesFigures(figures, path, &error), qPrintable(error));

@@ -523,7 +523,9 @@ int SimState::ArriveOrders(int count) {
     for (size_t i = 0; i < json_object_array_length(orders); ++i) {
         json_object* order = json_object_array_get_idx(orders, i);
         top_id = std::max(top_id, json_object_get_int64(Member(order, "id")));
-        if (Str(order, "status") == "waitsellersend") model = order;
+        // A new order is paid and waiting, never one with a refund asked: a model without one is preferred.
+        if (Str(order, "status") == "waitsellersend" && (!model || !Member(order, "refundStatus")))
+            model = order;
         json_object* lines = Member(order, "orderEntries");
         for (size_t l = 0; lines && l < json_object_array_length(lines); ++l)
             top_line =
@@ -535,6 +537,7 @@ int SimState::ArriveOrders(int count) {
         json_object* copy = nullptr;
         if (json_object_deep_copy(model, &copy, nullptr) != 0) return n;
         json_object_object_add(copy, "id", json_object_new_int64(++top_id));
+        json_object_object_del(copy, "refundStatus");
         Set(copy, "gmtPayment", now);
         Set(copy, "gmtCreate", now);
         json_object* lines = Member(copy, "orderEntries");

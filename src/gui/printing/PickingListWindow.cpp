@@ -13,6 +13,7 @@
 #include "gui/printing/PrintWindowSteps.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/Named.h"
+#include "gui/shell/ProgressRun.h"
 #include "orders/CommandDispatcher.h"
 #include "printing/DeliveryNoteJob.h"
 #include "store/OrderStore.h"
@@ -172,9 +173,11 @@ void PickingListWindow::Export(bool excel) {
     QList<PickingRow> rows;
     QString error;
     QString notice;
-    const bool written =
-        ReadPickingList(store_, &rows) &&
-        (excel ? ExportPickingXlsx(rows, path, &error, &notice) : ExportPickingCsv(rows, path, &error));
+    ProgressRun progress(this, QStringLiteral("正在导出"), QStringLiteral("行"));
+    const bool written = ReadPickingList(store_, &rows) &&
+                         (excel ? ExportPickingXlsx(rows, path, &error, &notice, progress.Watch())
+                                : ExportPickingCsv(rows, path, &error, progress.Watch()));
+    if (!written && progress.Cancelled()) return;  // nothing was written, as the seller asked
     if (!written) {
         session_.message_boxes.Notify(
             QStringLiteral("导出失败：") + (error.isEmpty() ? store_.LastError() : error),

@@ -21,6 +21,7 @@
 #include "gui/shell/AppSession.h"
 #include "gui/shell/Named.h"
 #include "gui/shell/PaletteColours.h"
+#include "gui/shell/ProgressRun.h"
 #include "store/OrderStore.h"
 
 namespace oa {
@@ -198,14 +199,18 @@ void SalesStatisticsWindow::Refresh() {
         session_.message_boxes.Notify(QStringLiteral("开始日期不能晚于结束日期"), QStringLiteral("提示"));
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     QString error;
-    const bool read = ReadSalesFigures(store_, range, &figures_, &error);
-    QApplication::restoreOverrideCursor();
-    if (!read) {
-        session_.message_boxes.Notify(QStringLiteral("统计失败：") + error, QStringLiteral("提示"));
-        return;
+    SalesFigures figures;
+    {
+        ProgressRun progress(this, QStringLiteral("正在统计"), QStringLiteral("步"));
+        if (!ReadSalesFigures(store_, range, &figures, &error, progress.Watch())) {
+            // Stopped by the seller: the figures shown stay as they were.
+            if (!progress.Cancelled())
+                session_.message_boxes.Notify(QStringLiteral("统计失败：") + error, QStringLiteral("提示"));
+            return;
+        }
     }
+    figures_ = std::move(figures);
     first_->setDate(range.first);
     last_->setDate(range.last);
     Draw();
@@ -288,7 +293,9 @@ bool SalesStatisticsWindow::SaveChart(const QString& path) {
 
 bool SalesStatisticsWindow::ExportFigures(const QString& path) {
     QString error;
-    if (ExportSalesFigures(figures_, path, &error)) return true;
+    ProgressRun progress(this, QStringLiteral("正在导出"), QStringLiteral("行"));
+    if (ExportSalesFigures(figures_, path, &error, progress.Watch())) return true;
+    if (progress.Cancelled()) return false;
     session_.message_boxes.Notify(QStringLiteral("导出失败：") + error, QStringLiteral("提示"));
     return false;
 }
