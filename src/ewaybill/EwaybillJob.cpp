@@ -156,7 +156,16 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
     // orders and the next print uses them.
     if (watch.Stopped()) {
         int kept = 0;
-        for (const EwaybillNumber& number : numbers) kept += number.fresh ? 1 : 0;
+        for (qsizetype a = 0; a < asked.size(); ++a) {
+            if (numbers[a].number.isEmpty()) continue;
+            kept += numbers[a].fresh ? 1 : 0;
+            for (int i : groups[asked_groups[a]]) {
+                WaybillOrder numbered = orders[i];
+                numbered.carrier = carrier_name;
+                numbered.waybill_number = numbers[a].number;
+                result.numbered.append(numbered);
+            }
+        }
         result.error =
             QStringLiteral("已取消，没有打印任何面单。已取到的 %1 个单号留在订单上，下次打印时直接使用")
                 .arg(kept);

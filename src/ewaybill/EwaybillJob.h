@@ -29,11 +29,12 @@ struct EwaybillChoices {
 };
 
 struct EwaybillRunResult {
-    bool printed = false;        // the print system took the job
-    QString error;               // why nothing was printed
-    QList<int> left_out;         // positions another station printed meanwhile and the seller left out
-    QList<int> positions;        // positions printed
-    QList<WaybillOrder> orders;  // the orders printed, each with its number
+    bool printed = false;          // the print system took the job
+    QString error;                 // why nothing was printed
+    QList<int> left_out;           // positions another station printed meanwhile and the seller left out
+    QList<int> positions;          // positions printed
+    QList<WaybillOrder> orders;    // the orders printed, each with its number
+    QList<WaybillOrder> numbered;  // stopped before printing: the orders holding a number, printed or not
     QString flag;
     QString held_elsewhere;
     QString lost;          // orders another station took over while this run was stopped, left out

@@ -411,6 +411,39 @@ class EwaybillTest : public QObject {
                                    {QStringLiteral("ZTO"), QStringLiteral("OA-LABEL"), 608},
                                    {QStringLiteral("YTO"), QStringLiteral("OA-PDF"), 800},
                                    {QStringLiteral("YTO"), QStringLiteral("OA-LABEL"), 800}};
+        const auto print_states = [&shop, &orders] {
+            QStringList seen;
+            for (const WaybillOrder& order : orders) {
+                RecordCursor state = shop.store->Query(
+                    QStringLiteral("SELECT 快递单打印状态 FROM 订单详表 WHERE ID=?"), {order.id});
+                seen.append(state.Next() ? state.Text(QStringLiteral("快递单打印状态")) : QString());
+            }
+            return seen;
+        };
+        const ReportParameters sender = {{QStringLiteral("发件人姓名"), QStringLiteral("王五")},
+                                         {QStringLiteral("发件人手机"), QStringLiteral("13700000000")}};
+        // Stopped once the numbers are in: no label prints, the numbers are the orders', named for the list.
+        {
+            EwaybillChoices choices;
+            choices.cp_code = QStringLiteral("ZTO");
+            choices.printer = QStringLiteral("OA-PDF");
+            choices.sender = sender;
+            bool answered = false;
+            RunWatch watch;
+            watch.progress = [&answered](int done, int) { answered = answered || done > 0; };
+            watch.stopped = [&answered] { return answered; };
+            ReportDocument report;
+            EwaybillJob job(*shop.store, shop.client.run_dir, shop.client.user.user_name, shop.client.clock,
+                            shop.client.http, shop.client.endpoints);
+            const EwaybillRunResult run = job.Run(report, orders, print_states(), choices, {}, watch);
+            QVERIFY(!run.printed);
+            QVERIFY2(run.error.startsWith(QStringLiteral("已取消")), qPrintable(run.error));
+            QCOMPARE(run.numbered.size(), 3);
+            for (const WaybillOrder& order : run.numbered)
+                QCOMPARE(StoredEwaybill(*shop.store, order.id).number, order.waybill_number);
+            QTest::qWait(300);
+            QVERIFY(server.Jobs().isEmpty());
+        }
         qsizetype pdf_jobs = 0;
         qsizetype label_jobs = 0;
         for (const Case& c : cases) {
@@ -420,18 +453,11 @@ class EwaybillTest : public QObject {
             choices.merge = false;
             // The orders hold ZTO numbers when YTO first prints: recycled, then YTO's taken.
             choices.reapply = c.cp_code == QLatin1String("YTO") && c.printer == QLatin1String("OA-PDF");
-            choices.sender = {{QStringLiteral("发件人姓名"), QStringLiteral("王五")},
-                              {QStringLiteral("发件人手机"), QStringLiteral("13700000000")}};
+            choices.sender = sender;
             ReportDocument report;
             EwaybillJob job(*shop.store, shop.client.run_dir, shop.client.user.user_name, shop.client.clock,
                             shop.client.http, shop.client.endpoints);
-            QStringList seen;
-            for (const WaybillOrder& order : orders) {
-                RecordCursor state = shop.store->Query(
-                    QStringLiteral("SELECT 快递单打印状态 FROM 订单详表 WHERE ID=?"), {order.id});
-                seen.append(state.Next() ? state.Text(QStringLiteral("快递单打印状态")) : QString());
-            }
-            const EwaybillRunResult run = job.Run(report, orders, seen, choices, {});
+            const EwaybillRunResult run = job.Run(report, orders, print_states(), choices, {});
             QVERIFY2(run.printed, qPrintable(run.error + run.failures.join(QLatin1Char(' '))));
             QCOMPARE(run.orders.size(), 3);
             QCOMPARE(run.pages, 3);

@@ -173,15 +173,18 @@ bool EwaybillPrintWindow::Print() {
     const EwaybillRunResult run = job.Run(report_, orders_, seen, choices, hooks, watch);
     for (int i : run.left_out) list_.SetChecked(rows_[i], false);
     TellLost(run.lost, boxes);
-    // Numbers taken stay with their orders whether or not the labels printed: the list shows them.
-    for (const WaybillOrder& order : run.orders) {
+    // Numbers taken stay with their orders whether or not the labels printed: the list shows them, with the
+    // print flag on the printed ones (a run stopped before printing has only numbered ones).
+    const auto show = [this](const WaybillOrder& order, const QString* flag) {
         for (int row : rows_) {
             if (list_.RowId(row) != order.id) continue;
             list_.SetCell(row, Col(OrderColumn::kWaybillNumber), order.waybill_number);
-            list_.SetCell(row, Col(OrderColumn::kWaybillPrintState), run.flag);
+            if (flag) list_.SetCell(row, Col(OrderColumn::kWaybillPrintState), *flag);
             list_.SetCell(row, Col(OrderColumn::kCarrier), order.carrier);
         }
-    }
+    };
+    for (const WaybillOrder& order : run.orders) show(order, &run.flag);
+    for (const WaybillOrder& order : run.numbered) show(order, nullptr);
     const QString failures = run.failures.join(QStringLiteral("\r\n"));
     if (!run.printed) {
         progress_->clear();
