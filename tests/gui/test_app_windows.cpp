@@ -53,6 +53,7 @@
 #include "gui/shell/DesktopIdentity.h"
 #include "gui/shell/SingleInstance.h"
 #include "gui/shell/Translations.h"
+#include "gui/shell/WindowGeometryKeeper.h"
 #include "refdata/ProductShortNames.h"
 #include "store/OrderStore.h"
 #include "store/StoreChoice.h"
@@ -708,6 +709,24 @@ class AppWindowsTest : public QObject {
         again.show();
         QVERIFY(QTest::qWaitForWindowExposed(&again));
         QCOMPARE(again.size(), QSize(1200, 900));
+        // The program's other windows the same, each under its own name; Qt's message boxes are left alone.
+        WindowGeometryKeeper keeper(f.session.run_dir);
+        qApp->installEventFilter(&keeper);
+        const auto remove = qScopeGuard([&keeper] { qApp->removeEventFilter(&keeper); });
+        {
+            AboutWindow about(f.session);
+            about.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&about));
+            about.move(123, 77);
+            QTRY_COMPARE(about.pos(), QPoint(123, 77));
+            about.hide();
+        }
+        AboutWindow reopened(f.session);
+        reopened.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&reopened));
+        QTRY_COMPARE(reopened.pos(), QPoint(123, 77));
+        QVERIFY(!LoadWindowGeometry(f.session.run_dir, QStringLiteral("AboutWindow")).isEmpty());
+        QVERIFY(LoadWindowGeometry(f.session.run_dir, QStringLiteral("QMessageBox")).isEmpty());
     }
 
     // One program per run directory: a second start finds the first, asks it to show itself and ends; once

@@ -15,6 +15,7 @@
 #include "gui/shell/DesktopIdentity.h"
 #include "gui/shell/SingleInstance.h"
 #include "gui/shell/Translations.h"
+#include "gui/shell/WindowGeometryKeeper.h"
 #include "update/DesktopIntegration.h"
 #include "update/Version.h"
 
@@ -70,6 +71,8 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     oa::SetDesktopIdentity(session.run_dir);
+    oa::WindowGeometryKeeper window_geometry(session.run_dir);
+    application.installEventFilter(&window_geometry);
     session.endpoints = oa::Endpoints::Load(session.run_dir);
     // The update and the launcher follow the program's folder as started, through ROOT/current.
     session.program_dir =
