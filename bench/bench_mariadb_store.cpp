@@ -28,7 +28,7 @@ namespace {
 const QDateTime kNow = QDateTime::currentDateTime();
 // The floor: the statement the lists run, prepared with the C API, every row fetched as text.
 double FloorMs(const ServerProfile& profile, const QString& sql, const QString& since, qint64* rows_read,
-               qint64* bytes_read) {
+               qint64* bytes_read, int runs) {
     QString error;
     MYSQL* mysql = ConnectMariaDb(profile, &error);
     if (!mysql) {
@@ -39,7 +39,7 @@ double FloorMs(const ServerProfile& profile, const QString& sql, const QString& 
     const QByteArray text =
         QString(sql).replace(QStringLiteral("[订单详表]"), QStringLiteral("订单详表")).toUtf8();
     const QByteArray value = since.toUtf8();
-    const double ms = bench::MedianMs(5, [&] {
+    const double ms = bench::MedianMs(runs, [&] {
         MYSQL_STMT* statement = mysql_stmt_init(mysql);
         mysql_stmt_prepare(statement, text.constData(), static_cast<unsigned long>(text.size()));
         unsigned long value_length = static_cast<unsigned long>(value.size());
@@ -107,11 +107,21 @@ int main(int argc, char* argv[]) {
     }
     const QVariantList values = PaidSinceValues(kNow, 3);
     OrderLists lists;
-    const double fill_ms = bench::MedianMs(5, [&] { lists.Fill(*store, PaidSinceSql(), values); });
+    // Fill and floor alternate run by run, so a load that comes and goes moves both alike; the ratio is the
+    // median of the pairs'.
+    QList<double> fills;
+    QList<double> floors;
+    QList<double> pair_ratios;
     qint64 floor_rows = 0;
     qint64 floor_bytes = 0;
-    const double floor_ms = FloorMs(server.Profile(QStringLiteral("oa_orders_fill")), PaidSinceSql(),
-                                    values.front().toString(), &floor_rows, &floor_bytes);
+    for (int run = 0; run < 5; ++run) {
+        fills.append(bench::MedianMs(1, [&] { lists.Fill(*store, PaidSinceSql(), values); }));
+        floors.append(FloorMs(server.Profile(QStringLiteral("oa_orders_fill")), PaidSinceSql(),
+                              values.front().toString(), &floor_rows, &floor_bytes, 1));
+        pair_ratios.append(fills.back() / floors.back());
+    }
+    const double fill_ms = bench::Median(fills);
+    const double floor_ms = bench::Median(floors);
     int shown = 0;
     for (int i = 0; i < 7; ++i) shown += lists.List(static_cast<OrderListId>(i)).rowCount();
     std::printf("figure mariadb_fill_50k %.0f ms\n", fill_ms);
@@ -120,7 +130,7 @@ int main(int argc, char* argv[]) {
     if (floor_rows != 50000 || shown < 50000)
         std::printf("mismatch: the floor read %lld rows, the lists show %d\n",
                     static_cast<long long>(floor_rows), shown);
-    std::printf("ratio mariadb_fill_vs_floor %.2f\n", fill_ms / floor_ms);
+    std::printf("ratio mariadb_fill_vs_floor %.2f\n", bench::Median(pair_ratios));
 
     // 200,000 orders over 60 days; the keyword through the index and the LIKE scan, both over the window.
     auto big = OrderStore::OpenShared(server.Profile(QStringLiteral("oa_orders_search")), &error);

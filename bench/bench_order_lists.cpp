@@ -52,6 +52,23 @@ int main(int argc, char* argv[]) {
     auto store = MakeStore(dir.filePath(QStringLiteral("fill.db")), 50000, 2);
     const QString sql = PaidSinceSql();
     const QVariantList values = PaidSinceValues(kNow, 3);
+    // The first fill after login: the store opened again, the lists empty, as the main window meets them
+    // (the refill below is the one after a download or a tab's refresh).
+    double first_fill_ms = 0;
+    {
+        store.reset();
+        QString error;
+        store = OrderStore::Open(dir.filePath(QStringLiteral("fill.db")), &error);
+        if (!store) {
+            std::fprintf(stderr, "the store could not be opened again: %s\n", qPrintable(error));
+            return 1;
+        }
+        OrderLists first;
+        QElapsedTimer timer;
+        timer.start();
+        first.Fill(*store, sql, values);
+        first_fill_ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    }
     // The floor: SQLite stepping through the rows and handing out each column's text, nothing kept.
     const QStringList all_columns = OrderListFields();
     const auto floor_run = [&] {
@@ -120,6 +137,7 @@ int main(int argc, char* argv[]) {
     });
     Figure("sqlite_floor_50k", floor_ms, "ms");
     Figure("qsqlquery_read_50k", qt_read_ms, "ms");
+    Figure("first_fill_after_login_50k", first_fill_ms, "ms");
     Figure("fill_50k", fill_ms, "ms");
     Figure("naive_widget_50k", naive_ms, "ms");
     Ratio("fill_vs_sqlite_floor", bench::Median(pair_ratios));

@@ -537,7 +537,8 @@ class AppWindowsTest : public QObject {
                 {name}));
         ProductShortNameWindow window(f.session, *store);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         auto* list = Named<QTreeWidget>(&window, QStringLiteral("超级列表框1"));
         QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("纯棉T恤"));
         auto* search = Named<QLineEdit>(&window, QStringLiteral("编辑框_查询"));
