@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
-#include <QSoundEffect>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -122,6 +121,10 @@ class PackingStationTest : public QObject {
         auto* lines = window.findChild<QTableWidget*>(QStringLiteral("商品列表"));
         auto* today = window.findChild<QTableWidget*>(QStringLiteral("今日包裹"));
         QTRY_VERIFY(box->hasFocus());
+        // The bench's two sounds come from the sound library, loaded with the window.
+        int sounds = 0;
+        for (const QObject* child : window.children()) sounds += child->inherits("QSoundEffect");
+        QCOMPARE(sounds, 2);
 
         // A good parcel of two lines, checked by product codes; a wrong code on the way is caught.
         Scan(box, QStringLiteral("ZT1001"));

@@ -10,6 +10,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include "common/PrivateLibrary.h"
 #include "gui/platform/BrowserWindows.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/BrowserLoader.h"
@@ -141,7 +142,8 @@ class PlatformBrowserTest : public QObject {
         QVERIFY(!LoadBrowserWindows(QStringLiteral("/nonexistent/liboa-browser.so"), QByteArray(), {}, &why));
         QVERIFY(!why.isEmpty());
         // The program finds its own beside its bin/, as installed and in the build tree alike.
-        QVERIFY(QFileInfo::exists(BrowserLibraryPath(QCoreApplication::applicationDirPath())));
+        QVERIFY(QFileInfo::exists(
+            PrivateLibraryPath(QCoreApplication::applicationDirPath(), QStringLiteral("browser"))));
     }
 };
 

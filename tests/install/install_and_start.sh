@@ -20,6 +20,7 @@ trap cleanup EXIT
 
 cmake --install "$build" --prefix "$scratch/prefix" >"$scratch/install.log"
 for file in bin/orderassistant bin/orderassistant-updater lib/orderassistant/liboa-browser.so \
+    lib/orderassistant/liboa-print.so lib/orderassistant/liboa-sound.so lib/orderassistant/liboa-charts.so \
     share/orderassistant/配置文件/Database.db \
     share/orderassistant/配置文件/拿货单.grf share/orderassistant/快递模板/快递公司.ini \
     share/applications/orderassistant.desktop share/icons/hicolor/scalable/apps/orderassistant.svg \
@@ -124,8 +125,10 @@ fi
 [ "$(readlink "$root/current")" = "versions/$newer_build" ] || {
     echo "current is $(readlink "$root/current"), not versions/$newer_build"; cat "$scratch/update.log"; exit 1; }
 [ "$("$root/current/bin/orderassistant" --version)" = "$installed" ] || { echo "the updated program does not start"; exit 1; }
-# The browser library travels with the program tree, where the program looks for it.
-[ -e "$root/current/lib/orderassistant/liboa-browser.so" ] || { echo "the update lost the browser library"; exit 1; }
+# The program's libraries travel with the program tree, where the program looks for them.
+for library in browser print sound charts; do
+    [ -e "$root/current/lib/orderassistant/liboa-$library.so" ] || { echo "the update lost liboa-$library.so"; exit 1; }
+done
 # The same offer again: the running build is now the newest, so nothing is installed twice.
 "$root/current/bin/orderassistant-cli" --root "$run" update >"$scratch/again.log" 2>&1 || true
 grep -q "不需要更新\|不比正在运行" "$scratch/again.log" || { echo "offered twice:"; cat "$scratch/again.log"; exit 1; }

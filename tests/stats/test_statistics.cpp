@@ -31,6 +31,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A chart as drawn in the window's view (a QChartView from the charts' library).
+QChart* ChartOf(const SalesStatisticsWindow& window, int index) {
+    auto* view = qobject_cast<QChartView*>(window.Charts().value(index));
+    return view ? view->chart() : nullptr;
+}
+
 struct Sale {
     QString number;
     QString paid;
@@ -273,18 +279,15 @@ class StatisticsTest : public QObject {
         QVERIFY2(summary->text().contains(u"订单 6 单"_s), qPrintable(summary->text()));
         // Thirty days stand up on their axis, so each one reads; the ranking and the stalls are plain text.
         const auto day_axis = [&window] {
-            return qobject_cast<QBarCategoryAxis*>(
-                window.Charts().front()->chart()->axes(Qt::Horizontal).front());
+            return qobject_cast<QBarCategoryAxis*>(ChartOf(window, 0)->axes(Qt::Horizontal).front());
         };
         QVERIFY(day_axis()->count() >= 28);
         QCOMPARE(day_axis()->labelsAngle(), -90);
         const QStringList ranked =
-            qobject_cast<QBarCategoryAxis*>(window.Charts()[1]->chart()->axes(Qt::Vertical).front())
-                ->categories();
+            qobject_cast<QBarCategoryAxis*>(ChartOf(window, 1)->axes(Qt::Vertical).front())->categories();
         QVERIFY2(ranked.join(u' ').contains(u"&lt;h1&gt;裙"_s), qPrintable(ranked.join(u' ')));
         QStringList slices;
-        for (QPieSlice* slice :
-             qobject_cast<QPieSeries*>(window.Charts()[3]->chart()->series().front())->slices())
+        for (QPieSlice* slice : qobject_cast<QPieSeries*>(ChartOf(window, 3)->series().front())->slices())
             slices.append(slice->label());
         QVERIFY2(slices.join(u' ').contains(u"&lt;font size=7 color=red&gt;二号档"_s),
                  qPrintable(slices.join(u' ')));
@@ -296,7 +299,7 @@ class StatisticsTest : public QObject {
         QCOMPARE(
             summary->text(),
             u"2026-12-01 至 2026-12-03　订单 5 单　件数 14 件　金额 ¥555.60　客单价 ¥111.12　退款 2 单（40.0%）"_s);
-        auto* bars = qobject_cast<QBarSeries*>(window.Charts().front()->chart()->series().front());
+        auto* bars = qobject_cast<QBarSeries*>(ChartOf(window, 0)->series().front());
         QVERIFY(bars);
         QCOMPARE(bars->barSets().front()->count(), 3);
         QCOMPARE(day_axis()->labelsAngle(), 0);

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QSoundEffect>
 #include <QSystemTrayIcon>
 
 #include "gui/app/DesktopNotices.h"
@@ -60,13 +59,10 @@ void ShopTray::Report(const AutoDownloadRun& run) {
 
 // The sound device is opened at the first notice, not with every main window.
 void ShopTray::Chime() {
-    if (!sound_) {
-        const QString chime = session_.run_dir.ConfigDir() + QStringLiteral("/声音/new-order.wav");
-        if (!QFile::exists(chime)) return;
-        sound_ = new QSoundEffect(this);
-        sound_->setSource(QUrl::fromLocalFile(chime));
-    }
-    sound_->play();
+    if (!sound_)
+        sound_ = std::make_unique<Sound>(session_.run_dir.ConfigDir() + QStringLiteral("/声音/new-order.wav"),
+                                         this);
+    sound_->Play();
 }
 
 void ShopTray::UpdateTip() {

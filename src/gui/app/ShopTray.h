@@ -3,8 +3,10 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
-class QSoundEffect;
+#include "gui/shell/Sound.h"
+
 class QSystemTrayIcon;
 
 namespace oa {
@@ -41,7 +43,7 @@ class ShopTray : public QObject {
     std::function<void()> show_waiting_;
     DesktopNotices* notices_;
     QSystemTrayIcon* icon_ = nullptr;
-    QSoundEffect* sound_ = nullptr;
+    std::unique_ptr<Sound> sound_;
     qint64 waiting_ = 0;
     QString failure_;
     QString tip_;

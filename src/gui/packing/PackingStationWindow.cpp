@@ -11,7 +11,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSlider>
-#include <QSoundEffect>
 #include <QTableWidget>
 #include <QTimer>
 #include <QUrl>
@@ -55,12 +54,6 @@ QString StateText(const QueuedParcel& parcel) {
     return QStringLiteral("发货失败：") + parcel.reason;
 }
 
-QSoundEffect* Sound(const QString& file, QObject* parent) {
-    auto* sound = new QSoundEffect(parent);
-    if (QFile::exists(file)) sound->setSource(QUrl::fromLocalFile(file));
-    return sound;
-}
-
 }  // namespace
 
 PackingStationWindow::PackingStationWindow(AppSession& session, OrderStore& store, PackingShipper& shipper,
@@ -83,8 +76,8 @@ PackingStationWindow::PackingStationWindow(AppSession& session, OrderStore& stor
     setWindowTitle(QStringLiteral("扫描验货发货"));
     resize(1100, 760);
     const QString sounds = session_.run_dir.ConfigDir() + QStringLiteral("/声音/");
-    ok_sound_ = Sound(sounds + QStringLiteral("ok.wav"), this);
-    error_sound_ = Sound(sounds + QStringLiteral("error.wav"), this);
+    ok_sound_ = std::make_unique<Sound>(sounds + QStringLiteral("ok.wav"), this);
+    error_sound_ = std::make_unique<Sound>(sounds + QStringLiteral("error.wav"), this);
 
     // Read at arm's length.
     QFont large = font();
@@ -220,13 +213,11 @@ void PackingStationWindow::Show(const PackingVerdict& verdict) {
         banner_->setStyleSheet(kErrorStyle);
         flashes_left_ = 6;
         flash_->start();
-        error_sound_->setVolume(volume / 100.0);
-        if (volume > 0) error_sound_->play();
+        error_sound_->Play(volume / 100.0);
     } else {
         flash_->stop();
         banner_->setStyleSheet(verdict.kind == PackingVerdict::Kind::kIdle ? kIdleStyle : kOkStyle);
-        ok_sound_->setVolume(volume / 100.0);
-        if (volume > 0 && verdict.kind != PackingVerdict::Kind::kIdle) ok_sound_->play();
+        if (verdict.kind != PackingVerdict::Kind::kIdle) ok_sound_->Play(volume / 100.0);
     }
     if (verdict.kind == PackingVerdict::Kind::kShown || verdict.kind == PackingVerdict::Kind::kCounted ||
         verdict.kind == PackingVerdict::Kind::kReady)

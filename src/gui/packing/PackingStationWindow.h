@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "gui/shell/Sound.h"
 #include "packing/PackingBench.h"
 
 class QCheckBox;
@@ -11,7 +12,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
-class QSoundEffect;
 class QTableWidget;
 class QTimer;
 
@@ -68,8 +68,8 @@ class PackingStationWindow : public QDialog {
     QPushButton* acknowledge_;
     QCheckBox* label_only_;
     QSlider* volume_;
-    QSoundEffect* ok_sound_;
-    QSoundEffect* error_sound_;
+    std::unique_ptr<Sound> ok_sound_;
+    std::unique_ptr<Sound> error_sound_;
     QTimer* flash_;
     int flashes_left_ = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "account/AccountServer.h"
 #include "account/AccountService.h"
+#include "common/PrivateLibrary.h"
 #include "gui/platform/BrowserCookieBridge.h"
 #include "gui/shell/BrowserLoader.h"
 #include "platform/HttpClient.h"
@@ -56,8 +57,9 @@ BrowserWindows* AppSession::Browser() {
     if (!browser_) {
         auto bridge = std::make_unique<BrowserCookieBridge>(*cookie_jar_);
         QString why;
-        browser_ = LoadBrowserWindows(BrowserLibraryPath(QCoreApplication::applicationDirPath()),
-                                      HttpClient::kUserAgent, bridge->Hooks(), &why);
+        browser_ = LoadBrowserWindows(
+            PrivateLibraryPath(QCoreApplication::applicationDirPath(), QStringLiteral("browser")),
+            HttpClient::kUserAgent, bridge->Hooks(), &why);
         if (!browser_) {
             message_boxes.OwnerMessageBox(QStringLiteral("无法打开内置浏览器：") + why, MessageButtons::kOk,
                                           QStringLiteral("提示"));

@@ -1,12 +1,8 @@
 #include "gui/shell/BrowserLoader.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QLibrary>
 #include <QOpenGLContext>
-
-#include "update/Version.h"
 
 QT_BEGIN_NAMESPACE
 // Exported by Qt GUI; Qt WebEngine sets the shared context through it when it is loaded into a running
@@ -36,18 +32,6 @@ void EnsureShareContext() {
 }
 
 }  // namespace
-
-QString BrowserLibraryPath(const QString& program_dir) {
-    // The installed place first; a build tree keeps it in lib/orderassistant whatever the install does.
-    QString first;
-    for (const QString& folder : {kPrivateLibraryDir, QStringLiteral("lib/orderassistant")}) {
-        const QString path =
-            QDir::cleanPath(program_dir + QStringLiteral("/../") + folder + QStringLiteral("/liboa-browser.so"));
-        if (QFileInfo::exists(path)) return path;
-        if (first.isEmpty()) first = path;
-    }
-    return first;
-}
 
 std::unique_ptr<BrowserWindows> LoadBrowserWindows(const QString& library_path, const QByteArray& user_agent,
                                                    BrowserCookieHooks hooks, QString* why) {

@@ -7,10 +7,6 @@
 
 namespace oa {
 
-// Where the browser library lies for the program in program_dir (the running executable's folder):
-// lib/orderassistant/ beside its bin/.
-QString BrowserLibraryPath(const QString& program_dir);
-
 // Loads the browser library and makes its windows, first making the OpenGL context Qt WebEngine shares
 // with the widgets. Null with the reason when the library cannot be loaded.
 std::unique_ptr<BrowserWindows> LoadBrowserWindows(const QString& library_path, const QByteArray& user_agent,

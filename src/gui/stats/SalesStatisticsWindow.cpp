@@ -1,22 +1,15 @@
 #include "gui/stats/SalesStatisticsWindow.h"
 
 #include <QApplication>
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
-#include <QHorizontalBarSeries>
 #include <QLabel>
-#include <QLineSeries>
-#include <QPieSeries>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
+#include "common/PrivateLibrary.h"
 #include "common/TextUtil.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/Named.h"
@@ -35,15 +28,6 @@ double Yuan(qint64 fen) {
     return double(fen) / 100.0;
 }
 
-QValueAxis* ValueAxis(const QString& title, double top) {
-    auto* axis = new QValueAxis;
-    axis->setTitleText(title);
-    axis->setRange(0, top > 0 ? top * 1.1 : 1);
-    axis->applyNiceNumbers();
-    axis->setLabelFormat(QStringLiteral("%.0f"));
-    return axis;
-}
-
 // Qt Charts draws its labels as rich text: a name from a product or a stall is shown as typed, never as
 // markup (a "<h1>" in a title), and without invisible controls.
 QString Plain(const QString& text) {
@@ -56,56 +40,16 @@ QString BarLabel(const QString& text) {
     return (plain.size() > 18 ? plain.left(17) + QStringLiteral("…") : plain).toHtmlEscaped();
 }
 
-// Horizontal bars, the largest on top.
-void DrawRanking(QChart* chart, const QStringList& labels, const QList<double>& values, const QString& unit) {
-    auto* set = new QBarSet(unit);
-    QStringList categories;
-    double top = 0;
-    for (qsizetype i = labels.size() - 1; i >= 0; --i) {
-        *set << values[i];
-        categories.append(QStringLiteral("%1. %2").arg(i + 1).arg(BarLabel(labels[i])));
-        top = std::max(top, values[i]);
-    }
-    auto* series = new QHorizontalBarSeries;
-    series->append(set);
-    series->setLabelsVisible(true);
-    chart->addSeries(series);
-    auto* names = new QBarCategoryAxis;
-    names->append(categories);
-    chart->addAxis(names, Qt::AlignLeft);
-    series->attachAxis(names);
-    QValueAxis* axis = ValueAxis(unit, top);
-    chart->addAxis(axis, Qt::AlignBottom);
-    series->attachAxis(axis);
-    chart->legend()->hide();
+SalesChartData::Ranking Ranking(const QStringList& labels, const QList<double>& values, const QString& unit) {
+    SalesChartData::Ranking ranking{{}, values, unit};
+    for (const QString& label : labels) ranking.labels.append(BarLabel(label));
+    return ranking;
 }
 
-void DrawPie(QChart* chart, const QList<std::pair<QString, double>>& slices) {
-    auto* series = new QPieSeries;
-    double sum = 0;
-    for (const auto& [name, value] : slices) sum += value;
-    for (const auto& [name, value] : slices) {
-        if (value <= 0) continue;
-        QPieSlice* slice = series->append(Plain(name), value);
-        slice->setLabel(
-            QStringLiteral("%1 %2（%3%）").arg(Plain(name)).arg(value).arg(value * 100 / sum, 0, 'f', 1));
-        slice->setLabelVisible(true);
-    }
-    chart->addSeries(series);
-    chart->legend()->setAlignment(Qt::AlignRight);
-}
-
-// A fresh chart in the view for each drawing: the axes of the last range go with the old one.
-QChart* FreshChart(QChartView* view) {
-    auto* chart = new QChart;
-    // The chart draws its own background: it follows the desktop's palette, not a fixed white.
-    chart->setTheme(IsDarkPalette(view->palette()) ? QChart::ChartThemeDark : QChart::ChartThemeLight);
-    chart->setTitle(view->objectName());
-    chart->setAnimationOptions(QChart::NoAnimation);
-    QChart* old = view->chart();
-    view->setChart(chart);
-    delete old;
-    return chart;
+const SalesChartsLibrary* LoadSalesCharts(QString* why) {
+    const auto table = reinterpret_cast<SalesChartsFunction>(
+        ResolvePrivateSymbol(QStringLiteral("charts"), kSalesChartsSymbol, why));
+    return table ? table() : nullptr;
 }
 
 }  // namespace
@@ -119,6 +63,9 @@ SalesStatisticsWindow::SalesStatisticsWindow(AppSession& session, OrderStore& st
       last_(Named(new QDateEdit, QStringLiteral("结束日期"))),
       pages_(Named(new QTabWidget, QStringLiteral("图表页"))),
       summary_(Named(new QLabel, QStringLiteral("汇总标签"))) {
+    QString why;
+    charts_library_ = LoadSalesCharts(&why);
+    if (!charts_library_) qWarning("charts are off: %s", qUtf8Printable(why));
     setWindowTitle(QStringLiteral("销售统计"));
     setModal(true);
     period_->addItems(kPeriods);
@@ -180,12 +127,11 @@ SalesStatisticsWindow::SalesStatisticsWindow(AppSession& session, OrderStore& st
     Refresh();
 }
 
-QChartView* SalesStatisticsWindow::AddChart(const QString& title) {
-    auto* view = Named(new QChartView, title);
-    view->setRenderHint(QPainter::Antialiasing);
+void SalesStatisticsWindow::AddChart(const QString& title) {
+    // Without the charts' library the figures under them still show.
+    QWidget* view = charts_library_ ? charts_library_->new_view(title) : Named(new QLabel(title), title);
     pages_->addTab(view, title);
     charts_.append(view);
-    return view;
 }
 
 SalesRange SalesStatisticsWindow::ChosenRange() const {
@@ -221,72 +167,41 @@ void SalesStatisticsWindow::Draw() {
                           .arg(figures_.range.first.toString(QStringLiteral("yyyy-MM-dd")),
                                figures_.range.last.toString(QStringLiteral("yyyy-MM-dd"))) +
                       SalesSummaryText(figures_));
-    QList<QChart*> charts;
-    for (QChartView* view : charts_) charts.append(FreshChart(view));
-
-    {  // Orders as bars, the amount as a line over them on its own axis.
-        QChart* chart = charts[0];
-        auto* orders = new QBarSet(QStringLiteral("订单数"));
-        auto* amount = new QLineSeries;
-        amount->setName(QStringLiteral("金额（元）"));
-        QStringList days;
-        double most_orders = 0;
-        double most_amount = 0;
-        for (qsizetype i = 0; i < figures_.days.size(); ++i) {
-            const SalesDay& day = figures_.days[i];
-            *orders << double(day.orders);
-            amount->append(double(i), Yuan(day.amount_fen));
-            days.append(day.day.toString(QStringLiteral("MM-dd")));
-            most_orders = std::max(most_orders, double(day.orders));
-            most_amount = std::max(most_amount, Yuan(day.amount_fen));
-        }
-        auto* bars = new QBarSeries;
-        bars->append(orders);
-        chart->addSeries(bars);
-        chart->addSeries(amount);
-        auto* axis_days = new QBarCategoryAxis;
-        axis_days->append(days);
-        // A month of days side by side would each be cut to "…": standing up, every day reads.
-        if (days.size() > 10) axis_days->setLabelsAngle(-90);
-        chart->addAxis(axis_days, Qt::AlignBottom);
-        bars->attachAxis(axis_days);
-        amount->attachAxis(axis_days);
-        // The legend names both axes.
-        QValueAxis* axis_orders = ValueAxis(QString(), most_orders);
-        chart->addAxis(axis_orders, Qt::AlignLeft);
-        bars->attachAxis(axis_orders);
-        QValueAxis* axis_amount = ValueAxis(QString(), most_amount);
-        chart->addAxis(axis_amount, Qt::AlignRight);
-        amount->attachAxis(axis_amount);
+    if (!charts_library_) return;
+    SalesChartData data;
+    data.dark = IsDarkPalette(palette());
+    for (const SalesDay& day : figures_.days) {
+        data.days.append(day.day.toString(QStringLiteral("MM-dd")));
+        data.day_orders.append(double(day.orders));
+        data.day_amounts.append(Yuan(day.amount_fen));
     }
-    for (const auto& [index, products, by_amount] :
-         {std::tuple{1, &figures_.top_by_pieces, false}, std::tuple{2, &figures_.top_by_amount, true}}) {
+    for (const auto& [ranking, products, by_amount] :
+         {std::tuple{&data.top_by_pieces, &figures_.top_by_pieces, false},
+          std::tuple{&data.top_by_amount, &figures_.top_by_amount, true}}) {
         QStringList labels;
         QList<double> values;
         for (const SalesProduct& product : *products) {
             labels.append(product.Label());
             values.append(by_amount ? Yuan(product.amount_fen) : double(product.pieces));
         }
-        DrawRanking(charts[index], labels, values,
-                    by_amount ? QStringLiteral("金额（元）") : QStringLiteral("件数"));
+        *ranking = Ranking(labels, values, by_amount ? QStringLiteral("金额（元）") : QStringLiteral("件数"));
     }
-    QList<std::pair<QString, double>> stalls;
-    for (const SalesCount& count : figures_.supplier_pieces) stalls.append({count.name, double(count.count)});
-    DrawPie(charts[3], stalls);
+    for (const SalesCount& count : figures_.supplier_pieces)
+        data.stalls.append({Plain(count.name), double(count.count)});
     QStringList provinces;
     QList<double> province_orders;
     for (const SalesCount& count : figures_.province_orders) {
         provinces.append(count.name);
         province_orders.append(double(count.count));
     }
-    DrawRanking(charts[4], provinces, province_orders, QStringLiteral("订单数"));
-    DrawPie(charts[5], {{QStringLiteral("退款"), double(figures_.refunds)},
-                        {QStringLiteral("正常"), double(figures_.orders - figures_.refunds)}});
+    data.provinces = Ranking(provinces, province_orders, QStringLiteral("订单数"));
+    data.refunds = {{QStringLiteral("退款"), double(figures_.refunds)},
+                    {QStringLiteral("正常"), double(figures_.orders - figures_.refunds)}};
+    charts_library_->draw(charts_, data);
 }
 
 bool SalesStatisticsWindow::SaveChart(const QString& path) {
-    auto* view = static_cast<QChartView*>(pages_->currentWidget());
-    if (view->grab().save(path, "PNG")) return true;
+    if (pages_->currentWidget()->grab().save(path, "PNG")) return true;
     session_.message_boxes.Notify(QStringLiteral("图片保存失败：") + path, QStringLiteral("提示"));
     return false;
 }

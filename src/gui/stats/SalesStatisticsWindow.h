@@ -3,9 +3,9 @@
 #include <QDialog>
 #include <QList>
 
+#include "gui/stats/SalesCharts.h"
 #include "stats/SalesStatistics.h"
 
-class QChartView;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -29,12 +29,13 @@ class SalesStatisticsWindow : public QDialog {
     // The chart on show saved as a PNG of the chart's size; false with a message shown.
     bool SaveChart(const QString& path);
     bool ExportFigures(const QString& path);
-    QList<QChartView*> Charts() const { return charts_; }
+    // The six chart views (QChartView), in the order of the tabs.
+    QList<QWidget*> Charts() const { return charts_; }
 
   private:
     SalesRange ChosenRange() const;
     void Draw();
-    QChartView* AddChart(const QString& title);
+    void AddChart(const QString& title);
 
     AppSession& session_;
     OrderStore& store_;
@@ -44,7 +45,8 @@ class SalesStatisticsWindow : public QDialog {
     QDateEdit* last_;
     QTabWidget* pages_;
     QLabel* summary_;
-    QList<QChartView*> charts_;
+    const SalesChartsLibrary* charts_library_ = nullptr;
+    QList<QWidget*> charts_;
 };
 
 }  // namespace oa
