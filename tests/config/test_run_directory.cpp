@@ -151,6 +151,32 @@ class RunDirectoryTest : public QObject {
         QCOMPARE(read(root + QLatin1Char('/') + untouched), QByteArray("picking 1"));
     }
 
+    // A start hashes only files changed since the last, and a change of the same size is never missed.
+    void aSettledFileIsHashedOnceAndAChangeIsStillSeen() {
+        QTemporaryDir temp;
+        const QString share = temp.filePath(QStringLiteral("share"));
+        MakeShare(share);
+        const QString untouched = QStringLiteral("配置文件/拿货单.grf");
+        const auto write = [&share, &untouched](const QByteArray& bytes) {
+            QFile file(share + QLatin1Char('/') + untouched);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+        };
+        write("picking 1");
+        const QString root = temp.filePath(QStringLiteral("run"));
+        QVERIFY(SeedRunDirectory(root, share));
+        QTest::qWait(3200);  // a file changed in the last seconds is never taken from the cache
+        QVERIFY(SeedRunDirectory(root, share));
+        QFile cache(root + QStringLiteral("/配置文件/随附文件校验.txt"));
+        QVERIFY(cache.open(QIODevice::ReadOnly));
+        QVERIFY(cache.readAll().contains(untouched.toUtf8()));
+        write("picking 2");  // the same size, within the same second
+        QVERIFY(SeedRunDirectory(root, share));
+        QFile laid(root + QLatin1Char('/') + untouched);
+        QVERIFY(laid.open(QIODevice::ReadOnly));
+        QCOMPARE(laid.readAll(), QByteArray("picking 2"));
+    }
+
     void defaultsToTheProgramFolderElseUserData() {
         QTemporaryDir temp;
         const QString exe = temp.filePath(QStringLiteral("bin"));
