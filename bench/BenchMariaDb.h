@@ -2,6 +2,8 @@
 
 // A private MariaDB server for the benchmarks, started and stopped with the project's own script
 // (mariadb-server, mariadb-plugin-mroonga), and the shop's databases on it.
+#include <mysql.h>
+
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
@@ -14,6 +16,16 @@
 namespace bench {
 
 inline const QString kPassword = QStringLiteral("bench-password");
+
+// The statements the server has run since it started, this probe's own included.
+inline qint64 Questions(MYSQL* mysql) {
+    if (mysql_query(mysql, "SHOW GLOBAL STATUS LIKE 'Questions'") != 0) return -1;
+    MYSQL_RES* result = mysql_store_result(mysql);
+    MYSQL_ROW row = result ? mysql_fetch_row(result) : nullptr;
+    const qint64 count = row && row[1] ? QByteArray(row[1]).toLongLong() : -1;
+    if (result) mysql_free_result(result);
+    return count;
+}
 
 class MariaDbServer {
   public:
@@ -41,7 +53,7 @@ class MariaDbServer {
         const bool ok =
             admin.open(QIODevice::ReadOnly) &&
             oa::SetUpSharedStore(QStringLiteral("oa_admin"), QString::fromLatin1(admin.readAll()).trimmed(),
-                             Profile(name), &error);
+                                 Profile(name), &error);
         if (!ok) std::fprintf(stderr, "%s\n", qPrintable(error));
         return ok;
     }

@@ -3,8 +3,6 @@
 // by run. The server's own count of statements (Questions, less the probes') says how many round trips a
 // shipped order costs on the shared store.
 // Usage: bench_shared_ship PLATFORM_SIM
-#include <mysql.h>
-
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -22,16 +20,6 @@ constexpr int kOrders = 1000;
 constexpr int kRounds = 3;
 constexpr int kLatencyMs = 30;
 constexpr int kDefault = 4;
-
-// The statements the server has run since it started, this probe's own included.
-qint64 Questions(MYSQL* mysql) {
-    if (mysql_query(mysql, "SHOW GLOBAL STATUS LIKE 'Questions'") != 0) return -1;
-    MYSQL_RES* result = mysql_store_result(mysql);
-    MYSQL_ROW row = result ? mysql_fetch_row(result) : nullptr;
-    const qint64 count = row && row[1] ? QByteArray(row[1]).toLongLong() : -1;
-    if (result) mysql_free_result(result);
-    return count;
-}
 
 }  // namespace
 
@@ -69,9 +57,9 @@ int main(int argc, char* argv[]) {
         file_ms.append(bench::ShipOrders(*file, sim.Base(), first, kOrders, kDefault));
         first += kOrders;
         // The orders are written before the run and counted with it; the writing is one insert per order.
-        const qint64 before = Questions(probe);
+        const qint64 before = bench::Questions(probe);
         shared_ms.append(bench::ShipOrders(*shared, sim.Base(), first, kOrders, kDefault));
-        statements += Questions(probe) - before - 1 - kOrders;
+        statements += bench::Questions(probe) - before - 1 - kOrders;
         first += kOrders;
     }
     mysql_close(probe);

@@ -20,6 +20,7 @@
 #include <cstdio>
 
 #include "WaybillJob.h"
+#include "WaybillPrintRun.h"
 #include "common/Clock.h"
 #include "common/HeapTuning.h"
 #include "config/RunDirectory.h"
@@ -38,95 +39,17 @@ namespace {
 constexpr int kRuns = 5;
 constexpr int kBuildRuns = 21;
 
-QList<WaybillOrder> Orders(const QList<bench::WaybillRow>& rows) {
-    QList<WaybillOrder> orders;
-    for (int i = 0; i < rows.size(); ++i) {
-        const bench::WaybillRow& row = rows[i];
-        WaybillOrder order;
-        order.id = i + 1;
-        order.order_number = QStringLiteral("23010000%1").arg(i + 1);
-        order.buyer = QStringLiteral("buyer%1").arg(i);
-        order.receiver = row.name + QStringLiteral(", ") + row.phone + QStringLiteral(", , ") + row.address +
-                         QStringLiteral("(310012)");
-        order.merge_key = MergeKey(order.buyer, order.receiver);
-        order.product_names = QStringLiteral("B%1 + A%1").arg(i);
-        order.line_quantities = QStringLiteral("1 + 2");
-        order.attributes = QStringLiteral("0|| + 红色 XL");
-        order.quantity = QStringLiteral("3");
-        orders.append(order);
-    }
-    return orders;
-}
-
-QStringList JobFiles(const QString& dir) {
-    return QDir(dir + QStringLiteral("/out")).entryList({QStringLiteral("job-*.pdf")}, QDir::Files);
-}
-
-const QString kUser = QStringLiteral("seller");
-const QString kTemplate = QStringLiteral("bench");
-
-// A run directory whose seller has the rows waiting for shipment and the bench's waybill template.
 bool PrepareRunDirectory(const QString& root, const QList<bench::WaybillRow>& rows, QString* error) {
-    const RunDirectory run_dir(root);
-    if (!SeedRunDirectory(root, ShareDirectory(QApplication::applicationDirPath())) ||
-        !QDir().mkpath(run_dir.UserFolder(kUser)) ||
-        !WriteTemplateFile(run_dir.WaybillTemplate(kTemplate), bench::WaybillLabel(), error))
-        return false;
-    auto store = OrderStore::Open(run_dir.UserDatabase(kUser), error);
-    if (!store) return false;
-    const QList<WaybillOrder> orders = Orders(rows);
-    OrderStore::Transaction transaction(*store);
-    const QDateTime paid = QDateTime::currentDateTime().addSecs(-3600);
-    for (const WaybillOrder& order : orders) {
-        if (!store->Append(QStringLiteral("订单详表"),
-                           {{QStringLiteral("订单号"), order.order_number},
-                            {QStringLiteral("订单状态"), QStringLiteral("waitsellersend")},
-                            {QStringLiteral("付款时间"), paid.addSecs(-order.id)},
-                            {QStringLiteral("买家会员名"), order.buyer},
-                            {QStringLiteral("收货人信息"), order.receiver},
-                            {QStringLiteral("宝贝名称"), order.product_names},
-                            {QStringLiteral("子数量"), order.line_quantities},
-                            {QStringLiteral("宝贝属性"), order.attributes},
-                            {QStringLiteral("数量"), order.quantity},
-                            {QStringLiteral("快递单打印状态"), QStringLiteral("未打印")}})) {
-            *error = store->LastError();
-            return false;
-        }
-    }
-    return transaction.Commit();
+    if (!bench::PrepareWaybillRunDirectory(root, error)) return false;
+    auto store = OrderStore::Open(RunDirectory(root).UserDatabase(bench::kWaybillUser), error);
+    return store && bench::AppendWaybillOrders(*store, bench::WaybillOrders(rows), error);
 }
 
-// One print of every waiting order of the run directory through the waybill job, to OA-PDF, until the
-// queue has written the job's file.
+// One print of every waiting order of the run directory through the waybill job.
 bool PrintWaiting(const QString& root, const QString& print_dir) {
-    const RunDirectory run_dir(root);
-    const SystemClock clock;
     QString error;
-    auto store = OrderStore::Open(run_dir.UserDatabase(kUser), &error);
-    OrderLists lists;
-    if (!store || !lists.Fill(*store, PaidSinceSql(), PaidSinceValues(clock.Now(), 30))) return false;
-    const OrderListModel& waiting = lists.List(OrderListId::kWaiting);
-    QList<WaybillOrder> orders;
-    QStringList seen;
-    for (int row = 0; row < waiting.rowCount(); ++row) {
-        orders.append(WaybillOrder::FromRow(waiting, row));
-        seen.append(waiting.Cell(row, OrderColumn::kWaybillPrintState));
-    }
-    WaybillChoices choices;
-    choices.template_name = kTemplate;
-    choices.printer = QStringLiteral("OA-PDF");
-    choices.merge = false;
-    choices.start = QStringLiteral("770000000000");
-    const qsizetype jobs = JobFiles(print_dir).size();
-    ReportDocument report;
-    WaybillJob job(*store, run_dir, kUser, clock);
-    const WaybillRunResult run = job.Run(report, orders, seen, choices, PrintRunHooks{});
-    if (!run.printed || run.positions.size() != orders.size()) {
-        std::fprintf(stderr, "printing failed: %s\n", qPrintable(run.error));
-        return false;
-    }
-    while (JobFiles(print_dir).size() == jobs) QThread::msleep(2);
-    return true;
+    auto store = OrderStore::Open(RunDirectory(root).UserDatabase(bench::kWaybillUser), &error);
+    return store && bench::PrintWaitingOrders(*store, RunDirectory(root), print_dir);
 }
 
 // BuildWaybillList over 1,000 orders in merge mode, against the same 1,000 finished rows inserted bare,
@@ -140,7 +63,7 @@ bool BuildVsFloor(const QString& database) {
     }
     const auto goods = [](const QString& product) { return product; };
 
-    QList<WaybillOrder> thousand = Orders(bench::MakeWaybillRows(1000));
+    QList<WaybillOrder> thousand = bench::WaybillOrders(bench::MakeWaybillRows(1000));
     const QStringList numbers = WaybillNumbers(QStringLiteral("770000000000"), 1, 1000);
     QList<double> build, floor, ratios;
     for (int run = 0; run < kBuildRuns; ++run) {

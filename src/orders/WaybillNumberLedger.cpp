@@ -2,8 +2,16 @@
 
 #include "orders/WaybillNumbers.h"
 #include "store/OrderStore.h"
+#include "store/SqlText.h"
 
 namespace oa {
+
+namespace {
+
+// Numbers reserved and checked per statement: a print run costs a few round trips, not two per waybill.
+constexpr qsizetype kBatch = 400;
+
+}  // namespace
 
 bool WaybillNumberLedger::Reserve(const QString& template_name, const QStringList& numbers,
                                   const QList<QList<qint64>>& owners, QString* why) {
@@ -15,30 +23,55 @@ bool WaybillNumberLedger::Reserve(const QString& template_name, const QStringLis
             QStringList added;
             OrderStore::Transaction transaction(store_, OrderStore::Isolation::kReadCommitted);
             if (!transaction.Active()) return false;
-            for (qsizetype k = 0; k < numbers.size(); ++k) {
-                const QList<qint64>& ids = owners.value(k);
-                const QSet<qint64> run(ids.begin(), ids.end());
-                const qint64 owner = ids.value(0);
-                if (!store_.Execute(QStringLiteral("INSERT OR IGNORE INTO 运单号分配 (运单号, 模板, 订单ID) "
-                                                   "VALUES (?, ?, ?)"),
-                                    {numbers[k], template_name, owner}))
+            qsizetype first_conflict = numbers.size();
+            for (qsizetype first = 0; first < numbers.size(); first += kBatch) {
+                const QStringList batch = numbers.mid(first, kBatch);
+                const QString in = Placeholders(batch.size());
+                QVariantList keys(batch.begin(), batch.end());
+                // Already in the ledger: not this run's to give back. A number another station adds
+                // meanwhile is caught below as held by another order.
+                QSet<QString> known;
+                RecordCursor present = store_.Query(
+                    QStringLiteral("SELECT 运单号 FROM 运单号分配 WHERE 运单号 IN (%1)").arg(in), keys);
+                if (!present.Ok()) return false;
+                while (present.Next()) known.insert(present.Text(QStringLiteral("运单号")));
+                present.Close();
+                QList<QVariantList> rows;
+                for (qsizetype k = first; k < first + batch.size(); ++k) {
+                    if (known.contains(numbers[k])) continue;
+                    known.insert(numbers[k]);  // a number twice in the run is added once
+                    rows.append({numbers[k], template_name, owners.value(k).value(0)});
+                    added.append(numbers[k]);
+                }
+                if (!store_.ExecuteEach(
+                        QStringLiteral("INSERT OR IGNORE INTO 运单号分配 (运单号, 模板, 订单ID) "
+                                       "VALUES (?, ?, ?)"),
+                        rows))
                     return false;
-                if (store_.RowsAffected() > 0) added.append(numbers[k]);
                 // Given out before, to another waybill: by this ledger, or carried by an order stored
                 // before the ledger kept it.
+                QHash<QString, QList<qsizetype>> positions;
+                for (qsizetype k = first; k < first + batch.size(); ++k) positions[numbers[k]].append(k);
                 RecordCursor holder = store_.Query(
                     QStringLiteral(
-                        "SELECT o.订单号 AS 订单号, o.ID AS ID FROM 运单号分配 n JOIN 订单详表 o ON "
-                        "o.ID = n.订单ID WHERE n.运单号=? UNION ALL SELECT 订单号, ID FROM 订单详表 "
-                        "WHERE 运单号=?"),
-                    {numbers[k], numbers[k]});
+                        "SELECT n.运单号 AS 运单号, o.订单号 AS 订单号, o.ID AS ID FROM 运单号分配 n "
+                        "JOIN 订单详表 o ON o.ID = n.订单ID WHERE n.运单号 IN (%1) UNION ALL "
+                        "SELECT 运单号, 订单号, ID FROM 订单详表 WHERE 运单号 IN (%1)")
+                        .arg(in),
+                    keys + keys);
                 if (!holder.Ok()) return false;
                 while (holder.Next()) {
-                    if (run.contains(holder.Integer(QStringLiteral("ID")))) continue;
-                    conflict = QStringLiteral("单号 %1 已经用于订单 %2，没有打印")
-                                   .arg(numbers[k], holder.Text(QStringLiteral("订单号")));
-                    return true;  // the rollback drops what this try added
+                    const QString number = holder.Text(QStringLiteral("运单号"));
+                    const qint64 id = holder.Integer(QStringLiteral("ID"));
+                    for (const qsizetype k : positions.value(number)) {
+                        if (owners.value(k).contains(id) || k >= first_conflict) continue;
+                        first_conflict = k;
+                        conflict = QStringLiteral("单号 %1 已经用于订单 %2，没有打印")
+                                       .arg(number, holder.Text(QStringLiteral("订单号")));
+                    }
                 }
+                // The rollback drops what this try added.
+                if (!conflict.isEmpty()) return true;
             }
             if (!transaction.Commit()) return false;
             reserved_ = added;
@@ -54,8 +87,9 @@ bool WaybillNumberLedger::Reserve(const QString& template_name, const QStringLis
 }
 
 void WaybillNumberLedger::GiveBack() {
-    for (const QString& number : std::as_const(reserved_))
-        store_.Execute(QStringLiteral("DELETE FROM 运单号分配 WHERE 运单号=?"), {number});
+    QList<QVariantList> rows;
+    for (const QString& number : std::as_const(reserved_)) rows.append({number});
+    store_.ExecuteEach(QStringLiteral("DELETE FROM 运单号分配 WHERE 运单号=?"), rows);
     reserved_.clear();
 }
 

@@ -11,6 +11,7 @@
 #include "printing/RenderedJob.h"
 #include "printing/report/ReportDocument.h"
 #include "store/OrderStore.h"
+#include "store/SqlText.h"
 #include "store/StoreRetry.h"
 
 namespace oa {
@@ -102,14 +103,24 @@ bool PrintRunClaim::Begin(const QString& printer, const QList<qint64>& ids, cons
     // Printed by another station since the reprint check: asked about, as a reprint is.
     QList<int> changed;
     const QString column = StateColumn(waybill_);
-    for (int i : taken) {
-        RecordCursor row =
-            store_.Query(QStringLiteral("SELECT %1 FROM 订单详表 WHERE ID=?").arg(column), {ids[i]});
+    constexpr qsizetype kBatch = 400;  // orders asked about per statement
+    for (qsizetype first = 0; first < taken.size(); first += kBatch) {
+        const QList<int> batch = taken.mid(first, kBatch);
+        QVariantList keys;
+        for (int i : batch) keys.append(ids[i]);
+        RecordCursor row = store_.Query(QStringLiteral("SELECT ID, %1 FROM 订单详表 WHERE ID IN (%2)")
+                                            .arg(column, Placeholders(batch.size())),
+                                        keys);
         if (!row.Ok()) {
             *error = StoreFailureText(store_);
             return false;
         }
-        if (row.Next() && row.Text(column) != seen.value(i)) changed.append(i);
+        QHash<qint64, QString> states;
+        while (row.Next()) states.insert(row.Integer(QStringLiteral("ID")), row.Text(column));
+        for (int i : batch) {
+            const auto state = states.constFind(ids[i]);
+            if (state != states.constEnd() && *state != seen.value(i)) changed.append(i);
+        }
     }
     if (!changed.isEmpty()) {
         QStringList numbers;

@@ -214,15 +214,10 @@ bool MariaDbConnection::RunEachOnce(const QString& sql, const QList<QVariantList
     bool own = false;
     MYSQL_STMT* statement = Prepared(sql, &own);
     if (!statement) return false;
-    for (const QVariantList& values : rows) {
-        if (!Execute(statement, values, &last_error_)) {
-            Done(sql, statement, own, false);
-            return false;
-        }
-        last_insert_id_ = static_cast<qint64>(mysql_stmt_insert_id(statement));
-    }
-    Done(sql, statement, own, true);
-    return true;
+    const bool ok = ExecuteEach(statement, rows, &last_error_);
+    if (ok) last_insert_id_ = static_cast<qint64>(mysql_stmt_insert_id(statement));
+    Done(sql, statement, own, ok);
+    return ok;
 }
 
 bool MariaDbConnection::ReadRawOnce(const QString& sql, const QVariantList& values,

@@ -15,6 +15,103 @@ bool IsReal(enum_field_types type) {
 }
 constexpr unsigned kBinaryCharset = 63;
 
+bool ServerRunsArrays(MYSQL* mysql) {
+    unsigned long capabilities = 0;
+    if (mariadb_get_infov(mysql, MARIADB_CONNECTION_EXTENDED_SERVER_CAPABILITIES, &capabilities) != 0)
+        return false;
+    return (capabilities & (MARIADB_CLIENT_STMT_BULK_OPERATIONS >> 32)) != 0;
+}
+
+// One column of an array execution: its values as numbers when every value is one, else as text.
+struct ArrayColumn {
+    enum_field_types type = MYSQL_TYPE_LONGLONG;
+    std::vector<long long> numbers;
+    std::vector<double> reals;
+    std::vector<QByteArray> texts;
+    std::vector<char*> pointers;
+    std::vector<unsigned long> lengths;
+    std::vector<char> indicators;
+};
+
+// Rows [first, first + count) bound column by column and run as one execution.
+bool ExecuteArray(MYSQL_STMT* statement, const QList<QVariantList>& rows, qsizetype first, qsizetype count,
+                  QString* error) {
+    const size_t columns = mysql_stmt_param_count(statement);
+    std::vector<ArrayColumn> data(columns);
+    std::vector<MYSQL_BIND> binds(columns);
+    for (size_t c = 0; c < columns; ++c) {
+        ArrayColumn& column = data[c];
+        for (qsizetype r = first; r < first + count; ++r) {
+            const QVariant& value = rows[r].value(static_cast<qsizetype>(c));
+            const int type = value.typeId();
+            if (value.isNull()) continue;
+            if (type == QMetaType::Double && column.type == MYSQL_TYPE_LONGLONG) {
+                column.type = MYSQL_TYPE_DOUBLE;
+            } else if (type == QMetaType::QByteArray) {
+                column.type = MYSQL_TYPE_BLOB;
+            } else if (type != QMetaType::Bool && type != QMetaType::Int && type != QMetaType::LongLong &&
+                       type != QMetaType::UInt && type != QMetaType::ULongLong && type != QMetaType::Double &&
+                       column.type != MYSQL_TYPE_BLOB) {
+                column.type = MYSQL_TYPE_STRING;
+            }
+        }
+        const auto size = static_cast<size_t>(count);
+        column.indicators.assign(size, STMT_INDICATOR_NONE);
+        if (column.type == MYSQL_TYPE_LONGLONG) column.numbers.assign(size, 0);
+        if (column.type == MYSQL_TYPE_DOUBLE) column.reals.assign(size, 0);
+        if (column.type == MYSQL_TYPE_STRING || column.type == MYSQL_TYPE_BLOB) {
+            column.texts.resize(size);
+            column.pointers.assign(size, nullptr);
+            column.lengths.assign(size, 0);
+        }
+        for (size_t i = 0; i < size; ++i) {
+            const QVariant& value = rows[first + static_cast<qsizetype>(i)].value(static_cast<qsizetype>(c));
+            if (value.isNull()) {
+                column.indicators[i] = STMT_INDICATOR_NULL;
+            } else if (column.type == MYSQL_TYPE_LONGLONG) {
+                column.numbers[i] = value.toLongLong();
+            } else if (column.type == MYSQL_TYPE_DOUBLE) {
+                column.reals[i] = value.toDouble();
+            } else {
+                column.texts[i] =
+                    value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
+                column.pointers[i] = column.texts[i].data();
+                column.lengths[i] = static_cast<unsigned long>(column.texts[i].size());
+            }
+        }
+        MYSQL_BIND& bind = binds[c];
+        bind = MYSQL_BIND{};
+        bind.buffer_type = column.type;
+        bind.u.indicator = column.indicators.data();
+        if (column.type == MYSQL_TYPE_LONGLONG) bind.buffer = column.numbers.data();
+        if (column.type == MYSQL_TYPE_DOUBLE) bind.buffer = column.reals.data();
+        if (column.type == MYSQL_TYPE_STRING || column.type == MYSQL_TYPE_BLOB) {
+            bind.buffer = column.pointers.data();
+            bind.length = column.lengths.data();
+        }
+    }
+    auto size = static_cast<unsigned int>(count);
+    bool ok = mysql_stmt_attr_set(statement, STMT_ATTR_ARRAY_SIZE, &size) == 0 &&
+              (binds.empty() || mysql_stmt_bind_param(statement, binds.data()) == 0) &&
+              mysql_stmt_execute(statement) == 0;
+    if (!ok) *error = MariaDbErrorText(mysql_stmt_errno(statement), mysql_stmt_error(statement));
+    // The statement is kept for single executions too.
+    size = 0;
+    mysql_stmt_attr_set(statement, STMT_ATTR_ARRAY_SIZE, &size);
+    return ok;
+}
+
+// Rows per array execution, and their text: well within the server's packet limit.
+constexpr qsizetype kArrayRows = 1000;
+constexpr qsizetype kArrayBytes = 4 * 1024 * 1024;
+
+qsizetype RowBytes(const QVariantList& row) {
+    qsizetype bytes = 16;
+    for (const QVariant& value : row)
+        bytes += value.typeId() == QMetaType::QString ? 3 * value.toString().size() + 8 : 16;
+    return bytes;
+}
+
 }  // namespace
 
 Parameters::Parameters(const QVariantList& values) : binds_(static_cast<size_t>(values.size())) {
@@ -113,6 +210,29 @@ bool Execute(MYSQL_STMT* statement, const QVariantList& values, QString* error) 
         mysql_stmt_execute(statement) != 0) {
         *error = MariaDbErrorText(mysql_stmt_errno(statement), mysql_stmt_error(statement));
         return false;
+    }
+    return true;
+}
+
+bool ExecuteEach(MYSQL_STMT* statement, const QList<QVariantList>& rows, QString* error) {
+    const unsigned long columns = mysql_stmt_param_count(statement);
+    for (const QVariantList& row : rows) {
+        if (static_cast<unsigned long>(row.size()) == columns) continue;
+        *error = QStringLiteral("statement takes %1 values, given %2").arg(columns).arg(row.size());
+        return false;
+    }
+    if (rows.size() < 2 || columns == 0 || !ServerRunsArrays(statement->mysql)) {
+        for (const QVariantList& row : rows)
+            if (!Execute(statement, row, error)) return false;
+        return true;
+    }
+    for (qsizetype first = 0; first < rows.size();) {
+        qsizetype count = 0;
+        qsizetype bytes = 0;
+        while (first + count < rows.size() && count < kArrayRows && (count == 0 || bytes < kArrayBytes))
+            bytes += RowBytes(rows[first + count++]);
+        if (!ExecuteArray(statement, rows, first, count, error)) return false;
+        first += count;
     }
     return true;
 }

@@ -61,6 +61,10 @@ Statement Prepare(MYSQL* mysql, const QString& sql, QString* error);
 // and runs the statement.
 bool Execute(MYSQL_STMT* statement, const QVariantList& values, QString* error);
 
+// Runs the statement once per row. Where the server takes an array of rows in one execution (MariaDB's bulk
+// operations), the rows go over in a few executions, each one round trip, instead of one per row.
+bool ExecuteEach(MYSQL_STMT* statement, const QList<QVariantList>& rows, QString* error);
+
 // Reads the whole result of an executed statement; calls row for each with the buffers filled.
 template <typename Row>
 bool Fetch(MYSQL_STMT* statement, ResultBuffers& buffers, MYSQL_RES** meta, QString* error, Row row) {

@@ -539,10 +539,13 @@ class StationsTest : public QObject {
         ::kill(static_cast<pid_t>(sleeper->processId()), SIGCONT);
         const Result woken = Finish(*sleeper);
         QVERIFY2(awake.code == 0 || awake.code == 1, qPrintable(awake.err));
-        // Whoever printed an order named it once on its output; the woken one names what it lost.
+        // Whoever printed an order named it once on its output; the woken one names what it lost: taken over
+        // (woken with its layout made) or printed by the other meanwhile (woken before its check of them).
         QCOMPARE(awake.out.count(QLatin1Char('\n')) + woken.out.count(QLatin1Char('\n')), orders.size());
         if (awake.out.count(QLatin1Char('\n')) > 0) {
-            QVERIFY2(woken.code != 0 && woken.err.contains(QStringLiteral("接手")), qPrintable(woken.err));
+            QVERIFY2(woken.code != 0 && (woken.err.contains(QStringLiteral("接手")) ||
+                                         woken.err.contains(QStringLiteral("另一台电脑刚刚打印过"))),
+                     qPrintable(woken.err));
         }
         QTRY_COMPARE_WITH_TIMEOUT(printers_->Jobs().size(), jobs + 1, 30000);
         QTest::qWait(2000);

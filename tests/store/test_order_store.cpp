@@ -128,7 +128,9 @@ class OrderStoreTest : public QObject {
         QVERIFY(in_turn);
         RecordCursor cursor = store->Query(
             QStringLiteral("SELECT 订单号, 买家留言 FROM 订单详表 ORDER BY CAST(订单号 AS INTEGER)"));
-        const int expected = duplicate < 0 ? rows : duplicate;
+        // A failed write keeps what came before the failing row in a file (a statement per row), and none
+        // of its rows on the shared store (one statement for the whole array).
+        const int expected = duplicate < 0 ? rows : (store->Shared() ? 0 : duplicate);
         for (int row = 0; row < expected; ++row) {
             QVERIFY(cursor.Next());
             QCOMPARE(cursor.Text(QStringLiteral("订单号")), QString::number(row));
