@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +81,15 @@ struct ParallelRuns {
 };
 
 #ifdef OA_PRINT_SERVER_SCRIPT
+// The private print server's folder in dir, named to libcups (and the children, which inherit it) before Qt
+// first asks for printers: libcups reads its server once. keep_inherited: a child keeps its parent's server.
+inline QString UsePrivatePrintServer(const QTemporaryDir& dir, bool keep_inherited = false) {
+    const QString print_dir = dir.filePath(QStringLiteral("cups"));
+    if (!keep_inherited || qEnvironmentVariableIsEmpty("CUPS_SERVER"))
+        qputenv("CUPS_SERVER", (print_dir + QStringLiteral("/cups.sock")).toLocal8Bit());
+    return print_dir;
+}
+
 // Starts or stops the project's private print server (OA-PDF, OA-LABEL) in dir.
 inline bool PrintServer(const QString& command, const QString& dir) {
     QProcess script;

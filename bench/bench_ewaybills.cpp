@@ -92,8 +92,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     QTemporaryDir dir;
-    const QString print_dir = dir.filePath(QStringLiteral("print"));
-    qputenv("CUPS_SERVER", (print_dir + QStringLiteral("/cups.sock")).toLocal8Bit());
+    const QString print_dir = bench::UsePrivatePrintServer(dir);
     if (!bench::PrintServer(QStringLiteral("start"), print_dir)) return 1;
     const auto stop = qScopeGuard([&print_dir] { bench::PrintServer(QStringLiteral("stop"), print_dir); });
     bench::Simulator sim(QString::fromLocal8Bit(argv[1]),

@@ -112,9 +112,7 @@ int One() {
 int main(int argc, char* argv[]) {
     oa::KeepFreedMemoryForReuse();  // as the programs do
     QTemporaryDir dir;
-    const QString print_dir = dir.filePath(QStringLiteral("cups"));
-    // Before Qt first asks for printers: libcups reads its server once; the children inherit it.
-    qputenv("CUPS_SERVER", (print_dir + QStringLiteral("/cups.sock")).toLocal8Bit());
+    const QString print_dir = bench::UsePrivatePrintServer(dir);
     if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     if (QApplication::arguments().contains(QStringLiteral("--one"))) return One();

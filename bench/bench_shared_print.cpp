@@ -36,9 +36,7 @@ double TimedPrint(OrderStore& store, const QString& root, const QString& print_d
 int main(int argc, char* argv[]) {
     oa::KeepFreedMemoryForReuse();  // as the programs do
     QTemporaryDir dir;
-    const QString print_dir = dir.filePath(QStringLiteral("cups"));
-    // Before Qt first asks for printers: libcups reads its server once.
-    qputenv("CUPS_SERVER", (print_dir + QStringLiteral("/cups.sock")).toLocal8Bit());
+    const QString print_dir = bench::UsePrivatePrintServer(dir);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     bench::MariaDbServer server;

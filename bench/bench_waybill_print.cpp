@@ -129,10 +129,7 @@ bool BuildVsFloor(const QString& database) {
 int main(int argc, char** argv) {
     oa::KeepFreedMemoryForReuse();  // as the programs do
     QTemporaryDir dir;
-    const QString print_dir = dir.filePath(QStringLiteral("cups"));
-    // Before Qt first asks for printers: libcups reads its server once. A whole-process run inherits it.
-    if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
-        qputenv("CUPS_SERVER", (print_dir + QStringLiteral("/cups.sock")).toLocal8Bit());
+    const QString print_dir = bench::UsePrivatePrintServer(dir, true);  // a whole-process run inherits it
     if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList arguments = QApplication::arguments();
