@@ -1,9 +1,8 @@
 // Printing 1,000 waybills through the waybill job (claims, numbers, the list, layout, render, the queue,
 // the write-back) into the private print server's PDF queue, with the orders in a shared store on a private
 // MariaDB server against the same run on an order file, alternated run by run, each run on a store of its
-// own. The server's own count of statements (Questions, less the probes') says how many round trips a
-// printed order costs on the shared store.
-// Usage: bench_shared_print
+// own; the ratio is the median of each pair's own. The server's own count of statements (Questions, less the
+// probes') says how many round trips a printed order costs on the shared store. Usage: bench_shared_print
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -21,7 +20,7 @@ using namespace oa;
 namespace {
 
 constexpr int kOrders = 1000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 7;
 
 // One print run over the store's waiting orders; its wall time in milliseconds, negative when it failed.
 double TimedPrint(OrderStore& store, const QString& root, const QString& print_dir) {
@@ -54,6 +53,7 @@ int main(int argc, char* argv[]) {
     const QList<WaybillOrder> orders = bench::WaybillOrders(bench::MakeWaybillRows(kOrders));
     QList<double> file_ms;
     QList<double> shared_ms;
+    QList<double> ratios;  // each round's own
     qint64 statements = 0;
     for (int round = 0; round < kRounds; ++round) {
         QTemporaryDir file_dir;
@@ -78,6 +78,7 @@ int main(int argc, char* argv[]) {
         statements += bench::Questions(probe) - before - 1;
         mysql_close(probe);
         if (file_ms.last() < 0 || shared_ms.last() < 0) return 1;
+        ratios.append(shared_ms.last() / file_ms.last());
     }
     const double file_median = bench::Median(file_ms);
     const double shared_median = bench::Median(shared_ms);
@@ -85,6 +86,6 @@ int main(int argc, char* argv[]) {
     std::printf("figure mariadb_print_1000_ms %.0f ms\n", shared_median);
     std::printf("figure mariadb_statements_per_printed_order %.2f\n",
                 double(statements) / double(kOrders * kRounds));
-    std::printf("ratio mariadb_print_vs_sqlite %.2f\n", shared_median / file_median);
+    std::printf("ratio mariadb_print_vs_sqlite %.2f\n", bench::Median(ratios));
     return 0;
 }
