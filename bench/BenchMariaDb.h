@@ -29,14 +29,16 @@ inline qint64 Questions(MYSQL* mysql) {
 
 class MariaDbServer {
   public:
-    MariaDbServer() {
+    // demo_accounts: the account service's demo accounts too (demo_seller / demo123), as the demo has them.
+    explicit MariaDbServer(bool demo_accounts = false) {
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost, 0);
         port_ = probe.serverPort();
         probe.close();
         QProcess start;
-        start.start(QStringLiteral(OA_ACCOUNT_SERVER_SCRIPT),
-                    {QStringLiteral("start"), dir_.path(), QString::number(port_), kPassword});
+        QStringList arguments{QStringLiteral("start"), dir_.path(), QString::number(port_), kPassword};
+        if (demo_accounts) arguments.append(QStringLiteral("--demo"));
+        start.start(QStringLiteral(OA_ACCOUNT_SERVER_SCRIPT), arguments);
         started_ = start.waitForFinished(120000) && start.exitCode() == 0;
         if (!started_) std::fprintf(stderr, "%s", start.readAllStandardError().constData());
     }
@@ -46,6 +48,7 @@ class MariaDbServer {
         stop.waitForFinished(60000);
     }
     bool Started() const { return started_; }
+    int Port() const { return port_; }
     // The administrator's step, as orderassistant-cli store init runs it.
     bool CreateDatabase(const QString& name) const {
         QFile admin(dir_.filePath(QStringLiteral("admin-password")));

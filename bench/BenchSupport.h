@@ -30,12 +30,14 @@ inline void SettleHeap() {
     std::free(block);
 }
 
-// The process's resident memory now, in MiB; -1 when it cannot be read.
-inline double ResidentMib() {
+// The process's resident memory now, in MiB (or the part of it /proc/self/status names, "RssAnon:" the
+// process's own, without file pages); -1 when it cannot be read.
+inline double ResidentMib(const QByteArray& field = "VmRSS:") {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').front().toDouble() / 1024.0;
     return -1;
 }
 

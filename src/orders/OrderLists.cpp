@@ -46,6 +46,7 @@ bool OrderLists::Fill(OrderStore& store, const QString& sql, const QVariantList&
         store.ReadRawRows(sql, values, columns, [&rows, status_at](const QList<QByteArrayView>& texts) {
             rows[static_cast<size_t>(ListForStatus(texts[status_at]))].Append(texts);
         });
+    store.ReleaseReadMemory();
     // The store reads newest first; the lists show the oldest first.
     for (size_t i = 0; i < rows.size(); ++i) {
         rows[i].DropSpareBlocks();

@@ -198,6 +198,7 @@ std::unique_ptr<OrderStore> OrderStore::Open(const QString& path, QString* error
         !store->Execute(QStringLiteral("PRAGMA mmap_size=%1").arg(1048576LL * std::max(0, memory.map_mib)))) {
         return fail(store->LastError());
     }
+    store->map_bytes_ = 1048576LL * std::max(0, memory.map_mib);
     QString schema_error;
     if (!UpgradeSchema(store->database_, &schema_error)) return fail(schema_error);
     return store;
@@ -473,6 +474,19 @@ bool OrderStore::ReadRawRows(const QString& sql, const QVariantList& values, con
     if (!ok) last_error_ = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(statement);
     return ok;
+}
+
+void OrderStore::ReleaseReadMemory() {
+    if (maria_ || in_transaction_) return;
+    sqlite3* db = SqliteHandle();
+    if (!db) return;
+    // A new limit unmaps the file at once; the configured one maps it again at the next read.
+    if (map_bytes_ > 0) {
+        sqlite3_exec(db, "PRAGMA mmap_size=0", nullptr, nullptr, nullptr);
+        const QByteArray restore = QByteArrayLiteral("PRAGMA mmap_size=") + QByteArray::number(map_bytes_);
+        sqlite3_exec(db, restore.constData(), nullptr, nullptr, nullptr);
+    }
+    sqlite3_db_release_memory(db);
 }
 
 bool OrderStore::Append(const QString& table, const ColumnValues& columns) {

@@ -119,6 +119,11 @@ class OrderStore {
     // Rows the last Execute matched (changed or not), on both engines.
     qint64 RowsAffected() const { return rows_affected_; }
 
+    // After a long read (the lists' fill, the statistics) on a file: its memory map is laid afresh, so the
+    // pages the read touched stop counting as this program's memory (the system's cache keeps them, and
+    // the next read maps them again at a page fault each), and cache pages no statement holds are freed.
+    void ReleaseReadMemory();
+
     // All or nothing: rolled back unless Commit() ran before it goes out of scope. Read committed: on the
     // shared store, a statement sees what other stations committed a moment ago and takes no gap locks, so
     // short claims on overlapping rows queue instead of deadlocking (SQLite serialises writers anyway).
@@ -159,6 +164,7 @@ class OrderStore {
     qint64 rows_affected_ = 0;
     std::unique_ptr<MariaDbConnection> maria_;
     bool in_transaction_ = false;
+    qint64 map_bytes_ = 0;
 };
 
 // A value as the store keeps it: date-times become "yyyy-MM-dd HH:mm:ss" text.

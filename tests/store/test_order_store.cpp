@@ -5,6 +5,9 @@
 
 #include "config/GlobalSettings.h"
 #include "config/RunDirectory.h"
+#include "orders/OrderListModel.h"
+#include "orders/OrderLists.h"
+#include "orders/OrderStatus.h"
 #include "store/OrderStore.h"
 #include "store/Schema.h"
 #include "store/SharedStoreSetup.h"
@@ -476,6 +479,55 @@ class OrderStoreTest : public QObject {
         QVERIFY2(store, qPrintable(error));
         QCOMPARE(pragma(*store, QStringLiteral("cache_size")), -8 * 1024);
         QCOMPARE(pragma(*store, QStringLiteral("mmap_size")), 0);
+    }
+
+    // After the lists' fill, the file's pages the read touched no longer count as the program's memory,
+    // and the map stays as the station set it for the next read.
+    void aLongReadGivesItsMappedPagesBack() {
+        if (stores_.Shared()) QSKIP("SQLite files");
+        QTemporaryDir root;
+        const QString path = root.filePath(QStringLiteral("Database.db"));
+        auto store = OrderStore::Open(path, nullptr, FileStoreMemory{8, 64});
+        QVERIFY(store);
+        QList<QVariantList> rows;
+        for (int i = 0; i < 2000; ++i)
+            rows.append({QStringLiteral("N%1").arg(i), QStringLiteral("2026-12-01 10:00:00"),
+                         QString(2000, QLatin1Char('x')), kStatusWaiting});
+        {
+            OrderStore::Transaction transaction(*store);
+            QVERIFY(store->ExecuteEach(
+                QStringLiteral("INSERT INTO 订单详表 (订单号, 付款时间, 买家留言, 订单状态) "
+                               "VALUES (?, ?, ?, ?)"),
+                rows));
+            QVERIFY(transaction.Commit());
+        }
+        QVERIFY(store->Execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));  // the rows in the file
+        // The resident size of the file's map, from the process's own memory map.
+        const auto mapped_kib = [&path] {
+            QFile maps(QStringLiteral("/proc/self/smaps"));
+            if (!maps.open(QIODevice::ReadOnly)) return -1LL;
+            qint64 kib = 0;
+            bool in_file = false;
+            for (const QByteArray& line : maps.readAll().split('\n')) {
+                if (line.left(line.indexOf(' '))
+                        .contains('-'))  // a mapping's header: "from-to perms ... path"
+                    in_file = line.endsWith(path.toUtf8());
+                else if (in_file && line.startsWith("Rss:"))
+                    kib += line.mid(4).trimmed().split(' ').front().toLongLong();
+            }
+            return kib;
+        };
+        qint64 read = 0;
+        for (RecordCursor all = store->Query(QStringLiteral("SELECT * FROM 订单详表")); all.Next();) ++read;
+        QCOMPARE(read, 2000);
+        QVERIFY2(mapped_kib() > 1024, "the read went through the map");
+        OrderLists lists;
+        QVERIFY(lists.Fill(*store, PaidSinceSql(), {QStringLiteral("2026-11-01 00:00:00")}));
+        QCOMPARE(lists.List(OrderListId::kWaiting).rowCount(), 2000);
+        QCOMPARE(mapped_kib(), 0);
+        RecordCursor map = store->Query(QStringLiteral("PRAGMA mmap_size"));
+        QVERIFY(map.Next());
+        QCOMPARE(map.ValueAt(0).toLongLong(), 64LL << 20);
     }
 
     // The store's statements in MariaDB's form: names, upserts and templates' row numbers.

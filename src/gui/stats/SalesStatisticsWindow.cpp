@@ -127,6 +127,10 @@ SalesStatisticsWindow::SalesStatisticsWindow(AppSession& session, OrderStore& st
     Refresh();
 }
 
+SalesStatisticsWindow::~SalesStatisticsWindow() {
+    store_.ReleaseReadMemory();
+}
+
 void SalesStatisticsWindow::AddChart(const QString& title) {
     // Without the charts' library the figures under them still show.
     QWidget* view = charts_library_ ? charts_library_->new_view(title) : Named(new QLabel(title), title);

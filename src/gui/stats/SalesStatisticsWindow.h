@@ -22,6 +22,8 @@ class SalesStatisticsWindow : public QDialog {
     Q_OBJECT
   public:
     SalesStatisticsWindow(AppSession& session, OrderStore& store, QWidget* parent = nullptr);
+    // The map of the file the views read is given back once the window goes (OrderStore::ReleaseReadMemory).
+    ~SalesStatisticsWindow() override;
 
     // Reads the figures of the range chosen now and draws them.
     void Refresh();
