@@ -1,8 +1,8 @@
-// 500 electronic waybills end to end against the simulated e-waybill service answering each call after
-// 30 ms: numbers applied for (ten parcels to a call, the default parallelism), the labels laid out and
-// rendered, the job handed to the private print server's OA-PDF queue. The floor is the calls' own wait,
-// ceil(500 / 10) x 30 ms / parallelism, plus our render-and-submit of the same labels measured alone (the
-// numbers then held, so no call is made), in the same run.
+// 500 and 2,000 electronic waybills end to end against the simulated e-waybill service answering each call
+// after 30 ms: numbers applied for (ten parcels to a call, the default parallelism), the labels laid out and
+// rendered, the job handed to the private print server's OA-PDF queue. The floor is the service's wait
+// alone, ceil(labels / 10) x 30 ms / parallelism; beside it, our render-and-submit of the same labels
+// measured alone (the numbers then held, so no call is made), in the same run.
 // Usage: bench_ewaybills PLATFORM_SIM
 #include <QCoreApplication>
 #include <QDir>
@@ -32,7 +32,6 @@ using namespace oa;
 
 namespace {
 
-constexpr int kOrders = 500;
 constexpr int kRounds = 3;
 constexpr int kLatencyMs = 30;
 const QString kUser = QStringLiteral("bench");
@@ -54,12 +53,13 @@ EwaybillConfig Config() {
 }
 
 // A store of its own per round: new order numbers, so every round applies for new numbers.
-QList<WaybillOrder> Fill(OrderStore& store, int round) {
+QList<WaybillOrder> Fill(OrderStore& store, int count, int round) {
     QList<WaybillOrder> orders;
     OrderStore::Transaction transaction(store);
-    for (int i = 0; i < kOrders; ++i) {
+    for (int i = 0; i < count; ++i) {
         WaybillOrder order;
-        order.order_number = QString::number(qint64(2309000000000000) + round * 100000 + i);
+        order.order_number =
+            QString::number(qint64(2309000000000000) + qint64(count) * 10000000 + round * 100000 + i);
         order.buyer = QStringLiteral("buyer%1").arg(i);
         order.receiver = QStringLiteral("李四%1, 1390000%2, , 江苏省 苏州市 姑苏区 观前街%1号(215000)")
                              .arg(i)
@@ -118,56 +118,60 @@ int main(int argc, char* argv[]) {
     choices.sender = {{QStringLiteral("发件人姓名"), QStringLiteral("王五")},
                       {QStringLiteral("发件人手机"), QStringLiteral("13700000000")}};
 
-    QList<double> whole;
-    QList<double> alone;
-    int pages = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        QString error;
-        const std::unique_ptr<OrderStore> store =
-            OrderStore::Open(dir.filePath(QStringLiteral("store%1.db").arg(round)), &error);
-        const QList<WaybillOrder> orders = Fill(*store, round);
-        EwaybillJob job(*store, run_dir, kUser, clock, http, endpoints);
-        QElapsedTimer timer;
-        {
-            ReportDocument report;
-            timer.start();
-            const EwaybillRunResult run =
-                job.Run(report, orders, QStringList(kOrders, QStringLiteral("未打印")), choices, {});
-            whole.append(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-            if (!run.printed || run.orders.size() != kOrders || run.fresh != kOrders) {
-                std::fprintf(stderr, "run failed: %s\n",
-                             qPrintable(run.error + run.failures.join(QLatin1Char(' '))));
-                return 1;
+    for (const int count : {500, 2000}) {
+        QList<double> whole;
+        QList<double> alone;
+        int pages = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            QString error;
+            const std::unique_ptr<OrderStore> store =
+                OrderStore::Open(dir.filePath(QStringLiteral("store%1-%2.db").arg(count).arg(round)), &error);
+            const QList<WaybillOrder> orders = Fill(*store, count, round);
+            EwaybillJob job(*store, run_dir, kUser, clock, http, endpoints);
+            QElapsedTimer timer;
+            {
+                ReportDocument report;
+                timer.start();
+                const EwaybillRunResult run =
+                    job.Run(report, orders, QStringList(count, QStringLiteral("未打印")), choices, {});
+                whole.append(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+                if (!run.printed || run.orders.size() != count || run.fresh != count) {
+                    std::fprintf(stderr, "run failed: %s\n",
+                                 qPrintable(run.error + run.failures.join(QLatin1Char(' '))));
+                    return 1;
+                }
+                pages = run.pages;
             }
-            pages = run.pages;
+            // The same labels again: the numbers are held, so this is our render and submit alone.
+            QStringList seen;
+            for (const WaybillOrder& order : orders) {
+                RecordCursor row = store->Query(
+                    QStringLiteral("SELECT 快递单打印状态 FROM 订单详表 WHERE ID=?"), {order.id});
+                seen.append(row.Next() ? row.Text(QStringLiteral("快递单打印状态")) : QString());
+            }
+            ReportDocument report;
+            timer.restart();
+            const EwaybillRunResult again = job.Run(report, orders, seen, choices, {});
+            alone.append(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            if (!again.printed || again.fresh != 0) return 1;
         }
-        // The same labels again: the numbers are held, so this is our render and submit alone.
-        QStringList seen;
-        for (const WaybillOrder& order : orders) {
-            RecordCursor row =
-                store->Query(QStringLiteral("SELECT 快递单打印状态 FROM 订单详表 WHERE ID=?"), {order.id});
-            seen.append(row.Next() ? row.Text(QStringLiteral("快递单打印状态")) : QString());
-        }
-        ReportDocument report;
-        timer.restart();
-        const EwaybillRunResult again = job.Run(report, orders, seen, choices, {});
-        alone.append(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-        if (!again.printed || again.fresh != 0) return 1;
+        qint64 bytes = 0;
+        const QDir out(print_dir + QStringLiteral("/out"));
+        const QStringList jobs = out.entryList({QStringLiteral("job-*.pdf")}, QDir::Files, QDir::Time);
+        if (!jobs.isEmpty()) bytes = QFileInfo(out.filePath(jobs.front())).size();
+        const double calls = std::ceil(count / 10.0);
+        const double waiting = calls * kLatencyMs / parallelism;
+        const double render = bench::Median(alone);
+        const double ours = bench::Median(whole);
+        std::printf("figure ewaybill_%d_ms %.0f ms\n", count, ours);
+        std::printf("figure ewaybill_%d_render_and_submit_alone_ms %.0f ms\n", count, render);
+        std::printf("figure ewaybill_%d_network_floor_ms %.0f ms (%d calls x %d ms / %d)\n", count, waiting,
+                    static_cast<int>(calls), kLatencyMs, parallelism);
+        std::printf("figure ewaybill_label_bytes_per_page %.0f bytes\n",
+                    pages > 0 ? double(bytes) / pages : 0.0);
+        std::printf("ratio ewaybill_%d_vs_network_floor %.2f\n", count, ours / waiting);
+        std::printf("ratio ewaybill_%d_vs_network_and_render %.2f\n", count, ours / (waiting + render));
+        std::fflush(stdout);
     }
-    qint64 bytes = 0;
-    const QDir out(print_dir + QStringLiteral("/out"));
-    const QStringList jobs = out.entryList({QStringLiteral("job-*.pdf")}, QDir::Files, QDir::Time);
-    if (!jobs.isEmpty()) bytes = QFileInfo(out.filePath(jobs.front())).size();
-    const double calls = std::ceil(kOrders / 10.0);
-    const double waiting = calls * kLatencyMs / parallelism;
-    const double render = bench::Median(alone);
-    const double floor = waiting + render;
-    const double ours = bench::Median(whole);
-    std::printf("figure ewaybill_500_ms %.0f ms\n", ours);
-    std::printf("figure ewaybill_render_and_submit_alone_ms %.0f ms\n", render);
-    std::printf("figure ewaybill_calls_floor_ms %.0f ms (%d calls x %d ms / %d)\n", waiting,
-                static_cast<int>(calls), kLatencyMs, parallelism);
-    std::printf("figure ewaybill_label_bytes_per_page %.0f bytes\n", pages > 0 ? double(bytes) / pages : 0.0);
-    std::printf("ratio ewaybill_default_vs_floor %.2f\n", ours / floor);
     return 0;
 }

@@ -81,29 +81,43 @@ bool UsablePhone(const QString& phone) {
 }
 
 // The number is live on an order outside the parcel.
-bool HeldByOthers(OrderStore& store, const QString& code, const QList<qint64>& parcel) {
-    RecordCursor holders =
-        store.Query(QStringLiteral("SELECT 订单ID FROM 电子面单 WHERE 面单号=? AND 有效=1"), {code});
-    while (holders.Next())
-        if (!parcel.contains(holders.ValueAt(0).toLongLong())) return true;
-    return false;
+// The orders holding each of these numbers live, by number.
+QHash<QString, QList<qint64>> HoldersOf(OrderStore& store, const QStringList& codes) {
+    QHash<QString, QList<qint64>> holders;
+    if (codes.isEmpty()) return holders;
+    const QStringList marks(codes.size(), QStringLiteral("?"));
+    QVariantList values;
+    for (const QString& code : codes) values.append(code);
+    RecordCursor rows =
+        store.Query(QStringLiteral("SELECT 面单号, 订单ID FROM 电子面单 WHERE 有效=1 AND 面单号 IN (") +
+                        marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                    values);
+    while (rows.Next())
+        holders[rows.Text(QStringLiteral("面单号"))].append(rows.Integer(QStringLiteral("订单ID")));
+    return holders;
 }
 
-bool StoreNumber(OrderStore& store, const EwaybillParcel& parcel, const EwaybillNumber& number,
-                 const QString& carrier_name, const QString& now) {
-    OrderStore::Transaction transaction(store);
-    if (!transaction.Active()) return false;
-    for (const qint64 id : parcel.ids) {
-        if (!store.Execute(
-                QStringLiteral("INSERT INTO 电子面单 (订单ID, 面单号, 面单公司编码, 大头笔, 集包地, "
-                               "三段码, 打印数据, 有效, 取号时间) VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?)"),
-                {id, number.number, number.cp_code, number.routing.sortation, number.routing.consolidation,
-                 number.routing.route_code, number.print_data, now}) ||
-            !store.Execute(QStringLiteral("UPDATE 订单详表 SET 物流公司=?, 运单号=? WHERE ID=?"),
-                           {carrier_name, number.number, id}))
-            return false;
+// One answer's numbers stored with their parcels' orders, all or none: one commit per call answered.
+bool StoreNumbers(OrderStore& store, const QList<EwaybillParcel>& parcels,
+                  const QList<std::pair<int, EwaybillNumber>>& numbers, const QString& carrier_name,
+                  const QString& now) {
+    QList<QVariantList> rows;
+    QList<QVariantList> orders;
+    for (const auto& [p, number] : numbers) {
+        for (const qint64 id : parcels[p].ids) {
+            rows.append({id, number.number, number.cp_code, number.routing.sortation,
+                         number.routing.consolidation, number.routing.route_code, number.print_data, now});
+            orders.append({carrier_name, number.number, id});
+        }
     }
-    return transaction.Commit();
+    OrderStore::Transaction transaction(store);
+    return transaction.Active() &&
+           store.ExecuteEach(
+               QStringLiteral("INSERT INTO 电子面单 (订单ID, 面单号, 面单公司编码, 大头笔, 集包地, "
+                              "三段码, 打印数据, 有效, 取号时间) VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?)"),
+               rows) &&
+           store.ExecuteEach(QStringLiteral("UPDATE 订单详表 SET 物流公司=?, 运单号=? WHERE ID=?"), orders) &&
+           transaction.Commit();
 }
 
 }  // namespace
@@ -291,6 +305,12 @@ QList<EwaybillNumber> EwaybillApplication::Apply(const QList<EwaybillParcel>& pa
                         ++parcels_of_code[code.Text()];
                     }
                 }
+                // The numbers held already, for the whole answer in one look.
+                QStringList single_codes;
+                for (int p : batch)
+                    if (codes_of.value(p).size() == 1) single_codes.append(codes_of.value(p).front());
+                const QHash<QString, QList<qint64>> holders = HoldersOf(store_, single_codes);
+                QList<std::pair<int, EwaybillNumber>> storing;
                 for (int p : batch) {
                     EwaybillNumber number;
                     const QStringList codes = codes_of.value(p);
@@ -308,8 +328,10 @@ QList<EwaybillNumber> EwaybillApplication::Apply(const QList<EwaybillParcel>& pa
                     }
                     number.number = codes.front();
                     number.print_data = print_data_of.value(p);
-                    if (parcels_of_code.value(number.number) > 1 ||
-                        HeldByOthers(store_, number.number, parcels[p].ids)) {
+                    bool held_by_others = false;
+                    for (const qint64 holder : holders.value(number.number))
+                        held_by_others = held_by_others || !parcels[p].ids.contains(holder);
+                    if (parcels_of_code.value(number.number) > 1 || held_by_others) {
                         results[p].error =
                             QStringLiteral("电子面单服务给出的单号 %1 已经用于另一个包裹，没有使用")
                                 .arg(number.number);
@@ -318,17 +340,19 @@ QList<EwaybillNumber> EwaybillApplication::Apply(const QList<EwaybillParcel>& pa
                     number.cp_code = carrier_.cp_code;
                     number.routing = ReadRouting(number.print_data);
                     number.fresh = true;
-                    QString why;
-                    if (RetryStoreWork(
-                            store_, wait,
-                            [&] { return StoreNumber(store_, parcels[p], number, carrier_name, now); },
-                            &why)) {
-                        results[p] = number;
-                    } else {
-                        // Not stored: the next run asks again and gets this number back.
+                    storing.append({p, number});
+                }
+                if (storing.isEmpty()) return;
+                QString why;
+                if (RetryStoreWork(
+                        store_, wait,
+                        [&] { return StoreNumbers(store_, parcels, storing, carrier_name, now); }, &why)) {
+                    for (const auto& [p, number] : storing) results[p] = number;
+                } else {
+                    // Not stored: the next run asks again and gets these numbers back.
+                    for (const auto& [p, number] : storing)
                         results[p].error =
                             QStringLiteral("单号 %1 没能存入订单库：").arg(number.number) + why;
-                    }
                 }
             },
             [&watch] { return watch.Stopped(); });
