@@ -68,10 +68,10 @@ int Usage(const QString& problem) {
 
 int main(int argc, char* argv[]) {
     oa::KeepFreedMemoryForReuse();
-    // Printing needs a GUI application; without a display it works off-screen.
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Printing needs a GUI application, but the command line opens no window: it always lays out off-screen,
+    // so a display the shell still names after it has gone (a closed desktop, an SSH session's forward, a
+    // timer's inherited environment) never stops a print or a shipment.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("OrderAssistant"));
     QGuiApplication::setOrganizationName(QStringLiteral("Ordivo"));

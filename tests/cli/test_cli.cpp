@@ -61,6 +61,21 @@ class CliTest : public QObject {
     }
     void cleanupTestCase() { printers_.reset(); }
 
+    // A display the shell still names after it has gone (a closed desktop, an SSH forward) stops nothing:
+    // the command line never uses one.
+    void aDisplayThatIsGoneStopsNothing() {
+        QProcess cli;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":4242"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        cli.setProcessEnvironment(environment);
+        cli.start(qEnvironmentVariable("OA_CLI"), {QStringLiteral("--version")});
+        QVERIFY(cli.waitForFinished(60000));
+        QVERIFY2(cli.exitStatus() == QProcess::NormalExit && cli.exitCode() == 0,
+                 cli.readAllStandardError().constData());
+        QVERIFY(!cli.readAllStandardOutput().trimmed().isEmpty());
+    }
+
     void theDayFromTheCommandLine() {
         AccountServerFixture accounts;
         PlatformSim sim(QJsonObject{});
