@@ -102,19 +102,22 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
         const QList<qint64> all = KeysOf(orders).ids;
         // 重新取号 is the seller's own word on these labels.
         result.failures += accounts.Recycle(all, &result.recycled, [](const QStringList&) { return true; });
-        for (const qint64 id : all)
-            if (!StoredEwaybill(store_, id).number.isEmpty()) refused.insert(id);
+        const QHash<qint64, EwaybillNumber> still_held = StoredEwaybills(store_, all);
+        for (auto held = still_held.cbegin(); held != still_held.cend(); ++held)
+            if (!held->number.isEmpty()) refused.insert(held.key());
         claim.Renew();
     }
 
     // An order with a refund (asked for or done), closed, or shipped takes no new number, as the bench
     // stops such a parcel; the store's state now, not the list's, decides.
+    const QList<qint64> order_ids = KeysOf(orders).ids;
+    const QHash<qint64, StoredOrder> states = StoredOrdersOf(store_, order_ids);
+    const QHash<qint64, EwaybillNumber> held = StoredEwaybills(store_, order_ids);
     for (const WaybillOrder& order : std::as_const(orders)) {
-        RecordCursor row =
-            store_.Query(QStringLiteral("SELECT 订单状态 FROM 订单详表 WHERE ID=?"), {order.id});
-        if (!row.Next()) continue;
-        const StatusStop stop = StopOf(row.Text(QStringLiteral("订单状态")));
-        if (stop == StatusStop::kNone || !StoredEwaybill(store_, order.id).number.isEmpty()) continue;
+        const auto state = states.constFind(order.id);
+        if (state == states.cend()) continue;
+        const StatusStop stop = StopOf(state->status);
+        if (stop == StatusStop::kNone || !held.value(order.id).number.isEmpty()) continue;
         refused.insert(order.id);
         result.failures.append(order.order_number + QStringLiteral("：") +
                                (stop == StatusStop::kRefund

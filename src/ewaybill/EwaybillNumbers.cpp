@@ -15,6 +15,7 @@
 #include "orders/OrderStatus.h"
 #include "orders/StationClaims.h"
 #include "store/OrderStore.h"
+#include "store/SqlText.h"
 #include "store/StoreRetry.h"
 
 namespace oa {
@@ -128,18 +129,33 @@ QString UnmappedCarrierText(const QString& cp_code) {
 }
 
 EwaybillNumber StoredEwaybill(OrderStore& store, qint64 id) {
-    RecordCursor row =
-        store.Query(QStringLiteral("SELECT 面单号, 面单公司编码, 大头笔, 集包地, 三段码, 打印数据 "
-                                   "FROM 电子面单 WHERE 订单ID=? AND 有效=1 ORDER BY ID DESC"),
-                    {id});
-    EwaybillNumber number;
-    if (!row.Next()) return number;
-    number.number = row.Text(QStringLiteral("面单号"));
-    number.cp_code = row.Text(QStringLiteral("面单公司编码"));
-    number.routing = {row.Text(QStringLiteral("大头笔")), row.Text(QStringLiteral("集包地")),
-                      row.Text(QStringLiteral("三段码"))};
-    number.print_data = row.Text(QStringLiteral("打印数据"));
-    return number;
+    return StoredEwaybills(store, {id}).value(id);
+}
+
+QHash<qint64, EwaybillNumber> StoredEwaybills(OrderStore& store, const QList<qint64>& ids) {
+    constexpr qsizetype kChunk = 400;
+    QHash<qint64, EwaybillNumber> held;
+    for (qsizetype at = 0; at < ids.size(); at += kChunk) {
+        const QList<qint64> chunk = ids.mid(at, kChunk);
+        // Newest first, so an order's first row is the live number it holds now.
+        RecordCursor rows = store.Query(
+            QStringLiteral(
+                "SELECT 订单ID, 面单号, 面单公司编码, 大头笔, 集包地, 三段码, 打印数据 FROM 电子面单 "
+                "WHERE 有效=1 AND 订单ID IN (%1) ORDER BY ID DESC")
+                .arg(Placeholders(chunk.size())),
+            QVariantList(chunk.cbegin(), chunk.cend()));
+        while (rows.Next()) {
+            const qint64 id = rows.Integer(QStringLiteral("订单ID"));
+            if (held.contains(id)) continue;
+            EwaybillNumber& number = held[id];
+            number.number = rows.Text(QStringLiteral("面单号"));
+            number.cp_code = rows.Text(QStringLiteral("面单公司编码"));
+            number.routing = {rows.Text(QStringLiteral("大头笔")), rows.Text(QStringLiteral("集包地")),
+                              rows.Text(QStringLiteral("三段码"))};
+            number.print_data = rows.Text(QStringLiteral("打印数据"));
+        }
+    }
+    return held;
 }
 
 EwaybillApplication::EwaybillApplication(OrderStore& store, TopGateway& gateway, const EwaybillConfig& config,
@@ -206,13 +222,16 @@ QList<EwaybillNumber> EwaybillApplication::Apply(const QList<EwaybillParcel>& pa
     QList<EwaybillNumber> results(parcels.size());
     const QString carrier_name = config_.CarrierName(carrier_.cp_code);
     QList<int> pending;
+    QList<qint64> all_ids;
+    for (const EwaybillParcel& parcel : parcels) all_ids += parcel.ids;
+    const QHash<qint64, EwaybillNumber> stored_numbers = StoredEwaybills(store_, all_ids);
     for (int p = 0; p < parcels.size(); ++p) {
         // Kept when every order of the parcel holds the same live number of this carrier.
         QSet<QString> held;
         int without = 0;
         EwaybillNumber stored;
         for (const qint64 id : parcels[p].ids) {
-            const EwaybillNumber one = StoredEwaybill(store_, id);
+            const EwaybillNumber one = stored_numbers.value(id);
             if (one.number.isEmpty()) {
                 ++without;
             } else {

@@ -51,6 +51,8 @@ QString UnmappedCarrierText(const QString& cp_code);
 
 // The live electronic waybill an order holds; no number when it holds none.
 EwaybillNumber StoredEwaybill(OrderStore& store, qint64 id);
+// The same for many orders, a statement per 400: an order missing from the answer holds none.
+QHash<qint64, EwaybillNumber> StoredEwaybills(OrderStore& store, const QList<qint64>& ids);
 
 // Applies for the electronic waybills of parcels at the carrier's service and stores each the moment its
 // answer arrives, so a crash loses no number: a run after it asks again for the orders without one and the
