@@ -17,24 +17,6 @@ bool StoredOrder::Shipped() const {
 
 namespace {
 
-StoredOrder ReadStoredOrder(RecordCursor row) {
-    if (!row.Next()) return {};
-    return {row.Integer(QStringLiteral("ID")), row.Text(QStringLiteral("订单状态"))};
-}
-
-}  // namespace
-
-StoredOrder StoredOrderOf(OrderStore& store, qint64 id) {
-    return ReadStoredOrder(store.Query(QStringLiteral("SELECT ID, 订单状态 FROM 订单详表 WHERE ID=?"), {id}));
-}
-
-StoredOrder StoredOrderOf(OrderStore& store, const QString& order_number) {
-    return ReadStoredOrder(
-        store.Query(QStringLiteral("SELECT ID, 订单状态 FROM 订单详表 WHERE 订单号=?"), {order_number}));
-}
-
-namespace {
-
 // Rows of the orders whose column is one of values, 400 at a time, each value's first row by id.
 template <typename Key>
 QHash<Key, StoredOrder> StoredRows(OrderStore& store, const QString& column, const QList<Key>& keys) {
@@ -65,6 +47,14 @@ QHash<qint64, StoredOrder> StoredOrdersOf(OrderStore& store, const QList<qint64>
 
 QHash<QString, StoredOrder> StoredOrdersOf(OrderStore& store, const QStringList& order_numbers) {
     return StoredRows(store, QStringLiteral("订单号"), order_numbers);
+}
+
+StoredOrder StoredOrderOf(OrderStore& store, qint64 id) {
+    return StoredOrdersOf(store, QList<qint64>{id}).value(id);
+}
+
+StoredOrder StoredOrderOf(OrderStore& store, const QString& order_number) {
+    return StoredOrdersOf(store, QStringList{order_number}).value(order_number);
 }
 
 QString PrintedWaybillText(const QDateTime& now) {

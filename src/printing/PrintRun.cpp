@@ -224,10 +224,10 @@ void PrintRunClaim::Withdraw(const std::optional<StoreWait>& wait) {
         // Left in the store, the record would be applied once the claims lapse, marking orders printed that
         // never were; this computer drops it when it next reaches the database.
         QFile list(unsent_prints_);
-        if (unsent_prints_.isEmpty() || !list.open(QIODevice::Append)) return;
-        list.write(claims_.Token().toUtf8() + '\n');
+        if (!unsent_prints_.isEmpty() && list.open(QIODevice::Append))
+            list.write(claims_.Token().toUtf8() + '\n');
     }
-    prepared_ = false;
+    prepared_ = false;  // withdrawn either way: this run never writes it back
 }
 
 bool PrintRunClaim::WriteBack(QString* why) {
