@@ -191,14 +191,14 @@ std::unique_ptr<OrderStore> OrderStore::Open(const QString& path, QString* error
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0 ||
         !RegisterBigramTokenizer(*static_cast<sqlite3* const*>(handle.constData())))
         return fail(QStringLiteral("SQLite 没有全文检索 (FTS5)"));
+    store->map_bytes_ = 1048576LL * std::max(0, memory.map_mib);  // kept: ReleaseReadMemory maps it again
     if (!store->Execute(QStringLiteral("PRAGMA journal_mode=WAL")) ||
         !store->Execute(QStringLiteral("PRAGMA synchronous=NORMAL")) ||
         !store->Execute(
             QStringLiteral("PRAGMA cache_size=%1").arg(-1024LL * std::max(1, memory.cache_mib))) ||
-        !store->Execute(QStringLiteral("PRAGMA mmap_size=%1").arg(1048576LL * std::max(0, memory.map_mib)))) {
+        !store->Execute(QStringLiteral("PRAGMA mmap_size=%1").arg(store->map_bytes_))) {
         return fail(store->LastError());
     }
-    store->map_bytes_ = 1048576LL * std::max(0, memory.map_mib);
     QString schema_error;
     if (!UpgradeSchema(store->database_, &schema_error)) return fail(schema_error);
     return store;
