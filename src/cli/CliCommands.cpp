@@ -390,8 +390,26 @@ int RunStatus(CliSession& session) {
     return kExitDone;
 }
 
-int RunDownload(CliSession& session, bool forced) {
-    const DownloadRun run = session.shop.Download(*session.store, forced, {});
+int RunDownload(CliSession& session, bool forced, const QString& shop) {
+    const DownloadRun run = session.shop.Download(*session.store, forced, {}, shop);
+    if (!run.shops.isEmpty()) {
+        // Several shops: a row each; one shop's failure leaves the others' orders downloaded.
+        int failed = 0;
+        for (const DownloadRun::ShopPart& part : run.shops) {
+            CliOutput::Fields fields = {{QStringLiteral("shop"), part.shop},
+                                        {QStringLiteral("stored"), part.stored},
+                                        {QStringLiteral("ok"), part.failure.isEmpty()}};
+            if (!part.failure.isEmpty()) {
+                ++failed;
+                fields.append({QStringLiteral("error"), part.failure});
+                Err(part.shop + QStringLiteral("：") + part.failure);
+            }
+            session.output.Row(fields);
+        }
+        for (const QString& unstorable : run.unstorable) Err(QStringLiteral("订单无法保存：") + unstorable);
+        if (failed == run.shops.size()) return kExitFailed;
+        return failed > 0 || !run.unstorable.isEmpty() ? kExitPartial : kExitDone;
+    }
     const bool refused = run.result == OrderDownloader::Result::kFirstPageFailed;
     if (run.renewed || refused) Err(kFirstPageRefusedText);
     Counts(session, {{QStringLiteral("stored"), run.stored}});

@@ -43,7 +43,8 @@ struct PrintRequest {
 };
 
 int RunStatus(CliSession& session);
-int RunDownload(CliSession& session, bool forced);
+// Every active shop, or the one named (its name or login).
+int RunDownload(CliSession& session, bool forced, const QString& shop = {});
 int RunRefunds(CliSession& session);
 int RunPrint(CliSession& session, const OrderSelection& selection, const PrintRequest& request);
 // Orders holding an electronic waybill whose label never printed ship only when unprinted.

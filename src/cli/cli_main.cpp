@@ -9,6 +9,7 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliSession.h"
+#include "cli/CliShops.h"
 #include "cli/CliStore.h"
 #include "cli/CliUpdate.h"
 #include "common/HeapTuning.h"
@@ -23,7 +24,13 @@ const char* const kUsage =
     "用法：orderassistant-cli [--root 目录] --user 用户名 [--password-file 文件] 命令 [选项]\n"
     "命令：\n"
     "  status                                   各页的订单数\n"
-    "  download [--forced]                      下载已付款的订单（--forced：强制下载三年内的订单）\n"
+    "  download [--forced] [--shop 店铺]         下载已付款的订单：所有启用的店铺，或只下载 --shop 给出的\n"
+    "                                           店铺（--forced：强制下载三年内的订单）\n"
+    "  shops                                    各店铺：名称、登录名、平台、状态、本机是否有授权\n"
+    "  shop url                                 店铺授权的网址：在浏览器里用店铺的账号登录后授权\n"
+    "  shop add 登录名 --code-file 文件 [--name 名称] [--colour #颜色]\n"
+    "                                           用授权后网址里的 code 添加（或重新授权）店铺\n"
+    "  shop pause|resume|remove 店铺             暂停、恢复或删除店铺（删除的店铺的订单留着）\n"
     "  refunds                                  核对退款订单并下载退货订单\n"
     "  print waybills --printer 打印机 [--template 模板] [--merge] [--start 单号 --step N] [--reprint] "
     "[订单]\n"
@@ -83,6 +90,10 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption password_file(QStringLiteral("password-file"), QString(),
                                            QStringLiteral("FILE"));
     const QCommandLineOption forced(QStringLiteral("forced"), QString());
+    const QCommandLineOption shop(QStringLiteral("shop"), QString(), QStringLiteral("SHOP"));
+    const QCommandLineOption shop_name(QStringLiteral("name"), QString(), QStringLiteral("NAME"));
+    const QCommandLineOption colour(QStringLiteral("colour"), QString(), QStringLiteral("COLOUR"));
+    const QCommandLineOption code_file(QStringLiteral("code-file"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption printer(QStringLiteral("printer"), QString(), QStringLiteral("NAME"));
     const QCommandLineOption template_name(QStringLiteral("template"), QString(), QStringLiteral("NAME"));
     const QCommandLineOption merge(QStringLiteral("merge"), QString());
@@ -171,18 +182,19 @@ int main(int argc, char* argv[]) {
     if (parser.isSet(orders))
         selection.order_numbers = parser.value(orders).split(QLatin1Char(','), Qt::SkipEmptyParts);
     selection.tab = parser.value(tab);
-    static const QStringList kCommands = {QStringLiteral("status"),  QStringLiteral("download"),
-                                          QStringLiteral("refunds"), QStringLiteral("print"),
-                                          QStringLiteral("ship"),    QStringLiteral("export"),
-                                          QStringLiteral("ewaybill")};
+    static const QStringList kCommands = {
+        QStringLiteral("status"),   QStringLiteral("download"), QStringLiteral("refunds"),
+        QStringLiteral("print"),    QStringLiteral("ship"),     QStringLiteral("export"),
+        QStringLiteral("ewaybill"), QStringLiteral("shops"),    QStringLiteral("shop")};
     if (!kCommands.contains(command)) return Usage(QStringLiteral("没有这个命令：") + command);
     // A word the command does not take is refused, never dropped: order numbers typed after "ship" would
     // otherwise leave the whole tab selected.
-    const qsizetype takes =
-        QStringList{QStringLiteral("print"), QStringLiteral("ewaybill"), QStringLiteral("export")}.contains(
-            command)
-            ? 2
-            : 1;
+    const qsizetype takes = command == QLatin1String("shop") && kind != QLatin1String("url") ? 3
+                            : QStringList{QStringLiteral("print"), QStringLiteral("ewaybill"),
+                                          QStringLiteral("export"), QStringLiteral("shop")}
+                                    .contains(command)
+                                ? 2
+                                : 1;
     if (words.size() > takes)
         return Usage(QStringLiteral("多余的参数：") + words.mid(takes).join(QLatin1Char(' ')) +
                      QStringLiteral("（订单请用 --orders 单号1,单号2）"));
@@ -196,6 +208,14 @@ int main(int argc, char* argv[]) {
         if (parser.isSet(pictures) && parser.isSet(plain))
             return Usage(QStringLiteral("--pictures 和 --plain 只能给一个"));
     }
+    if (command == QLatin1String("shop") &&
+        (!QStringList{QStringLiteral("url"), QStringLiteral("add"), QStringLiteral("pause"),
+                      QStringLiteral("resume"), QStringLiteral("remove")}
+              .contains(kind) ||
+         (kind != QLatin1String("url") && words.size() != 3) ||
+         (kind == QLatin1String("add") && !parser.isSet(code_file))))
+        return Usage(QStringLiteral(
+            "用法：shop url | shop add 登录名 --code-file 文件 | shop pause|resume|remove 店铺"));
     if (command == QLatin1String("ewaybill") && kind != QLatin1String("balance") &&
         kind != QLatin1String("cancel"))
         return Usage(QStringLiteral("用法：ewaybill balance|cancel"));
@@ -211,7 +231,14 @@ int main(int argc, char* argv[]) {
         return oa::kExitFailed;
     }
     if (command == QLatin1String("status")) return oa::RunStatus(session);
-    if (command == QLatin1String("download")) return oa::RunDownload(session, parser.isSet(forced));
+    if (command == QLatin1String("download"))
+        return oa::RunDownload(session, parser.isSet(forced), parser.value(shop).trimmed());
+    if (command == QLatin1String("shops")) return oa::RunShops(session);
+    if (command == QLatin1String("shop") && kind == QLatin1String("url")) return oa::RunShopUrl(session);
+    if (command == QLatin1String("shop") && kind == QLatin1String("add"))
+        return oa::RunShopAdd(session, words[2], parser.value(shop_name), parser.value(colour),
+                              parser.value(code_file));
+    if (command == QLatin1String("shop")) return oa::RunShopState(session, kind, words[2]);
     if (command == QLatin1String("refunds")) return oa::RunRefunds(session);
     if (command == QLatin1String("ship")) return oa::RunShip(session, selection, parser.isSet(unprinted));
     if (command == QLatin1String("ewaybill") && kind == QLatin1String("balance"))

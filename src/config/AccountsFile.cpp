@@ -10,6 +10,22 @@ namespace {
 // The keys read back as the file has always had them; the reading ignores their case.
 const QString kToken = QStringLiteral("Accesstoken");
 const QString kTokenTime = QStringLiteral("Accesstoken时间");
+const QString kMember = QStringLiteral("memberId");
+const QString kRefresh = QStringLiteral("RefreshToken");
+
+void SetToken(IniDocument& file, const QString& section, const QString& access_token,
+              const QString& member_id, const QDateTime& time) {
+    file.SetValue(section, kToken, access_token);
+    file.SetValue(section, kMember, member_id);
+    file.SetValue(section, kTokenTime, ChineseDateTimeText(time));
+}
+
+bool WriteToken(const QString& file, const QString& section, const QString& access_token,
+                const QString& member_id, const QDateTime& time) {
+    IniDocument accounts = IniDocument::Load(file);
+    SetToken(accounts, section, access_token, member_id, time);
+    return accounts.Save(file, FileAccess::kOwnerOnly);
+}
 
 }  // namespace
 
@@ -32,15 +48,30 @@ bool SaveGrant(const RunDirectory& run_dir, const QString& user, const QString& 
 
 bool SaveToken(const RunDirectory& run_dir, const QString& user, const QString& access_token,
                const QString& member_id, const QDateTime& time) {
-    IniDocument accounts = IniDocument::Load(run_dir.AccountsIni());
-    accounts.SetValue(user, kToken, access_token);
-    accounts.SetValue(user, QStringLiteral("memberId"), member_id);
-    accounts.SetValue(user, kTokenTime, ChineseDateTimeText(time));
-    return accounts.Save(run_dir.AccountsIni(), FileAccess::kOwnerOnly);
+    return WriteToken(run_dir.AccountsIni(), user, access_token, member_id, time);
 }
 
 QStringList Users(const RunDirectory& run_dir) {
     return IniSectionNames(run_dir.AccountsIni());
+}
+
+ShopGrant ShopToken(const QString& file, const QString& shop) {
+    const IniDocument shops = IniDocument::Load(file);
+    return {shops.Value(shop, kToken.toLower()), shops.Value(shop, kRefresh.toLower()),
+            shops.Value(shop, kMember.toLower()),
+            ReadChineseDateTimeText(shops.Value(shop, kTokenTime.toLower()))};
+}
+
+bool SaveShopGrant(const QString& file, const QString& shop, const ShopGrant& grant) {
+    IniDocument shops = IniDocument::Load(file);
+    shops.SetValue(shop, kRefresh, grant.refresh_token);
+    SetToken(shops, shop, grant.access_token, grant.member_id, grant.time);
+    return shops.Save(file, FileAccess::kOwnerOnly);
+}
+
+bool SaveShopToken(const QString& file, const QString& shop, const QString& access_token,
+                   const QString& member_id, const QDateTime& time) {
+    return WriteToken(file, shop, access_token, member_id, time);
 }
 
 }  // namespace oa::accounts_file

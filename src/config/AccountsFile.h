@@ -26,5 +26,18 @@ bool SaveToken(const RunDirectory& run_dir, const QString& user, const QString& 
                const QString& member_id, const QDateTime& time);
 QStringList Users(const RunDirectory& run_dir);
 
+// The same record in another owner-only file (an added shop's authorisation, kept in its seller's folder),
+// with the refresh token, which for a seller's own shop lives on the account server.
+struct ShopGrant {
+    QString access_token;
+    QString refresh_token;
+    QString member_id;
+    QDateTime time;  // long past when there is none
+};
+ShopGrant ShopToken(const QString& file, const QString& shop);
+bool SaveShopGrant(const QString& file, const QString& shop, const ShopGrant& grant);
+bool SaveShopToken(const QString& file, const QString& shop, const QString& access_token,
+                   const QString& member_id, const QDateTime& time);
+
 }  // namespace accounts_file
 }  // namespace oa

@@ -112,6 +112,10 @@ QString RunDirectory::ShortNameIni(const QString& user) const {
     return InUserFolder(user, QStringLiteral("宝贝简称.ini"));
 }
 
+QString RunDirectory::ShopTokenIni(const QString& user) const {
+    return InUserFolder(user, QStringLiteral("店铺授权.ini"));
+}
+
 QString RunDirectory::ShipmentLog() const {
     return Path(QStringLiteral("Log.txt"));
 }

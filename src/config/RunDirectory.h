@@ -48,6 +48,8 @@ class RunDirectory {
     QString UserSettingsIni(const QString& user) const;  // <UserFolder>默认设置.ini
     QString SenderIni(const QString& user) const;        // <UserFolder>发件人信息.ini
     QString ShortNameIni(const QString& user) const;     // <UserFolder>宝贝简称.ini
+    // <UserFolder>店铺授权.ini: the authorisations of the seller's added shops, owner-only.
+    QString ShopTokenIni(const QString& user) const;
 
     QString ShipmentLog() const;                   // Log.txt
     QString RefundLog(const QString& user) const;  // Log-<user>.txt; empty for an unsafe name

@@ -414,7 +414,7 @@ QHash<qint64, QString> ParcelsOnTheirWay(OrderStore& store, const QList<qint64>&
                 "FROM 订单详表 o WHERE o.ID = ?"),
             {static_cast<int>(ClaimPurpose::kShipment), id});
         if (!row.Next()) continue;
-        if (StoredOrder{id, row.Text(QStringLiteral("订单状态"))}.Shipped() ||
+        if (IsShippedList(ListForStatus(row.Text(QStringLiteral("订单状态")))) ||
             !row.Text(QStringLiteral("卖家发货时间")).isEmpty())
             leaving.insert(id, QStringLiteral("已发货的订单不能回收单号"));
         else if (row.Integer(QStringLiteral("发货中")) > 0)

@@ -24,16 +24,16 @@ QHash<Key, StoredOrder> StoredRows(OrderStore& store, const QString& column, con
     QHash<Key, StoredOrder> found;
     for (qsizetype at = 0; at < keys.size(); at += kChunk) {
         const QList<Key> chunk = keys.mid(at, kChunk);
-        RecordCursor rows =
-            store.Query(QStringLiteral("SELECT ID, 订单号, 订单状态 FROM 订单详表 WHERE %1 IN (%2) "
-                                       "ORDER BY ID")
-                            .arg(column, Placeholders(chunk.size())),
-                        QVariantList(chunk.cbegin(), chunk.cend()));
+        RecordCursor rows = store.Query(
+            QStringLiteral("SELECT ID, 订单号, 订单状态, 平台, 店铺 FROM 订单详表 WHERE %1 IN (%2) "
+                           "ORDER BY ID")
+                .arg(column, Placeholders(chunk.size())),
+            QVariantList(chunk.cbegin(), chunk.cend()));
         while (rows.Next()) {
             const Key key = rows.Value(column).template value<Key>();
             if (!found.contains(key))
-                found.insert(key,
-                             {rows.Integer(QStringLiteral("ID")), rows.Text(QStringLiteral("订单状态"))});
+                found.insert(key, {rows.Integer(QStringLiteral("ID")), rows.Text(QStringLiteral("订单状态")),
+                                   rows.Text(QStringLiteral("平台")), rows.Text(QStringLiteral("店铺"))});
         }
     }
     return found;

@@ -24,6 +24,8 @@ inline const QString kNotPrinted = QStringLiteral("未打印");
 struct StoredOrder {
     qint64 id = 0;
     QString status;
+    QString market;  // 平台
+    QString shop;    // 店铺: empty for the seller's own
     bool Found() const { return id > 0; }
     bool Shipped() const;
 };

@@ -108,8 +108,12 @@ bool TokenService::RefreshAccessToken(UserContext& user) {
         user.access_token = *access;
         user.member_id = root.Member("memberId").Text();
         user.access_token_time = clock_.Now();
-        accounts_file::SaveToken(run_dir_, user.user_name, user.access_token, user.member_id,
-                                 user.access_token_time);
+        if (user.shop_token_file.isEmpty())
+            accounts_file::SaveToken(run_dir_, user.user_name, user.access_token, user.member_id,
+                                     user.access_token_time);
+        else
+            accounts_file::SaveShopToken(user.shop_token_file, user.user_name, user.access_token,
+                                         user.member_id, user.access_token_time);
         return true;
     }
     notifier_.Notify(kTokenFailureText, kTokenFailureTitle);
@@ -121,8 +125,10 @@ QDateTime TokenService::StoredTokenTime(const QString& user_name) const {
 }
 
 QString TokenService::EnsureFreshToken(UserContext& user, double limit_hours) {
-    const double age_hours =
-        static_cast<double>(StoredTokenTime(user.user_name).secsTo(clock_.Now())) / 3600.0;
+    const QDateTime stored = user.shop_token_file.isEmpty()
+                                 ? StoredTokenTime(user.user_name)
+                                 : accounts_file::ShopToken(user.shop_token_file, user.user_name).time;
+    const double age_hours = static_cast<double>(stored.secsTo(clock_.Now())) / 3600.0;
     if (age_hours > limit_hours) RefreshAccessToken(user);
     return user.access_token;
 }

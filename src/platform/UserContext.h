@@ -28,6 +28,9 @@ struct UserContext {
     QDateTime access_token_time;
     QString public_ip;
     QString user_folder;  // run directory + "/用户/" + user name + "/"
+    // An added shop's authorisation file (its seller's, owner-only), where its token and refresh token are
+    // kept; empty for the seller's own shop, whose token is in 配置文件.ini.
+    QString shop_token_file;
 };
 
 // The user context set-up after an accepted login: the user name, the remembered access token and its

@@ -1,21 +1,59 @@
 #include "session/ShopSession.h"
 
 #include "common/Clock.h"
+#include "config/AccountsFile.h"
 #include "config/DownloadSettings.h"
 #include "config/GlobalSettings.h"
+#include "config/IniFile.h"
 #include "config/RunDirectory.h"
 #include "ewaybill/EwaybillAccount.h"
 #include "market/alibaba/AlibabaMarketplace.h"
 #include "orders/StationClaims.h"
 #include "platform/HttpClient.h"
+#include "platform/TokenService.h"
 #include "platform/UserContext.h"
 #include "printing/SellerMemo.h"
 #include "printing/WaybillPrintSettings.h"
 #include "refdata/CarrierListUpdate.h"
+#include "session/ShopRouter.h"
 #include "store/OrderStore.h"
+#include "store/Schema.h"
 #include "store/StoreChoice.h"
 
 namespace oa {
+
+struct ShopSession::ShopClient {
+    UserContext user;
+    std::unique_ptr<Marketplace> market;
+};
+
+namespace {
+
+QString ClientKey(const QString& market, const QString& shop) {
+    return market + QLatin1Char('\n') + shop;
+}
+
+QString DownloadFailure(const DownloadRun& run) {
+    switch (run.result) {
+        case OrderDownloader::Result::kFirstPageFailed:
+            return QStringLiteral("授权已过期，请重新授权");
+        case OrderDownloader::Result::kStoppedEarly:
+            return QStringLiteral("下载中断，已下载的订单已保存，请稍后重新下载");
+        case OrderDownloader::Result::kStoreFailed:
+            return QStringLiteral("订单保存失败：") + run.store_error;
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
+QStringList DownloadRun::ShopFailures() const {
+    QStringList failures;
+    for (const ShopPart& part : shops)
+        if (!part.failure.isEmpty()) failures.append(part.shop + QStringLiteral("：") + part.failure);
+    return failures;
+}
 
 ShopSession::ShopSession(const RunDirectory& run_directory, const Endpoints& endpoint_set,
                          HttpClient& http_client, TokenService& token_service, UserContext& signed_in,
@@ -42,20 +80,161 @@ std::unique_ptr<OrderStore> ShopSession::OpenStore(QString* error) const {
     return OpenUserStore(run_dir, user.user_name, error);
 }
 
+QList<Shop> ShopSession::Shops(OrderStore& on) const {
+    return LoadShops(on, user.user_name);
+}
+
+Marketplace* ShopSession::MarketOf(const QString& market, const QString& shop, QString* why) {
+    if (shop.isEmpty()) return &Market();
+    std::lock_guard lock(shops_mutex_);
+    const QString key = ClientKey(market, shop);
+    if (const auto it = clients_.find(key); it != clients_.end()) return it->second->market.get();
+    const QString file = run_dir.ShopTokenIni(user.user_name);
+    if (market != kAlibabaMarketplaceId) {
+        if (why) *why = shop + QStringLiteral("：暂不支持这个平台的店铺");
+        return nullptr;
+    }
+    const accounts_file::ShopGrant grant = accounts_file::ShopToken(file, shop);
+    if (grant.refresh_token.isEmpty()) {
+        if (why) *why = shop + QStringLiteral("：本机没有这个店铺的授权，请在店铺管理里重新授权");
+        return nullptr;
+    }
+    auto client = std::make_unique<ShopClient>();
+    // The application is the seller's; the login, tokens and member id are the shop's.
+    client->user = user;
+    client->user.user_name = shop;
+    client->user.resource_owner = shop;
+    client->user.member_id = grant.member_id;
+    client->user.access_token = grant.access_token;
+    client->user.access_token_time = grant.time;
+    client->user.refresh_token = grant.refresh_token;
+    client->user.shop_token_file = file;
+    client->market = std::make_unique<AlibabaMarketplace>(http, endpoints, tokens, client->user, run_dir);
+    Marketplace* made = client->market.get();
+    clients_.emplace(key, std::move(client));
+    return made;
+}
+
+Marketplace& ShopSession::OrdersMarket(OrderStore& on) {
+    if (!SeveralShops(Shops(on))) return Market();
+    std::lock_guard lock(shops_mutex_);
+    std::unique_ptr<Marketplace>& router = routers_[&on];
+    if (!router) router = std::make_unique<ShopRouter>(*this, on);
+    return *router;
+}
+
+QString ShopSession::ShopAuthorizationUrl() const {
+    return tokens.AuthorizationUrl(user);
+}
+
+bool ShopSession::AddShop(OrderStore& on, const Shop& shop, const QString& code, QString* error) {
+    auto fail = [error](const QString& text) {
+        if (error) *error = text;
+        return false;
+    };
+    if (shop.Own() || shop.market != kAlibabaMarketplaceId)
+        return fail(QStringLiteral("暂不支持这个平台的店铺"));
+    if (!IsIniSafeName(shop.key) || shop.key == user.user_name)
+        return fail(QStringLiteral("店铺的登录名不能用：") + shop.key);
+    const ExchangeResult exchanged = tokens.ExchangeCode(user, shop.key, code.trimmed());
+    if (exchanged.outcome == ExchangeResult::Outcome::kOwnerMismatch)
+        return fail(QStringLiteral("授权的账号不是店铺 %1，请用这个店铺的账号登录后授权").arg(shop.key));
+    if (exchanged.outcome != ExchangeResult::Outcome::kOk) return fail(kTokenFailureText);
+    const TokenGrant& grant = exchanged.grant;
+    if (!accounts_file::SaveShopGrant(
+            run_dir.ShopTokenIni(user.user_name), shop.key,
+            {grant.access_token, grant.refresh_token, grant.member_id, clock.Now()}))
+        return fail(QStringLiteral("无法保存店铺的授权：") + run_dir.ShopTokenIni(user.user_name));
+    {
+        // A client made before holds the old tokens.
+        std::lock_guard lock(shops_mutex_);
+        clients_.erase(ClientKey(shop.market, shop.key));
+    }
+    Shop saved = shop;
+    if (saved.name.trimmed().isEmpty()) saved.name = shop.key;
+    saved.state = ShopState::kActive;
+    if (!SaveShop(on, saved, clock.Now()))
+        return fail(QStringLiteral("店铺没有存进订单库：") + on.LastError());
+    return true;
+}
+
+OrderDownloader::Context ShopSession::DownloadContext(OrderStore& on, Marketplace& market,
+                                                      const QString& shop) {
+    return {on,  market, run_dir, user.user_name, clock.Now(), DownloadSettings::Load(run_dir).parallelism,
+            shop};
+}
+
 OrderDownloader::Context ShopSession::DownloadContext(OrderStore& on) {
-    return {on, Market(), run_dir, user.user_name, clock.Now(), DownloadSettings::Load(run_dir).parallelism};
+    return DownloadContext(on, Market(), kOwnShop);
 }
 
 BatchShipment::Context ShopSession::ShipmentContext(OrderStore& on) {
-    return {on, Market(), run_dir, user.user_name, clock, ShipmentSettings::Load(run_dir).parallelism};
+    return {
+        on, OrdersMarket(on), run_dir, user.user_name, clock, ShipmentSettings::Load(run_dir).parallelism};
 }
 
 PackingBench::Context ShopSession::BenchContext(OrderStore& on, bool check_items, bool online) {
-    return {on, LoadStation(run_dir, user.user_name), clock, check_items, online ? &Market() : nullptr};
+    return {on, LoadStation(run_dir, user.user_name), clock, check_items,
+            online ? &OrdersMarket(on) : nullptr};
 }
 
-DownloadRun ShopSession::Download(OrderStore& on, bool forced, const DownloadProgress& progress) {
-    OrderDownloader downloader(DownloadContext(on));
+DownloadRun ShopSession::Download(OrderStore& on, bool forced, const DownloadProgress& progress,
+                                  const QString& only_shop) {
+    const QList<Shop> shops = Shops(on);
+    QList<Shop> chosen;
+    if (!only_shop.isEmpty()) {
+        const std::optional<Shop> shop = FindShop(shops, only_shop);
+        if (!shop) {
+            DownloadRun run;
+            run.result = OrderDownloader::Result::kFirstPageFailed;
+            run.last_phase = QStringLiteral("没有这个店铺：") + only_shop;
+            run.shops.append({only_shop, run.result, 0, QStringLiteral("没有这个店铺")});
+            return run;
+        }
+        chosen.append(*shop);
+    } else {
+        chosen = ActiveShops(shops);
+    }
+    // A seller with one shop sees the download as it always was.
+    if (!SeveralShops(shops) && chosen.size() == 1 && chosen.first().Own())
+        return DownloadShop(on, Market(), kOwnShop, forced, progress);
+    DownloadRun all;
+    bool failed = false;
+    for (const Shop& shop : chosen) {
+        DownloadProgress named = progress;
+        named.phase = [&progress, &shop](const QString& text) {
+            if (progress.phase) progress.phase(shop.name + QStringLiteral("：") + text);
+        };
+        QString why;
+        DownloadRun run;
+        if (Marketplace* market = MarketOf(shop.market, shop.key, &why)) {
+            run = DownloadShop(on, *market, shop.key, forced, named);
+        } else {
+            run.result = OrderDownloader::Result::kFirstPageFailed;
+            run.last_phase = why;
+        }
+        QString failure = run.Ok() ? QString() : DownloadFailure(run);
+        if (!why.isEmpty()) failure = why.section(QStringLiteral("："), 1);
+        all.shops.append({shop.name, run.result, run.stored, failure});
+        all.stored += run.stored;
+        all.unstorable += run.unstorable;
+        all.renewed = all.renewed || run.renewed;
+        if (!failed) {
+            all.result = run.result;
+            all.transport = run.transport;
+            all.store_error = run.store_error;
+            failed = !run.Ok();
+        }
+    }
+    const QStringList failures = all.ShopFailures();
+    all.last_phase = failures.isEmpty() ? QStringLiteral("下载完成") : failures.join(QStringLiteral("\r\n"));
+    if (progress.phase && !failures.isEmpty()) progress.phase(all.last_phase);
+    return all;
+}
+
+DownloadRun ShopSession::DownloadShop(OrderStore& on, Marketplace& market, const QString& shop, bool forced,
+                                      const DownloadProgress& progress) {
+    OrderDownloader downloader(DownloadContext(on, market, shop));
     DownloadRun run;
     DownloadProgress watched = progress;
     watched.phase = [&run, &progress](const QString& text) {
@@ -72,12 +251,23 @@ DownloadRun ShopSession::Download(OrderStore& on, bool forced, const DownloadPro
 
 RefundRun ShopSession::Refunds(OrderStore& on, const QList<RefundDownloader::Row>& rows,
                                const DownloadProgress& progress) {
-    RefundDownloader downloader(DownloadContext(on));
     RefundRun run;
-    run.removed = downloader.Recheck(rows, progress);
-    run.result = downloader.Download(progress);
-    run.stored = downloader.StoredCount();
-    run.store_error = downloader.StoreError();
+    run.removed = RefundDownloader(DownloadContext(on, OrdersMarket(on), kOwnShop)).Recheck(rows, progress);
+    // Each active shop's shipped orders under its own authorisation; a shop this computer cannot reach is
+    // left for its next run.
+    bool first = true;
+    for (const Shop& shop : ActiveShops(Shops(on))) {
+        Marketplace* market = MarketOf(shop.market, shop.key, nullptr);
+        if (!market) continue;
+        RefundDownloader downloader(DownloadContext(on, *market, shop.key));
+        const RefundDownloader::Result result = downloader.Download(progress);
+        run.stored += downloader.StoredCount();
+        if (first || run.Ok()) {
+            run.result = result;
+            run.store_error = downloader.StoreError();
+        }
+        first = false;
+    }
     // A refunded order's unshipped electronic waybill goes back to the carrier: neither wasted nor printed.
     EwaybillAccounts accounts(on, run_dir, user.user_name, http, endpoints, clock);
     run.kept = accounts.RecycleRefunded(&run.recycled);
@@ -91,7 +281,7 @@ QString ShopSession::UpdateMemos(const QList<WaybillOrder>& printed, const std::
     const int count = static_cast<int>(printed.size());
     for (int i = 0; i < count; ++i) {
         const WaybillOrder& order = printed[i];
-        if (UpdateMemoAfterPrint(Market(), order.order_number, order.memo, order.carrier,
+        if (UpdateMemoAfterPrint(OrdersMarket(*store), order.order_number, order.memo, order.carrier,
                                  order.waybill_number, ask_login) == MemoAnswer::kNoAnswer)
             unanswered.append(order.order_number);
         if (progress) progress(i + 1, count);

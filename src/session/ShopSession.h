@@ -4,11 +4,14 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 
 #include "market/Marketplace.h"
 #include "packing/PackingBench.h"
 #include "printing/WaybillList.h"
+#include "session/Shops.h"
 #include "shipping/BatchShipment.h"
 #include "sync/OrderDownload.h"
 #include "sync/RefundDownload.h"
@@ -37,6 +40,17 @@ struct DownloadRun {
     bool Ok() const {
         return result == OrderDownloader::Result::kDone || result == OrderDownloader::Result::kNothingWaiting;
     }
+
+    // With several shops, each shop's own run in the order they ran, its failure named after the shop
+    // ("店铺B：授权已过期，请重新授权"); the fields above then tell the first shop that failed, or the last.
+    struct ShopPart {
+        QString shop;  // the shop's name
+        OrderDownloader::Result result = OrderDownloader::Result::kDone;
+        int stored = 0;
+        QString failure;  // empty when it went through
+    };
+    QList<ShopPart> shops;
+    QStringList ShopFailures() const;
 };
 
 // How a refund run ended: the refund list re-checked, the shipped orders waiting for consent stored, and the
@@ -76,18 +90,35 @@ class ShopSession {
     // opens one of its own (OpenStore).
     std::unique_ptr<OrderStore> store;
 
-    // The shop's marketplace: 1688 unless one was put in its place.
+    // The own shop's marketplace: 1688 unless one was put in its place.
     Marketplace& Market();
     void UseMarketplace(std::unique_ptr<Marketplace> market);
     std::unique_ptr<OrderStore> OpenStore(QString* error) const;
+
+    // The seller's shops as the store holds them, the own one first.
+    QList<Shop> Shops(OrderStore& on) const;
+    // One shop's marketplace under that shop's authorisation on this computer; null with the reason, named
+    // after the shop, when this computer holds none or the marketplace is not one the program speaks.
+    Marketplace* MarketOf(const QString& market, const QString& shop, QString* why);
+    // The marketplace for orders of any shop read through `on`: each order's calls go to its own shop. The
+    // own shop's marketplace itself while the seller has no other shop.
+    Marketplace& OrdersMarket(OrderStore& on);
+    // Adds or re-authorises a shop: the code its login brought back is exchanged for tokens issued to that
+    // login, which are kept on this computer; the shop is saved in the store. False with the reason.
+    bool AddShop(OrderStore& on, const Shop& shop, const QString& code, QString* error);
+    // The authorisation page a shop's login opens (the same application as the own shop's).
+    QString ShopAuthorizationUrl() const;
 
     OrderDownloader::Context DownloadContext(OrderStore& on);
     BatchShipment::Context ShipmentContext(OrderStore& on);
     // The bench asks the marketplace for a parcel's present state when online.
     PackingBench::Context BenchContext(OrderStore& on, bool check_items, bool online);
 
-    // The order download, renewing the authorisation and trying once more when the first page is refused.
-    DownloadRun Download(OrderStore& on, bool forced, const DownloadProgress& progress);
+    // The order download, renewing the authorisation and trying once more when the first page is refused:
+    // every active shop one after another (or only_shop, a name or key), one shop's failure never
+    // stopping the others.
+    DownloadRun Download(OrderStore& on, bool forced, const DownloadProgress& progress,
+                         const QString& only_shop = {});
     // The refund download after the refund list's rows are re-checked, then the e-waybill recycling.
     RefundRun Refunds(OrderStore& on, const QList<RefundDownloader::Row>& rows,
                       const DownloadProgress& progress);
@@ -101,7 +132,16 @@ class ShopSession {
     CarrierUpdate UpdateCarriers();
 
   private:
+    // An added shop's client: its own user context (login, tokens) and marketplace.
+    struct ShopClient;
+    OrderDownloader::Context DownloadContext(OrderStore& on, Marketplace& market, const QString& shop);
+    DownloadRun DownloadShop(OrderStore& on, Marketplace& market, const QString& shop, bool forced,
+                             const DownloadProgress& progress);
+
     std::unique_ptr<Marketplace> market_;
+    std::mutex shops_mutex_;  // runs beside the window ask for shops' clients and routers
+    std::map<QString, std::unique_ptr<ShopClient>> clients_;
+    std::map<const OrderStore*, std::unique_ptr<Marketplace>> routers_;
 };
 
 }  // namespace oa

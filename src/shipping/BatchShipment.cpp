@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <tuple>
 
 #include "common/Clock.h"
 #include "common/DateTimeText.h"
@@ -133,10 +134,19 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
             }
         }
     }
+    // Grouped by shop, in the selection's order within each: every shop's calls go out under its own
+    // token, one pool per shop.
+    QList<int> sending;
+    for (int i = 0; i < candidates.size(); ++i)
+        if (send.contains(i)) sending.append(i);
+    std::stable_sort(sending.begin(), sending.end(), [&](int a, int b) {
+        const StoredOrder& left = taken_orders[ids[a]];
+        const StoredOrder& right = taken_orders[ids[b]];
+        return std::tie(left.market, left.shop) < std::tie(right.market, right.shop);
+    });
     QList<ShipmentOrder> orders;
     QList<qint64> order_ids;
-    for (int i = 0; i < candidates.size(); ++i) {
-        if (!send.contains(i)) continue;
+    for (const int i : sending) {
         orders.append(candidates[i]);
         order_ids.append(ids[i]);
     }

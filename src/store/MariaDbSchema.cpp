@@ -20,8 +20,11 @@ QString IndexedLength(const QString& table, const QString& column) {
         (column == QStringLiteral("订单号") || column == QStringLiteral("付款时间") ||
          column == QStringLiteral("订单状态") || column == QStringLiteral("平台")))
         return QStringLiteral("VARCHAR(64)");
-    if (table == QStringLiteral("订单详表") && column == QStringLiteral("店铺"))
+    if ((table == QStringLiteral("订单详表") || table == QStringLiteral("店铺")) &&
+        column == QStringLiteral("店铺"))
         return QStringLiteral("VARCHAR(128)");
+    if (table == QStringLiteral("店铺") && column == QStringLiteral("平台"))
+        return QStringLiteral("VARCHAR(64)");
     if ((table == QStringLiteral("运单号分配") && column == QStringLiteral("运单号")) ||
         (table == QStringLiteral("订单商品") && column == QStringLiteral("订单号")) ||
         (table == QStringLiteral("电子面单") && column == QStringLiteral("面单号")))

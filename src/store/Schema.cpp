@@ -144,6 +144,16 @@ QList<TableDefinition> BuildTables() {
                     {QStringLiteral("宝贝属性"), kText},
                     {QStringLiteral("数量"), kInteger},
                     {QStringLiteral("金额分"), kInteger}}});
+    // The seller's shops beside the own one (its key is empty): every station on a shared store sees them.
+    // A removed shop keeps its row, so its orders still name it. Authorisations stay on each computer.
+    tables.append({QStringLiteral("店铺"),
+                   {{QStringLiteral("ID"), kKey},
+                    {QStringLiteral("平台"), kText},
+                    {QStringLiteral("店铺"), kText},
+                    {QStringLiteral("名称"), kText},
+                    {QStringLiteral("颜色"), kText},
+                    {QStringLiteral("状态"), kInteger},
+                    {QStringLiteral("加入时间"), kText}}});
     return tables;
 }
 
@@ -163,7 +173,8 @@ const QStringList& ClaimIndexStatements() {
         QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS 发货队列_订单 ON 发货队列 (订单ID)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 发货队列_状态 ON 发货队列 (状态)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 发货队列_核单时间 ON 发货队列 (核单时间)"),
-        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS 订单商品_订单 ON 订单商品 (订单号, 行)")};
+        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS 订单商品_订单 ON 订单商品 (订单号, 行)"),
+        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS 店铺_键 ON 店铺 (平台, 店铺)")};
     return statements;
 }
 

@@ -22,13 +22,17 @@ struct TableDefinition {
 
 // 5: MariaDB keeps text as MEDIUMTEXT; 6: station claims with leases and the stores' waybill numbers.
 // 9: order lines as rows (订单商品) for the sales statistics. 11: an order is keyed by its marketplace
-// (平台), shop (店铺) and number.
-inline constexpr int kSchemaVersion = 11;
+// (平台), shop (店铺) and number. 12: the seller's shops (店铺).
+inline constexpr int kSchemaVersion = 12;
 
 // The marketplace and shop of every order stored before orders had them: 1688, and the shop of the user who
 // owns the store (the empty key). A station of an older version that writes without them gets the same.
 inline const QString kFirstMarketplace = QStringLiteral("1688");
 inline const QString kOwnShop = QStringLiteral("");  // empty, never null: a null key would be no key
+// A shop key as it is stored and compared: a null text (a shop never named) is the own shop.
+inline QString StoredShop(const QString& shop) {
+    return shop.isNull() ? kOwnShop : shop;
+}
 
 const QList<TableDefinition>& StoreTables();
 // The order fields the keyword search looks in, in the order the search names them.

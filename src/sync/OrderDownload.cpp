@@ -7,6 +7,7 @@
 #include "orders/OrderStatus.h"
 #include "orders/StyleNumber.h"
 #include "store/OrderStore.h"
+#include "store/Schema.h"
 #include "sync/OrderPageStore.h"
 
 namespace oa {
@@ -27,8 +28,9 @@ void ReportOrderProgress(const DownloadProgress& progress, const OrderPage& page
 void OrderDownloader::RefreshStored(const QString& status, const DownloadProgress& progress) {
     QStringList numbers;
     {
-        RecordCursor cursor =
-            c_.store.Query(QStringLiteral("SELECT 订单号 FROM [订单详表] WHERE 订单状态=?"), {status});
+        RecordCursor cursor = c_.store.Query(
+            QStringLiteral("SELECT 订单号 FROM [订单详表] WHERE 订单状态=? AND 平台=? AND 店铺=?"),
+            {status, c_.market.Traits().id, StoredShop(c_.shop)});
         while (cursor.Next()) numbers.append(cursor.Text(QStringLiteral("订单号")));
     }
     for (qsizetype from = 0; from < numbers.size(); from += kRefreshBatch) {
@@ -51,7 +53,12 @@ QString OrderDownloader::StartTime(bool forced) {
     QDateTime newest;
     {
         RecordCursor cursor =
-            c_.store.Query(QStringLiteral("SELECT max(付款时间) AS gmtPayment FROM [订单详表]"));
+            // Read down the payment-time index until the shop's first order, not through all the shops'
+            // orders.
+            c_.store.Query(
+                QStringLiteral("SELECT 付款时间 AS gmtPayment FROM [订单详表] WHERE 平台=? AND 店铺=? "
+                               "AND 付款时间 IS NOT NULL ORDER BY 付款时间 DESC LIMIT 1"),
+                {c_.market.Traits().id, StoredShop(c_.shop)});
         if (cursor.Next()) newest = cursor.DateTime(QStringLiteral("gmtPayment"));
     }
     if (!newest.isValid()) newest = LongPast();
@@ -79,7 +86,8 @@ bool OrderDownloader::StorePage(const OrderPage& page, const DownloadProgress& p
     for (qsizetype i = 0; i < page.orders.size(); ++i) ReportOrderProgress(progress, page, i);
     ApplyStyleNumbers(page.orders);
     const qsizetype refused_before = unstorable_.size();
-    if (!StoreOrderPage(c_.store, page.orders, kStatusWaiting, true, &unstorable_, c_.market.Traits().id)) {
+    if (!StoreOrderPage(c_.store, page.orders, kStatusWaiting, true, &unstorable_, c_.market.Traits().id,
+                        c_.shop)) {
         store_error_ = c_.store.LastError();
         return false;
     }

@@ -42,6 +42,7 @@ class OrderDownloader {
         const QString user_name;
         const QDateTime now;
         int parallelism = 4;
+        QString shop = {};  // the key its orders are stored under (订单详表.店铺): empty for the own shop
     };
 
     enum class Result { kDone, kNothingWaiting, kFirstPageFailed, kStoppedEarly, kStoreFailed };

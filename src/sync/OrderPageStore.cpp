@@ -44,7 +44,8 @@ const QString kUpsert = QStringLiteral(
 }  // namespace
 
 bool StoreOrderPage(OrderStore& store, const QList<FoldedOrder>& orders, const QString& fallback_status,
-                    bool write_receiver, QStringList* refused, const QString& marketplace) {
+                    bool write_receiver, QStringList* refused, const QString& marketplace,
+                    const QString& shop) {
     OrderStore::Transaction transaction(store);
     if (!transaction.Active()) return false;
     const qsizetype before = refused ? refused->size() : 0;
@@ -79,7 +80,7 @@ bool StoreOrderPage(OrderStore& store, const QList<FoldedOrder>& orders, const Q
                                      kNotPrinted,
                                      kNotPrinted,
                                      marketplace,
-                                     kOwnShop,
+                                     StoredShop(shop),
                                      write_receiver ? 1 : 0,
                                      write_receiver ? 1 : 0,
                                      write_receiver ? 1 : 0,

@@ -19,10 +19,10 @@ class OrderStore;
 // The refund download leaves the receiver columns (收货人姓名 … 收货人邮编) alone: write_receiver false.
 // With refused given, an order the store cannot hold (too long for a column) is left out alone and named
 // there with the store's reason, and the rest of the page is stored. The orders are the marketplace's (its
-// traits' id), of the store owner's shop.
+// traits' id), of the shop given (empty: the store owner's own).
 bool StoreOrderPage(OrderStore& store, const QList<FoldedOrder>& orders, const QString& fallback_status,
                     bool write_receiver = true, QStringList* refused = nullptr,
-                    const QString& marketplace = kFirstMarketplace);
+                    const QString& marketplace = kFirstMarketplace, const QString& shop = kOwnShop);
 
 // An automatic short name for a product title; a title already in the table keeps the one stored for it.
 void AddAutomaticShortName(OrderStore& store, const QString& title, const QString& short_name);

@@ -65,7 +65,7 @@ RefundDownloader::Result RefundDownloader::Download(const DownloadProgress& prog
             }
             refused_ += page.refused;
             if (!StoreOrderPage(c_.store, waiting_for_consent, kStatusRefunding, false, nullptr,
-                                c_.market.Traits().id)) {
+                                c_.market.Traits().id, c_.shop)) {
                 store_error_ = c_.store.LastError();
                 return false;
             }

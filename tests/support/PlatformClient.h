@@ -38,6 +38,7 @@ inline UserContext TestSeller(const QString& user_name, const QDateTime& token_t
             QStringLiteral("at-seller1"),
             token_time,
             QString(),
+            QString(),
             QString()};
 }
 

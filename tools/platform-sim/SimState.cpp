@@ -580,10 +580,14 @@ std::optional<Fault> SimState::TakeFault() {
     return fault;
 }
 
-void SimState::ExpireTokens(bool revoke) {
+void SimState::ExpireTokens(bool revoke, const std::string& login_id) {
     std::lock_guard lock(mutex_);
-    for (auto& [token, record] : access_tokens_) record.expires = QDateTime::currentDateTime().addSecs(-1);
-    if (revoke) refresh_tokens_.clear();
+    for (auto& [token, record] : access_tokens_)
+        if (login_id.empty() || record.login_id == login_id)
+            record.expires = QDateTime::currentDateTime().addSecs(-1);
+    if (!revoke) return;
+    std::erase_if(refresh_tokens_,
+                  [&](const auto& entry) { return login_id.empty() || entry.second.login_id == login_id; });
 }
 
 }  // namespace sim

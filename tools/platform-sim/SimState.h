@@ -56,8 +56,9 @@ class SimState {
     // Faults for the requests to come, drawn at random: percentages of dropped, error and malformed answers.
     void SetRandomFaults(int drop_percent, int error_percent, int malformed_percent);
     std::optional<Fault> TakeFault();
-    // Every access token expires now; with revoke, refresh tokens stop working too.
-    void ExpireTokens(bool revoke);
+    // Every access token (of one seller's login, when given) expires now; with revoke, refresh tokens stop
+    // working too.
+    void ExpireTokens(bool revoke, const std::string& login_id = {});
 
   private:
     struct AccessToken {

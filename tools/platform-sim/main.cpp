@@ -242,7 +242,7 @@ int main(int argc, char* argv[]) {
                                   std::atoi(request.get_param_value("error").c_str()),
                                   std::atoi(request.get_param_value("malformed").c_str()));
         } else if (kind == "expire-tokens" || kind == "revoke-tokens") {
-            state.ExpireTokens(kind == "revoke-tokens");
+            state.ExpireTokens(kind == "revoke-tokens", request.get_param_value("login"));
         } else {
             const int count =
                 request.has_param("count") ? std::atoi(request.get_param_value("count").c_str()) : 1;

@@ -1,0 +1,73 @@
+#include "cli/CliShops.h"
+
+#include "cli/CliCommands.h"
+#include "cli/CliSession.h"
+#include "cli/CliStore.h"
+#include "config/AccountsFile.h"
+#include "market/alibaba/AlibabaMarketplace.h"
+#include "session/Shops.h"
+
+namespace oa {
+
+int RunShops(CliSession& session) {
+    const QString tokens = session.run_dir.ShopTokenIni(session.user.user_name);
+    for (const Shop& shop : session.shop.Shops(*session.store)) {
+        const bool authorised =
+            shop.Own() || !accounts_file::ShopToken(tokens, shop.key).refresh_token.isEmpty();
+        session.output.Row({{QStringLiteral("shop"), shop.name},
+                            {QStringLiteral("key"), shop.key},
+                            {QStringLiteral("market"), shop.market},
+                            {QStringLiteral("state"), ShopStateText(shop.state)},
+                            {QStringLiteral("authorised"), authorised}});
+    }
+    return kExitDone;
+}
+
+int RunShopUrl(CliSession& session) {
+    Out(session.shop.ShopAuthorizationUrl());
+    return kExitDone;
+}
+
+int RunShopAdd(CliSession& session, const QString& login, const QString& name, const QString& colour,
+               const QString& code_file) {
+    QString code;
+    QString error;
+    if (!ReadSecretFile(code_file, &code, &error)) {
+        Err(error);
+        return kExitFailed;
+    }
+    const Shop shop{kAlibabaMarketplaceId, login.trimmed(), name.trimmed(), colour.trimmed(),
+                    ShopState::kActive};
+    if (!session.shop.AddShop(*session.store, shop, code, &error)) {
+        Err(QStringLiteral("添加店铺失败：") + error);
+        return kExitFailed;
+    }
+    session.output.Row({{QStringLiteral("shop"), shop.name.isEmpty() ? shop.key : shop.name},
+                        {QStringLiteral("key"), shop.key},
+                        {QStringLiteral("ok"), true}});
+    return kExitDone;
+}
+
+int RunShopState(CliSession& session, const QString& action, const QString& name) {
+    std::optional<Shop> shop = FindShop(session.shop.Shops(*session.store), name);
+    if (!shop) {
+        Err(QStringLiteral("没有这个店铺：") + name);
+        return kExitFailed;
+    }
+    if (shop->Own()) {
+        Err(QStringLiteral("登录的店铺不能暂停或删除"));
+        return kExitFailed;
+    }
+    shop->state = action == QLatin1String("pause")    ? ShopState::kPaused
+                  : action == QLatin1String("remove") ? ShopState::kRemoved
+                                                      : ShopState::kActive;
+    if (!SaveShop(*session.store, *shop, session.clock.Now())) {
+        Err(QStringLiteral("店铺没有存进订单库：") + session.store->LastError());
+        return kExitFailed;
+    }
+    session.output.Row(
+        {{QStringLiteral("shop"), shop->name}, {QStringLiteral("state"), ShopStateText(shop->state)}});
+    return kExitDone;
+}
+
+}  // namespace oa

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace oa {
+
+class CliSession;
+
+// shops: each shop with its key, marketplace, state and whether this computer holds its authorisation.
+int RunShops(CliSession& session);
+// shop url: the authorisation page to open in a browser, logged in as the shop; shop add: the code the
+// page's redirect carried, read from a file ("-": standard input) so it never shows in the process list.
+int RunShopUrl(CliSession& session);
+int RunShopAdd(CliSession& session, const QString& login, const QString& name, const QString& colour,
+               const QString& code_file);
+// shop pause|resume|remove 店铺: a removed shop's orders stay, named after it.
+int RunShopState(CliSession& session, const QString& action, const QString& shop);
+
+}  // namespace oa

@@ -1,0 +1,162 @@
+// A seller with two 1688 shops: the second authorised on this computer, both downloaded in one run (one
+// shop's lost authorisation never stopping the other), and a mixed selection shipped with each order under
+// its own shop's token. On a file and on the shared store.
+#include <QFileInfo>
+#include <QTest>
+
+#include "config/AtomicFile.h"
+#include "session/ShopSession.h"
+#include "session/Shops.h"
+#include "shipping/BatchShipment.h"
+#include "store/OrderStore.h"
+#include "support/PlatformClient.h"
+#include "support/PlatformSim.h"
+#include "support/SeedOrders.h"
+#include "support/TestStores.h"
+
+using namespace oa;
+
+namespace {
+
+// Orders 1..3 of the own shop (seller1), 11..13 of the second (seller2); all waiting.
+QJsonArray TwoShopsOrders() {
+    QJsonArray orders;
+    for (int i : {1, 2, 3}) orders.append(SeedOrder(i));
+    for (int i : {11, 12, 13}) {
+        QJsonObject order = SeedOrder(i);
+        order.insert(QStringLiteral("sellerMemberId"), QStringLiteral("b2b-222"));
+        orders.append(order);
+    }
+    return orders;
+}
+
+QMap<QString, QString> ShopOfOrders(OrderStore& store) {
+    QMap<QString, QString> shops;
+    RecordCursor row = store.Query(QStringLiteral("SELECT 订单号, 店铺 FROM 订单详表"));
+    while (row.Next()) shops.insert(row.Text(QStringLiteral("订单号")), row.Text(QStringLiteral("店铺")));
+    return shops;
+}
+
+QList<ShipmentOrder> Waiting(OrderStore& store) {
+    QList<ShipmentOrder> orders;
+    // Interleaved on purpose, as a list sorted by payment time would give them.
+    RecordCursor row = store.Query(
+        QStringLiteral("SELECT * FROM 订单详表 WHERE 订单状态='waitsellersend' ORDER BY 订单号 % 10, 订单号"));
+    while (row.Next())
+        orders.append({row.Text(QStringLiteral("订单号")), row.Text(QStringLiteral("子订单号")),
+                       QStringLiteral("中通快递"), QStringLiteral("ZT") + row.Text(QStringLiteral("订单号")),
+                       row.Text(QStringLiteral("买家会员名")), {}});
+    return orders;
+}
+
+}  // namespace
+
+class ShopsTest : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit ShopsTest(TestStores& stores) : stores_(stores) {}
+
+  private slots:
+    void twoShopsDownloadAndShipEachUnderItsOwnToken() {
+        PlatformSim sim(PlatformSim::Seed(TwoShopsOrders()));
+        Client client(sim);
+        QVERIFY(MakeOwnerOnlyFolder(client.run_dir.UserFolder(client.user.user_name)));
+        WriteIni(client.run_dir.CarrierIni(), QStringLiteral("中通快递"), QStringLiteral("id"),
+                 QStringLiteral("3"));
+        ShopSession session(client.run_dir, client.endpoints, client.http, client.tokens, client.user,
+                            client.clock);
+        session.store = stores_.Open(QStringLiteral("shops"));
+        QVERIFY(session.store);
+        OrderStore& store = *session.store;
+
+        // One shop: nothing changes for the seller who has only their own.
+        QCOMPARE(session.Shops(store).size(), 1);
+        QVERIFY(!SeveralShops(session.Shops(store)));
+        QCOMPARE(&session.OrdersMarket(store), &session.Market());
+
+        // Adding a shop takes a code its own login brought back; another login's code is refused.
+        const Shop second{QStringLiteral("1688"), QStringLiteral("seller2"), QStringLiteral("店铺B"),
+                          QStringLiteral("#3366cc"), ShopState::kActive};
+        QString error;
+        QVERIFY(!session.AddShop(store, second, client.GrantCode(QStringLiteral("seller1"), QStringLiteral("pw1")),
+                                 &error));
+        QVERIFY2(error.contains(QStringLiteral("seller2")), qPrintable(error));
+        QCOMPARE(session.Shops(store).size(), 1);
+        QVERIFY2(session.AddShop(store, second, client.GrantCode(QStringLiteral("seller2"), QStringLiteral("pw2")),
+                                 &error),
+                 qPrintable(error));
+        const QList<Shop> shops = session.Shops(store);
+        QCOMPARE(shops.size(), 2);
+        QCOMPARE(shops[1].name, QStringLiteral("店铺B"));
+        QVERIFY(SeveralShops(shops));
+        // Its tokens stay on this computer, readable by the seller alone.
+        const QFileInfo tokens(client.run_dir.ShopTokenIni(client.user.user_name));
+        QCOMPARE(tokens.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+
+        // One download fetches both shops, each order under its shop.
+        DownloadRun run = session.Download(store, false, {});
+        QVERIFY2(run.Ok(), qPrintable(run.last_phase));
+        QCOMPARE(run.shops.size(), 2);
+        QCOMPARE(run.stored, 6);
+        QMap<QString, QString> shop_of = ShopOfOrders(store);
+        QCOMPARE(shop_of.size(), 6);
+        for (int i : {1, 2, 3}) QCOMPARE(shop_of.value(OrderNumber(i)), QString());
+        for (int i : {11, 12, 13}) QCOMPARE(shop_of.value(OrderNumber(i)), QStringLiteral("seller2"));
+
+        // The second shop's authorisation is withdrawn on the platform: its failure is named, the own shop
+        // downloads on, and nothing is stored under the wrong shop.
+        sim.Control("GET", QStringLiteral("/__sim/fault?kind=revoke-tokens&login=seller2"));
+        sim.Control("GET", QStringLiteral("/__sim/arrive?count=1"));
+        run = session.Download(store, false, {});
+        QCOMPARE(run.shops.size(), 2);
+        QVERIFY2(run.shops[0].failure.isEmpty(), qPrintable(run.shops[0].failure));
+        QCOMPARE(run.ShopFailures(), QStringList{QStringLiteral("店铺B：授权已过期，请重新授权")});
+        QVERIFY(!run.Ok());
+        QVERIFY(run.last_phase.contains(QStringLiteral("店铺B：授权已过期，请重新授权")));
+        // A shop may be downloaded alone, by its name; a name that is no shop is refused.
+        run = session.Download(store, false, {}, QStringLiteral("店铺C"));
+        QVERIFY(!run.Ok());
+        run = session.Download(store, false, {}, client.user.user_name);
+        QVERIFY2(run.Ok(), qPrintable(run.last_phase));
+        QCOMPARE(run.shops.size(), 1);
+
+        // Authorised again, a mixed selection ships: each call signed with its own shop's token (the
+        // platform refuses an order of another seller's token), the order of the selection kept per shop.
+        QVERIFY2(session.AddShop(store, second, client.GrantCode(QStringLiteral("seller2"), QStringLiteral("pw2")),
+                                 &error),
+                 qPrintable(error));
+        const QList<ShipmentOrder> waiting = Waiting(store);
+        QCOMPARE(waiting.size(), 6);
+        sim.ClearRequests();
+        BatchShipment shipment(session.ShipmentContext(store));
+        shipment.Run(waiting, {});
+        QCOMPARE(shipment.Progress().successes, 6);
+        QCOMPARE(shipment.Progress().failures, 0);
+        QSet<QString> tokens_used;
+        for (const QJsonValue& request : sim.RequestsTo(QStringLiteral("/openapi/"))) {
+            const QString path = request[QStringLiteral("path")].toString();
+            if (path.contains(QStringLiteral("sendGoodsNoOnline")))
+                tokens_used.insert(request[QStringLiteral("params")][QStringLiteral("access_token")].toString());
+        }
+        QCOMPARE(tokens_used.size(), 2);
+
+        // Paused, the second shop leaves the download; its orders stay.
+        Shop paused = second;
+        paused.state = ShopState::kPaused;
+        QVERIFY(SaveShop(store, paused, client.clock.Now()));
+        run = session.Download(store, false, {});
+        QCOMPARE(run.shops.size(), 1);
+        QCOMPARE(ShopOfOrders(store).value(OrderNumber(11)), QStringLiteral("seller2"));
+    }
+
+  private:
+    TestStores& stores_;
+};
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    return RunOnBothStores<ShopsTest>(argc, argv);
+}
+
+#include "test_shops.moc"
