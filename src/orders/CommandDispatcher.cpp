@@ -6,8 +6,10 @@
 
 namespace oa {
 
-QString MergeKey(const QString& buyer, const QString& receiver) {
-    return buyer + kMergeKeySeparator + receiver;
+QString MergeKey(const QString& buyer, const QString& receiver, const QString& shop) {
+    // Stored and printed text drops control characters, so a receiver never holds the separator.
+    if (shop.isEmpty()) return buyer + kMergeKeySeparator + receiver;
+    return buyer + kMergeKeySeparator + receiver + kShopKeySeparator + shop;
 }
 
 namespace selection {
@@ -92,8 +94,9 @@ SelectedOrders CollectOrders(const SelectionRule& rule, OrderListModel& list, co
         selected.carriers.append(list.Cell(row, Col(OrderColumn::kCarrier)));
         selected.waybill_numbers.append(list.Cell(row, Col(OrderColumn::kWaybillNumber)));
         selected.buyers.append(list.Cell(row, Col(OrderColumn::kBuyer)));
-        selected.merge_keys.append(
-            MergeKey(list.Cell(row, Col(OrderColumn::kBuyer)), list.Cell(row, Col(OrderColumn::kReceiver))));
+        selected.merge_keys.append(MergeKey(list.Cell(row, Col(OrderColumn::kBuyer)),
+                                            list.Cell(row, Col(OrderColumn::kReceiver)),
+                                            list.Cell(row, Col(OrderColumn::kShop))));
     };
     for (int row = 0; row < list.rowCount(); ++row) {
         if (!list.IsChecked(row)) continue;

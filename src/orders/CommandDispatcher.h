@@ -26,9 +26,12 @@ struct SelectedOrders {
 };
 
 // 买家会员名 + kMergeKeySeparator + 收货人信息: two rows with the same key go to the same buyer at the same
-// address.
+// address. An order of an added shop ends its key with kShopKeySeparator + the shop, so orders of two shops
+// never share a parcel, whoever bought them.
 inline const QString kMergeKeySeparator = QStringLiteral("☆  |@+@| ");
-QString MergeKey(const QString& buyer, const QString& receiver);
+inline const QString kShopKeySeparator =
+    QStringLiteral("\x1e");  // a control character: never in the receiver
+QString MergeKey(const QString& buyer, const QString& receiver, const QString& shop = {});
 
 // How a command over the checked rows collects them.
 struct SelectionRule {

@@ -46,14 +46,15 @@ const QList<OrderColumnInfo>& Rows() {
         {C::kId, QStringLiteral("ID"), QStringLiteral("ID"), 0},
         {C::kPicker, QStringLiteral("配货人"), QStringLiteral("配货人"), 60, true},
         {C::kChecker, QStringLiteral("核单人"), QStringLiteral("核单人"), 60, true},
+        {C::kShop, QStringLiteral("店铺"), QStringLiteral("店铺"), 90},
     };
     return rows;
 }
 
 // The rows by column number; every column must be described exactly once.
-const std::array<const OrderColumnInfo*, kShippedListColumnCount>& ByColumn() {
+const std::array<const OrderColumnInfo*, kListFieldCount>& ByColumn() {
     static const auto table = [] {
-        std::array<const OrderColumnInfo*, kShippedListColumnCount> by_column{};
+        std::array<const OrderColumnInfo*, kListFieldCount> by_column{};
         for (const OrderColumnInfo& row : Rows()) {
             const int column = Col(row.column);
             Q_ASSERT_X(!by_column[static_cast<size_t>(column)], "OrderColumnAt", "a column described twice");
@@ -69,7 +70,7 @@ const std::array<const OrderColumnInfo*, kShippedListColumnCount>& ByColumn() {
 }  // namespace
 
 const OrderColumnInfo& OrderColumnAt(int column) {
-    return *ByColumn()[static_cast<size_t>(qBound(0, column, kShippedListColumnCount - 1))];
+    return *ByColumn()[static_cast<size_t>(qBound(0, column, kListFieldCount - 1))];
 }
 
 }  // namespace oa

@@ -42,6 +42,7 @@ enum class OrderColumn : int {
     kId = 32,
     kPicker = 33,   // "已发货" list only
     kChecker = 34,  // "已发货" list only
+    kShop = 35,     // 店铺: shown last, and only while the seller works several shops
 };
 
 // The column's position in a list row.
@@ -51,6 +52,7 @@ constexpr int Col(OrderColumn column) {
 
 inline constexpr int kOrderColumnCount = Col(OrderColumn::kId) + 1;             // every list
 inline constexpr int kShippedListColumnCount = Col(OrderColumn::kChecker) + 1;  // "超级列表框3"
+inline constexpr int kListFieldCount = Col(OrderColumn::kShop) + 1;             // what a list row holds
 
 // Everything about one list column, described once: the table in OrderColumns.cpp names each row's column,
 // so its rows need not stand in the enum's order.
@@ -64,7 +66,7 @@ struct OrderColumnInfo {
     int sort_kind = 1;
 };
 
-// The description of column 0..34.
+// The description of column 0..35.
 const OrderColumnInfo& OrderColumnAt(int column);
 
 }  // namespace oa

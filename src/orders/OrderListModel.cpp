@@ -83,7 +83,19 @@ int OrderListModel::rowCount(const QModelIndex& parent) const {
 }
 
 int OrderListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : column_count_;
+    return parent.isValid() ? 0 : column_count_ + (show_shop_ ? 1 : 0);
+}
+
+int OrderListModel::Field(int column) const {
+    return show_shop_ && column == column_count_ ? Col(OrderColumn::kShop) : column;
+}
+
+void OrderListModel::SetShops(const QHash<QString, QString>& names, bool shown) {
+    if (shown == show_shop_ && names == shop_names_) return;
+    beginResetModel();
+    shop_names_ = names;
+    show_shop_ = shown;
+    endResetModel();
 }
 
 QString OrderListModel::FormatCell(int column, const QVariant& value) {
@@ -113,14 +125,18 @@ QString OrderListModel::FormatCell(int column, const QVariant& value) {
 }
 
 QVariant OrderListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= order_.size() || index.column() >= column_count_) return {};
+    if (!index.isValid() || index.row() >= order_.size() || index.column() >= columnCount()) return {};
     const int stored = order_[index.row()];
+    const int field = Field(index.column());
+    if (role == Qt::DisplayRole && field == Col(OrderColumn::kShop)) {
+        const QString key = Text(stored, field);
+        return WithoutFormatControls(shop_names_.value(key, key));
+    }
     if (role == Qt::DisplayRole) return FormatCell(index.column(), Text(stored, index.column()));
     if (role == Qt::CheckStateRole && index.column() == 0)
         return checked_[stored] ? Qt::Checked : Qt::Unchecked;
     if (role == Qt::TextAlignmentRole)
-        return OrderColumnAt(index.column()).centred ? int(Qt::AlignCenter)
-                                                     : int(Qt::AlignLeft | Qt::AlignVCenter);
+        return OrderColumnAt(field).centred ? int(Qt::AlignCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
     return {};
 }
 
@@ -137,9 +153,9 @@ Qt::ItemFlags OrderListModel::flags(const QModelIndex& index) const {
 }
 
 QVariant OrderListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= column_count_)
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
         return {};
-    return OrderColumnAt(section).header;
+    return OrderColumnAt(Field(section)).header;
 }
 
 void OrderListModel::SetRows(OrderRowTexts rows, bool last_first) {
@@ -162,6 +178,8 @@ QString OrderListModel::Text(int stored, int column) const {
 }
 
 QString OrderListModel::Cell(int row, int column) const {
+    if (row >= 0 && row < order_.size() && column == Col(OrderColumn::kShop))
+        return Text(order_[row], column);
     if (row < 0 || row >= order_.size() || column < 0 || column >= column_count_) return {};
     return FormatCell(column, Text(order_[row], column));
 }
@@ -195,7 +213,8 @@ void OrderListModel::RemoveRowAt(int row) {
 }
 
 void OrderListModel::SortByColumn(int column, int kind) {
-    if (column < 0 || column >= column_count_) return;
+    if (column < 0 || column >= columnCount()) return;
+    const int field = Field(column);
     if (kind < 1 || kind > 4) kind = 1;
     sort_state_.ascending = !sort_state_.ascending;
     const bool ascending = sort_state_.ascending;
@@ -210,7 +229,8 @@ void OrderListModel::SortByColumn(int column, int kind) {
     QList<Keyed> keyed;
     keyed.reserve(order_.size());
     for (const int stored : order_) {
-        const QString text = FormatCell(column, Text(stored, column));
+        const QString text = field == Col(OrderColumn::kShop) ? shop_names_.value(Text(stored, field))
+                                                              : FormatCell(column, Text(stored, column));
         const qint64 number = kind == 3   ? WholeNumber(text)
                               : kind == 4 ? static_cast<qint64>(std::llround(text.toDouble() * 10000))
                                           : 0;

@@ -20,7 +20,7 @@ namespace oa {
 // a refill touches no fresh memory; text is decoded and formatted only when a cell is shown or read.
 class OrderRowTexts {
   public:
-    explicit OrderRowTexts(int columns = kShippedListColumnCount) : columns_(columns) {}
+    explicit OrderRowTexts(int columns = kListFieldCount) : columns_(columns) {}
     // Takes the blocks of rows no longer needed, to fill before new ones are allocated.
     void ReuseBlocks(OrderRowTexts&& old);
     // Appends a row of the first `columns` texts.
@@ -77,6 +77,11 @@ class OrderListModel : public QAbstractTableModel {
     void SetChecked(int row, bool checked);
     void RemoveRowAt(int row);
 
+    // With several shops the list shows a 店铺 column last, each key by its shop's name; Cell(row,
+    // OrderColumn::kShop) reads the key whether it is shown or not.
+    void SetShops(const QHash<QString, QString>& names, bool shown);
+    bool ShopShown() const { return show_shop_; }
+
     // SortListByColumn: kind 1 text, 2 date-time, 3 integer, 4 decimal (others count as 1). The first
     // sort after start is ascending, then the direction alternates across all lists and columns.
     void SortByColumn(int column, int kind);
@@ -86,8 +91,12 @@ class OrderListModel : public QAbstractTableModel {
   private:
     // The text of a stored row's cell: an edit made in place, else the row as read.
     QString Text(int stored, int column) const;
+    // The row field behind a column of the view: the shop after the designed columns.
+    int Field(int column) const;
 
     int column_count_;
+    bool show_shop_ = false;
+    QHash<QString, QString> shop_names_;
     SortState& sort_state_;
     OrderRowTexts rows_;
     // The list's rows as shown, as positions in rows_; a sort or a removal only moves these.

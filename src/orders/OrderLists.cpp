@@ -28,7 +28,7 @@ OrderLists::OrderLists(QObject* parent) : QObject(parent) {
 
 QStringList OrderListFields() {
     QStringList columns;
-    for (int c = 0; c < kShippedListColumnCount; ++c) {
+    for (int c = 0; c < kListFieldCount; ++c) {
         const QString& field = OrderColumnAt(c).field;
         columns.append(field.isEmpty() ? QStringLiteral("-") : field);
     }
@@ -57,6 +57,10 @@ bool OrderLists::Fill(OrderStore& store, const QString& sql, const QVariantList&
     return ok;
 }
 
+void OrderLists::SetShops(const QHash<QString, QString>& names, bool shown) {
+    for (OrderListModel* list : lists_) list->SetShops(names, shown);
+}
+
 QString OrderLists::Caption(OrderListId id) const {
     return filled_ ? CountedCaption(id, List(id).rowCount()) : DesignedCaption(id);
 }
@@ -68,6 +72,14 @@ int TimeFilterDays(int item) {
 
 QString PaidSinceSql() {
     return QStringLiteral("SELECT * FROM [订单详表] WHERE 付款时间 > ? ORDER BY 付款时间 DESC");
+}
+
+void LimitToShop(const QString& market, const QString& shop, QString* sql, QVariantList* values) {
+    const QString order_by = QStringLiteral(" ORDER BY ");
+    const qsizetype at = sql->lastIndexOf(order_by);
+    sql->insert(at < 0 ? sql->size() : at, QStringLiteral(" AND 平台 = ? AND 店铺 = ?"));
+    values->append(market);
+    values->append(StoredShop(shop));
 }
 
 QVariantList PaidSinceValues(const QDateTime& now, int days) {

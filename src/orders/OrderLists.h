@@ -26,6 +26,8 @@ class OrderLists : public QObject {
     // FillOrderLists: empties all seven lists, reads the query's rows into their lists by status, each
     // list showing its rows in the reverse of the query's order (every row goes in at the top).
     bool Fill(OrderStore& store, const QString& sql, const QVariantList& values = {});
+    // The shops' names by key, and whether the lists show the 店铺 column (several shops).
+    void SetShops(const QHash<QString, QString>& names, bool shown);
     QString Caption(OrderListId id) const;
     // The page captions as they stand: designed texts before the first fill, counts after it.
     bool Filled() const { return filled_; }
@@ -47,6 +49,8 @@ QStringList OrderListFields();
 int TimeFilterDays(int item);
 // The query of LoadPaidSince: orders paid after 00:00:00 of the day that lies days before now.
 QString PaidSinceSql();
+// Narrows a list query (PaidSinceSql, KeywordQuery) to one shop's orders.
+void LimitToShop(const QString& market, const QString& shop, QString* sql, QVariantList* values);
 QVariantList PaidSinceValues(const QDateTime& now, int days);
 // The stored orders in a status, whatever their payment time (the tray's count of orders waiting to ship);
 // -1 when the store cannot say.

@@ -87,7 +87,10 @@ QString MaskedName(QStringView name) {
 std::pair<QStringView, QStringView> KeyParts(const QString& key) {
     const qsizetype at = IndexOfShort(key, kMergeKeySeparator);
     if (at < 0) return {key, QStringView()};
-    return {QStringView(key).left(at), QStringView(key).sliced(at + kMergeKeySeparator.size())};
+    QStringView receiver = QStringView(key).sliced(at + kMergeKeySeparator.size());
+    const qsizetype shop = receiver.lastIndexOf(kShopKeySeparator);
+    if (shop >= 0) receiver.truncate(shop);
+    return {QStringView(key).left(at), receiver};
 }
 
 // Blanks (QChar::isSpace) off both ends of text from position from on, in place.
@@ -182,7 +185,7 @@ WaybillOrder WaybillOrder::FromRow(const OrderListModel& list, int row) {
     order.order_number = list.Cell(row, OrderColumn::kOrderNumber);
     order.buyer = list.Cell(row, OrderColumn::kBuyer);
     order.receiver = list.Cell(row, OrderColumn::kReceiver);
-    order.merge_key = MergeKey(order.buyer, order.receiver);
+    order.merge_key = MergeKey(order.buyer, order.receiver, list.Cell(row, OrderColumn::kShop));
     order.product_names = list.Cell(row, OrderColumn::kProductName);
     order.line_quantities = list.Cell(row, OrderColumn::kLineQuantities);
     order.attributes = list.Cell(row, OrderColumn::kAttributes);

@@ -15,12 +15,14 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QUrlQuery>
 
 #include "common/TextCodec.h"
 #include "config/IniFile.h"
@@ -34,6 +36,7 @@
 #include "gui/refdata/SupplierWindow.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shipping/BatchShipWindow.h"
+#include "gui/shops/ShopManagerWindow.h"
 #include "gui/stats/SalesStatisticsWindow.h"
 #include "gui/sync/DownloadWindows.h"
 #include "orders/OrderColumns.h"
@@ -61,6 +64,26 @@ T* Control(QWidget* window, const QString& name) {
     T* found = window->findChild<T*>(name);
     if (!found) qFatal("missing control %s", qPrintable(name));
     return found;
+}
+
+// Logs in on the authorisation form as a browser would; the code from the redirect.
+QString GrantCode(PlatformSim& sim, const QString& login, const QString& password) {
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(sim.Base() + QStringLiteral("/auth/grant")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("loginId"), login);
+    form.addQueryItem(QStringLiteral("password"), password);
+    form.addQueryItem(QStringLiteral("client_id"), QStringLiteral("1000000"));
+    form.addQueryItem(QStringLiteral("redirect_uri"), sim.Base() + QStringLiteral("/oauth"));
+    std::unique_ptr<QNetworkReply> reply(network.post(request, form.toString(QUrl::FullyEncoded).toUtf8()));
+    QSignalSpy done(reply.get(), &QNetworkReply::finished);
+    done.wait(5000);
+    const QString location = QString::fromUtf8(reply->rawHeader("Location"));
+    const qsizetype at = location.indexOf(QStringLiteral("code="));
+    return at < 0 ? QString() : location.mid(at + 5);
 }
 
 void Click(QWidget* window, const QString& button) {
@@ -317,6 +340,51 @@ class SellersDayTest : public QObject {
         QCOMPARE(waiting.rowCount(), waiting_before - 8);
         QCOMPARE(main->Lists().List(OrderListId::kShipped).rowCount(), shipped_before + 8);
         QCOMPARE(tabs->tabText(0), QStringLiteral("待发货(%1)").arg(waiting_before - 8));
+
+        // A second shop: added in 店铺管理 by its login (its account logs in on the authorisation page),
+        // then the lists show the 店铺 column and filter, and one download brings both shops' orders.
+        auto* shop_filter = main->findChild<QComboBox*>(QStringLiteral("店铺过滤组合框"));
+        QVERIFY(shop_filter && shop_filter->isHidden());
+        const int columns = waiting.columnCount();
+        const QString code = GrantCode(sim, QStringLiteral("demo_factory"), QStringLiteral("demo123"));
+        QVERIFY(!code.isEmpty());
+        const OnNextModal<ShopManagerWindow> shops([&code](ShopManagerWindow* window) {
+            const auto close = qScopeGuard([window] { window->accept(); });
+            window->findChild<QLineEdit*>(QStringLiteral("编辑框_店铺登录名"))
+                ->setText(QStringLiteral("demo_factory"));
+            window->findChild<QLineEdit*>(QStringLiteral("编辑框_店铺名称"))
+                ->setText(QStringLiteral("工厂店"));
+            QVERIFY(window->AddWithCode(code));
+            QCOMPARE(window->findChild<QTreeWidget*>(QStringLiteral("店铺列表"))->topLevelItemCount(), 2);
+            Shot(window, QStringLiteral("13-shops"));
+        });
+        main->AssistantMenu()->findChild<QAction*>(QStringLiteral("店铺管理"))->trigger();
+        QVERIFY(shops.Done());
+        QVERIFY(!shop_filter->isHidden());
+        QCOMPARE(waiting.columnCount(), columns + 1);
+        QCOMPARE(shop_filter->count(), 3);  // 所有店铺, the seller's own, 工厂店
+        const int own_waiting = waiting.rowCount();
+        const OnNextModal<OrderDownloadWindow> both([](OrderDownloadWindow* window) {
+            const auto close = qScopeGuard([window] { window->accept(); });
+            auto* button = window->findChild<QPushButton*>(QStringLiteral("按钮1"));
+            QTest::mouseClick(button, Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(button->text(), QStringLiteral("确定"), 60000);
+        });
+        tools->actions()[0]->trigger();
+        QTRY_VERIFY(both.Done());
+        QVERIFY2(waiting.rowCount() > own_waiting, qPrintable(QString::number(waiting.rowCount())));
+        QSet<QString> shown_shops;
+        for (int row = 0; row < waiting.rowCount(); ++row)
+            shown_shops.insert(waiting.index(row, columns).data().toString());
+        QVERIFY2(shown_shops.contains(QStringLiteral("工厂店")),
+                 qPrintable(QStringList(shown_shops.values()).join(QLatin1Char(','))));
+        Shot(main, QStringLiteral("14-two-shops"));
+        const int all_waiting = waiting.rowCount();
+        shop_filter->setCurrentIndex(2);
+        emit shop_filter->activated(2);
+        QVERIFY(waiting.rowCount() > 0 && waiting.rowCount() < all_waiting);
+        for (int row = 0; row < waiting.rowCount(); ++row)
+            QCOMPARE(waiting.Cell(row, OrderColumn::kShop), QStringLiteral("demo_factory"));
     }
 };
 

@@ -4,7 +4,11 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include "common/DateTimeText.h"
 #include "config/AtomicFile.h"
+#include "orders/CommandDispatcher.h"
+#include "orders/OrderLists.h"
+#include "printing/WaybillList.h"
 #include "session/ShopSession.h"
 #include "session/Shops.h"
 #include "shipping/BatchShipment.h"
@@ -40,12 +44,15 @@ QMap<QString, QString> ShopOfOrders(OrderStore& store) {
 QList<ShipmentOrder> Waiting(OrderStore& store) {
     QList<ShipmentOrder> orders;
     // Interleaved on purpose, as a list sorted by payment time would give them.
-    RecordCursor row = store.Query(
-        QStringLiteral("SELECT * FROM 订单详表 WHERE 订单状态='waitsellersend' ORDER BY 订单号 % 10, 订单号"));
+    RecordCursor row = store.Query(QStringLiteral(
+        "SELECT * FROM 订单详表 WHERE 订单状态='waitsellersend' ORDER BY 订单号 % 10, 订单号"));
     while (row.Next())
-        orders.append({row.Text(QStringLiteral("订单号")), row.Text(QStringLiteral("子订单号")),
-                       QStringLiteral("中通快递"), QStringLiteral("ZT") + row.Text(QStringLiteral("订单号")),
-                       row.Text(QStringLiteral("买家会员名")), {}});
+        orders.append({row.Text(QStringLiteral("订单号")),
+                       row.Text(QStringLiteral("子订单号")),
+                       QStringLiteral("中通快递"),
+                       QStringLiteral("ZT") + row.Text(QStringLiteral("订单号")),
+                       row.Text(QStringLiteral("买家会员名")),
+                       {}});
     return orders;
 }
 
@@ -79,12 +86,12 @@ class ShopsTest : public QObject {
         const Shop second{QStringLiteral("1688"), QStringLiteral("seller2"), QStringLiteral("店铺B"),
                           QStringLiteral("#3366cc"), ShopState::kActive};
         QString error;
-        QVERIFY(!session.AddShop(store, second, client.GrantCode(QStringLiteral("seller1"), QStringLiteral("pw1")),
-                                 &error));
+        QVERIFY(!session.AddShop(store, second,
+                                 client.GrantCode(QStringLiteral("seller1"), QStringLiteral("pw1")), &error));
         QVERIFY2(error.contains(QStringLiteral("seller2")), qPrintable(error));
         QCOMPARE(session.Shops(store).size(), 1);
-        QVERIFY2(session.AddShop(store, second, client.GrantCode(QStringLiteral("seller2"), QStringLiteral("pw2")),
-                                 &error),
+        QVERIFY2(session.AddShop(store, second,
+                                 client.GrantCode(QStringLiteral("seller2"), QStringLiteral("pw2")), &error),
                  qPrintable(error));
         const QList<Shop> shops = session.Shops(store);
         QCOMPARE(shops.size(), 2);
@@ -123,8 +130,8 @@ class ShopsTest : public QObject {
 
         // Authorised again, a mixed selection ships: each call signed with its own shop's token (the
         // platform refuses an order of another seller's token), the order of the selection kept per shop.
-        QVERIFY2(session.AddShop(store, second, client.GrantCode(QStringLiteral("seller2"), QStringLiteral("pw2")),
-                                 &error),
+        QVERIFY2(session.AddShop(store, second,
+                                 client.GrantCode(QStringLiteral("seller2"), QStringLiteral("pw2")), &error),
                  qPrintable(error));
         const QList<ShipmentOrder> waiting = Waiting(store);
         QCOMPARE(waiting.size(), 6);
@@ -137,7 +144,8 @@ class ShopsTest : public QObject {
         for (const QJsonValue& request : sim.RequestsTo(QStringLiteral("/openapi/"))) {
             const QString path = request[QStringLiteral("path")].toString();
             if (path.contains(QStringLiteral("sendGoodsNoOnline")))
-                tokens_used.insert(request[QStringLiteral("params")][QStringLiteral("access_token")].toString());
+                tokens_used.insert(
+                    request[QStringLiteral("params")][QStringLiteral("access_token")].toString());
         }
         QCOMPARE(tokens_used.size(), 2);
 
@@ -148,6 +156,67 @@ class ShopsTest : public QObject {
         run = session.Download(store, false, {});
         QCOMPARE(run.shops.size(), 1);
         QCOMPARE(ShopOfOrders(store).value(OrderNumber(11)), QStringLiteral("seller2"));
+    }
+
+    // The lists of a seller with two shops: the 店铺 column last with each shop's name, the shop filter, and
+    // the same buyer at the same address in both shops printed as two parcels.
+    void theListsNameTheShopAndNeverMergeAcrossShops() {
+        std::unique_ptr<OrderStore> store = stores_.Open(QStringLiteral("lists"));
+        QVERIFY(store);
+        const QDateTime paid = QDateTime::currentDateTime().addSecs(-600);
+        int n = 0;
+        for (const QString& shop :
+             {QStringLiteral(""), QStringLiteral("seller2"), QStringLiteral("seller2")}) {
+            ++n;
+            QVERIFY(store->Append(
+                QStringLiteral("订单详表"),
+                {{QStringLiteral("订单号"), QStringLiteral("L%1").arg(n)},
+                 {QStringLiteral("订单状态"), QStringLiteral("waitsellersend")},
+                 {QStringLiteral("买家会员名"), QStringLiteral("同一买家")},
+                 {QStringLiteral("收货人信息"), QStringLiteral("张三，13800000000，北京市 朝阳区 一号")},
+                 {QStringLiteral("付款时间"), DateTimeText(paid.addSecs(n))},
+                 {QStringLiteral("店铺"), shop}}));
+        }
+        OrderLists lists;
+        QVERIFY(lists.Fill(*store, PaidSinceSql(), PaidSinceValues(QDateTime::currentDateTime(), 3)));
+        OrderListModel& waiting = lists.List(OrderListId::kWaiting);
+        QCOMPARE(waiting.rowCount(), 3);
+        QCOMPARE(waiting.columnCount(), kOrderColumnCount);
+        lists.SetShops(
+            {{QString(), QStringLiteral("本店")}, {QStringLiteral("seller2"), QStringLiteral("店铺B")}},
+            true);
+        QCOMPARE(waiting.columnCount(), kOrderColumnCount + 1);
+        QCOMPARE(waiting.headerData(kOrderColumnCount, Qt::Horizontal).toString(), QStringLiteral("店铺"));
+        QCOMPARE(
+            lists.List(OrderListId::kShipped).headerData(kShippedListColumnCount, Qt::Horizontal).toString(),
+            QStringLiteral("店铺"));
+        QStringList shown;
+        for (int row = 0; row < 3; ++row)
+            shown.append(waiting.index(row, kOrderColumnCount).data().toString());
+        QCOMPARE(shown,
+                 (QStringList{QStringLiteral("本店"), QStringLiteral("店铺B"), QStringLiteral("店铺B")}));
+        QCOMPARE(waiting.Cell(1, OrderColumn::kShop), QStringLiteral("seller2"));
+
+        // Two parcels: the own shop's order alone, the second shop's two together; the receiver printed
+        // without the shop.
+        QList<WaybillOrder> orders;
+        for (int row = 0; row < 3; ++row) orders.append(WaybillOrder::FromRow(waiting, row));
+        const QList<QList<int>> groups = WaybillGroups(orders, true);
+        QCOMPARE(groups, (QList<QList<int>>{{0}, {1, 2}}));
+        QCOMPARE(WaybillReceiver(orders, groups[1], true).toString(),
+                 QStringLiteral("张三，13800000000，北京市 朝阳区 一号"));
+
+        // The shop filter narrows the lists to one shop's orders.
+        QString sql = PaidSinceSql();
+        QVariantList values = PaidSinceValues(QDateTime::currentDateTime(), 3);
+        LimitToShop(QStringLiteral("1688"), QStringLiteral("seller2"), &sql, &values);
+        QVERIFY(lists.Fill(*store, sql, values));
+        QCOMPARE(waiting.rowCount(), 2);
+        sql = PaidSinceSql();
+        values = PaidSinceValues(QDateTime::currentDateTime(), 3);
+        LimitToShop(QStringLiteral("1688"), QString(), &sql, &values);
+        QVERIFY(lists.Fill(*store, sql, values));
+        QCOMPARE(waiting.rowCount(), 1);
     }
 
   private:

@@ -126,64 +126,80 @@ JsonPtr MakeDemoSeed(int port) {
     Set(seller, "appKey", "1000000");
     Set(seller, "refreshToken", "demo-refresh-token");
     json_object_array_add(sellers, seller);
+    // The seller's second shop (a factory shop beside the trading one): added in 店铺管理 by its login.
+    const std::string factory_member = "b2b-2207654321";
+    json_object* factory = json_object_new_object();
+    Set(factory, "loginId", "demo_factory");
+    Set(factory, "password", "demo123");
+    Set(factory, "memberId", factory_member);
+    Set(factory, "uid", "2207654321");
+    Set(factory, "aliId", "8807654321");
+    json_object_array_add(sellers, factory);
     json_object_object_add(seed.get(), "sellers", sellers);
 
     const std::vector<Buyer> buyers = Buyers(random);
     json_object* orders = json_object_new_array();
-    int64_t order_id = 2301000000001;
     int64_t line_id = 2301500000001;
-    for (int i = 0; i < 320; ++i) {
-        // A few buyers order again, to the same address, within a day.
-        const Buyer& buyer = buyers[static_cast<size_t>(i % 9 == 4 ? (i - 1) % 80 : random.Below(80))];
-        const int minutes_ago = i % 9 == 4 ? 60 * 24 * 60 * (320 - i) / 320 - 37
-                                           : 60 * 24 * 60 * (320 - i) / 320 + random.Below(600);
-        const int days_ago = minutes_ago / (60 * 24);
-        std::string status = days_ago < 4 ? "waitsellersend" : days_ago < 15 ? "waitbuyerreceive" : "success";
-        std::string refund;
-        if (random.Below(25) == 0) {
-            status = days_ago < 10 ? "waitsellersend" : "cancel";
-            refund = days_ago < 10 ? "waitselleragree" : "refundsuccess";
+    // count orders of one shop over the last 60 days, numbered from first_id.
+    const auto add_orders = [&](const std::string& seller_member, int count, int64_t first_id) {
+        int64_t order_id = first_id;
+        for (int i = 0; i < count; ++i) {
+            // A few buyers order again, to the same address, within a day.
+            const Buyer& buyer = buyers[static_cast<size_t>(i % 9 == 4 ? (i - 1) % 80 : random.Below(80))];
+            const int minutes_ago = i % 9 == 4 ? 60 * 24 * 60 * (count - i) / count - 37
+                                               : 60 * 24 * 60 * (count - i) / count + random.Below(600);
+            const int days_ago = minutes_ago / (60 * 24);
+            std::string status = days_ago < 4    ? "waitsellersend"
+                                 : days_ago < 15 ? "waitbuyerreceive"
+                                                 : "success";
+            std::string refund;
+            if (random.Below(25) == 0) {
+                status = days_ago < 10 ? "waitsellersend" : "cancel";
+                refund = days_ago < 10 ? "waitselleragree" : "refundsuccess";
+            }
+            json_object* order = json_object_new_object();
+            json_object_object_add(order, "id", json_object_new_int64(order_id++));
+            Set(order, "sellerMemberId", seller_member);
+            Set(order, "status", status);
+            Set(order, "buyerMemberId", buyer.member);
+            Set(order, "toFullName", buyer.name);
+            Set(order, "toMobile", buyer.mobile);
+            if (!buyer.phone.empty()) Set(order, "toPhone", buyer.phone);
+            Set(order, "toArea", buyer.area);
+            Set(order, "toPost", buyer.post);
+            json_object_object_add(order, "paidMinutesAgo", json_object_new_int(minutes_ago));
+            json_object* entries = json_object_new_array();
+            const int lines = 1 + (random.Below(4) == 0 ? 1 + random.Below(2) : 0);
+            int64_t sum = 0;
+            for (int l = 0; l < lines; ++l) {
+                json_object* line = Line(random, line_id++, status, port);
+                sum += json_object_get_int64(Member(line, "price")) *
+                           json_object_get_int(Member(line, "quantity")) -
+                       json_object_get_int64(Member(line, "entryDiscount"));
+                json_object_array_add(entries, line);
+            }
+            json_object_object_add(order, "orderEntries", entries);
+            const int64_t carriage = random.Below(3) == 0 ? 0 : 800;
+            json_object_object_add(order, "carriage", json_object_new_int64(carriage));
+            json_object_object_add(order, "sumPayment", json_object_new_int64(sum + carriage));
+            if (random.Below(4) == 0)
+                Set(order, "buyerFeedback", random.Below(2) ? "请尽快发货，谢谢！" : "不要放发票，送人的");
+            Set(order, "buyerMobile", buyer.mobile);
+            Set(order, "buyerPhone", buyer.phone);
+            if (!refund.empty()) Set(order, "refundStatus", refund);
+            json_object* remarks = json_object_new_array();
+            if (random.Below(6) == 0) {
+                json_object* remark = json_object_new_object();
+                Set(remark, "remark", "老客户，送小礼品");
+                Set(remark, "memberId", seller_member);
+                json_object_array_add(remarks, remark);
+            }
+            json_object_object_add(order, "remarks", remarks);
+            json_object_array_add(orders, order);
         }
-        json_object* order = json_object_new_object();
-        json_object_object_add(order, "id", json_object_new_int64(order_id++));
-        Set(order, "sellerMemberId", seller_member);
-        Set(order, "status", status);
-        Set(order, "buyerMemberId", buyer.member);
-        Set(order, "toFullName", buyer.name);
-        Set(order, "toMobile", buyer.mobile);
-        if (!buyer.phone.empty()) Set(order, "toPhone", buyer.phone);
-        Set(order, "toArea", buyer.area);
-        Set(order, "toPost", buyer.post);
-        json_object_object_add(order, "paidMinutesAgo", json_object_new_int(minutes_ago));
-        json_object* entries = json_object_new_array();
-        const int lines = 1 + (random.Below(4) == 0 ? 1 + random.Below(2) : 0);
-        int64_t sum = 0;
-        for (int l = 0; l < lines; ++l) {
-            json_object* line = Line(random, line_id++, status, port);
-            sum +=
-                json_object_get_int64(Member(line, "price")) * json_object_get_int(Member(line, "quantity")) -
-                json_object_get_int64(Member(line, "entryDiscount"));
-            json_object_array_add(entries, line);
-        }
-        json_object_object_add(order, "orderEntries", entries);
-        const int64_t carriage = random.Below(3) == 0 ? 0 : 800;
-        json_object_object_add(order, "carriage", json_object_new_int64(carriage));
-        json_object_object_add(order, "sumPayment", json_object_new_int64(sum + carriage));
-        if (random.Below(4) == 0)
-            Set(order, "buyerFeedback", random.Below(2) ? "请尽快发货，谢谢！" : "不要放发票，送人的");
-        Set(order, "buyerMobile", buyer.mobile);
-        Set(order, "buyerPhone", buyer.phone);
-        if (!refund.empty()) Set(order, "refundStatus", refund);
-        json_object* remarks = json_object_new_array();
-        if (random.Below(6) == 0) {
-            json_object* remark = json_object_new_object();
-            Set(remark, "remark", "老客户，送小礼品");
-            Set(remark, "memberId", seller_member);
-            json_object_array_add(remarks, remark);
-        }
-        json_object_object_add(order, "remarks", remarks);
-        json_object_array_add(orders, order);
-    }
+    };
+    add_orders(seller_member, 320, 2301000000001);
+    add_orders(factory_member, 90, 2302000000001);
     json_object_object_add(seed.get(), "orders", orders);
 
     json_object* products = json_object_new_array();

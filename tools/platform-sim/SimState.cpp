@@ -520,11 +520,17 @@ int SimState::ArriveOrders(int count) {
     json_object* model = nullptr;
     int64_t top_id = 0;
     int64_t top_line = 0;
+    // The orders arrive at the seed's first seller; a second shop's orders stay as seeded.
+    json_object* sellers = Member(seed_.get(), "sellers");
+    const std::string first_seller = sellers && json_object_array_length(sellers) > 0
+                                         ? Str(json_object_array_get_idx(sellers, 0), "memberId")
+                                         : std::string();
     for (size_t i = 0; i < json_object_array_length(orders); ++i) {
         json_object* order = json_object_array_get_idx(orders, i);
         top_id = std::max(top_id, json_object_get_int64(Member(order, "id")));
         // A new order is paid and waiting, never one with a refund asked: a model without one is preferred.
-        if (Str(order, "status") == "waitsellersend" && (!model || !Member(order, "refundStatus")))
+        if (Str(order, "status") == "waitsellersend" && (!model || !Member(order, "refundStatus")) &&
+            (first_seller.empty() || Str(order, "sellerMemberId", first_seller) == first_seller))
             model = order;
         json_object* lines = Member(order, "orderEntries");
         for (size_t l = 0; lines && l < json_object_array_length(lines); ++l)

@@ -27,6 +27,7 @@
 #include "gui/shell/AppSession.h"
 #include "gui/shipping/BatchLogisticsWindow.h"
 #include "gui/shipping/BatchShipWindow.h"
+#include "gui/shops/ShopManagerWindow.h"
 #include "gui/stats/SalesStatisticsWindow.h"
 #include "gui/sync/AutoDownload.h"
 #include "orders/OrderEdits.h"
@@ -194,6 +195,17 @@ QList<CommandRow> MainWindow::Commands() {
                  SupplierWindow window(session_, *store_, this);
                  window.exec();
              }},
+        {.name = QStringLiteral("店铺管理"),
+         .place = P::kAssistantMenu,
+         .run =
+             [this] {
+                 if (!store_) return;
+                 ShopManagerWindow window(session_, *store_, this);
+                 window.exec();
+                 list_control_->LoadShops();
+                 RefillLists(true);
+             },
+         .tip = QStringLiteral("添加、授权、暂停或删除店铺；所有店铺的订单在一个列表里。")},
         {.name = QStringLiteral("导入模板"),
          .place = P::kAssistantMenu,
          .run = OpenModal<TemplateImportWindow>(session_, this)},

@@ -69,8 +69,8 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent)
     BuildFilters(central);
     BuildOrderLists(central);
     detail_panel_ = new DetailPanel(central);
-    list_control_ =
-        new OrderListsController(session_, *lists_, order_lists_, time_filter_, keyword_edit_, this);
+    list_control_ = new OrderListsController(session_, *lists_, order_lists_, time_filter_, keyword_edit_,
+                                             shop_filter_, this);
     detail_control_ = new DetailEditController(session_, *lists_, *list_control_, *detail_panel_, this);
     connect(list_control_, &OrderListsController::showDetail, detail_control_,
             &DetailEditController::ShowDetail);
@@ -170,6 +170,15 @@ void MainWindow::BuildFilters(QWidget* central) {
     keyword_edit_ = new QLineEdit(central);
     keyword_edit_->setObjectName(QStringLiteral("编辑框_查询"));
     keyword_edit_->setGeometry(298, kFilterRowTop, 220, 24);
+    // Shown only while the seller works several shops.
+    auto* shop_label = new QLabel(QStringLiteral("店铺："), central);
+    shop_label->setObjectName(QStringLiteral("店铺过滤标签"));
+    shop_label->setGeometry(530, kFilterRowTop, 42, 24);
+    shop_label->hide();
+    shop_filter_ = new QComboBox(central);
+    shop_filter_->setObjectName(QStringLiteral("店铺过滤组合框"));
+    shop_filter_->setGeometry(572, kFilterRowTop, 130, 24);
+    shop_filter_->hide();
 
     banner_label_ = new QLabel(central);
     banner_label_->setObjectName(QStringLiteral("图片框1"));

@@ -145,6 +145,7 @@ class MainWindow : public QMainWindow {
     QToolBar* tool_bar_ = nullptr;
     QMenu* menu_ = nullptr;
     QComboBox* time_filter_ = nullptr;
+    QComboBox* shop_filter_ = nullptr;
     QLineEdit* keyword_edit_ = nullptr;
     QLabel* banner_label_ = nullptr;
     QTimer* banner_timer_ = nullptr;

@@ -10,21 +10,65 @@
 #include "orders/OrderColumns.h"
 #include "orders/OrderEdits.h"
 #include "orders/OrderLists.h"
+#include "session/ShopSession.h"
+#include "session/Shops.h"
 #include "store/OrderStore.h"
 
 namespace oa {
 
 OrderListsController::OrderListsController(AppSession& session, OrderLists& lists, QList<QTableView*> views,
-                                           QComboBox* time_filter, QLineEdit* keyword_edit, QObject* parent)
+                                           QComboBox* time_filter, QLineEdit* keyword_edit,
+                                           QComboBox* shop_filter, QObject* parent)
     : QObject(parent),
       session_(session),
       lists_(lists),
       views_(std::move(views)),
       time_filter_(time_filter),
-      keyword_edit_(keyword_edit) {
+      keyword_edit_(keyword_edit),
+      shop_filter_(shop_filter) {
     for (int i = 0; i < views_.size(); ++i) Connect(static_cast<OrderListId>(i), views_[i]);
     connect(time_filter_, &QComboBox::activated, this, &OrderListsController::ApplyTimeFilter);
     connect(keyword_edit_, &QLineEdit::textChanged, this, &OrderListsController::KeywordSearch);
+    connect(shop_filter_, &QComboBox::activated, this, &OrderListsController::Refill);
+}
+
+void OrderListsController::SetStore(OrderStore* store) {
+    store_ = store;
+    LoadShops();
+}
+
+void OrderListsController::LoadShops() {
+    const QList<Shop> shops = store_ ? session_.Shop().Shops(*store_) : QList<Shop>();
+    const bool several = SeveralShops(shops);
+    QHash<QString, QString> names;
+    for (const Shop& shop : shops) names.insert(shop.key, shop.name);
+    lists_.SetShops(names, several);
+    const QVariant chosen = shop_filter_->currentData();
+    const QSignalBlocker quiet(shop_filter_);
+    shop_filter_->clear();
+    shop_filter_->addItem(QStringLiteral("所有店铺"));
+    for (const Shop& shop : shops)
+        if (shop.state != ShopState::kRemoved)
+            shop_filter_->addItem(shop.name, QStringList{shop.market, shop.key});
+    shop_filter_->setCurrentIndex(std::max(0, shop_filter_->findData(chosen)));
+    shop_filter_->setVisible(several);
+    for (QWidget* label :
+         shop_filter_->parentWidget()->findChildren<QWidget*>(QStringLiteral("店铺过滤标签")))
+        label->setVisible(several);
+    if (!several) return;
+    for (int i = 0; i < views_.size(); ++i) {
+        const int column = lists_.List(static_cast<OrderListId>(i)).columnCount() - 1;
+        views_[i]->setColumnHidden(column, false);
+        views_[i]->setColumnWidth(column, OrderColumnAt(Col(OrderColumn::kShop)).designed_width);
+        // Seen first, beside the product and its check box, though it is the model's last column.
+        QHeaderView* header = views_[i]->horizontalHeader();
+        if (header->visualIndex(column) != 1) header->moveSection(header->visualIndex(column), 1);
+    }
+}
+
+void OrderListsController::LimitToChosenShop(QString* sql, QVariantList* values) const {
+    const QStringList shop = shop_filter_->currentData().toStringList();
+    if (shop.size() == 2) LimitToShop(shop[0], shop[1], sql, values);
 }
 
 OrderListModel& OrderListsController::CurrentModel() const {
@@ -66,7 +110,10 @@ void OrderListsController::Connect(OrderListId id, QTableView* view) {
 
 void OrderListsController::LoadPaidSince(int days) {
     if (!store_) return;
-    lists_.Fill(*store_, PaidSinceSql(), PaidSinceValues(session_.clock->Now(), days));
+    QString sql = PaidSinceSql();
+    QVariantList values = PaidSinceValues(session_.clock->Now(), days);
+    LimitToChosenShop(&sql, &values);
+    lists_.Fill(*store_, sql, values);
 }
 
 void OrderListsController::ApplyTimeFilter() {
@@ -88,6 +135,7 @@ void OrderListsController::KeywordSearch() {
     QVariantList values;
     KeywordQuery(*store_, keyword, session_.clock->Now(), TimeFilterDays(time_filter_->currentIndex()), &sql,
                  &values);
+    LimitToChosenShop(&sql, &values);
     lists_.Fill(*store_, sql, values);
 }
 

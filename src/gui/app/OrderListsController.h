@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QVariant>
 
 #include "orders/OrderStatus.h"
 
@@ -23,9 +24,14 @@ class OrderListsController : public QObject {
     Q_OBJECT
   public:
     OrderListsController(AppSession& session, OrderLists& lists, QList<QTableView*> views,
-                         QComboBox* time_filter, QLineEdit* keyword_edit, QObject* parent);
+                         QComboBox* time_filter, QLineEdit* keyword_edit, QComboBox* shop_filter,
+                         QObject* parent);
 
-    void SetStore(OrderStore* store) { store_ = store; }
+    // The store the lists read; with it the seller's shops: the 店铺 column and filter show while there
+    // are several.
+    void SetStore(OrderStore* store);
+    // The shops read again (one added, renamed, paused or removed).
+    void LoadShops();
     QTableView* View(OrderListId list) const { return views_.value(static_cast<int>(list)); }
     // CurrentOrderList: the list commands act on.
     OrderListId Current() const { return current_; }
@@ -61,12 +67,15 @@ class OrderListsController : public QObject {
 
   private:
     void Connect(OrderListId id, QTableView* view);
+    // The query narrowed to the chosen shop, when one is chosen.
+    void LimitToChosenShop(QString* sql, QVariantList* values) const;
 
     AppSession& session_;
     OrderLists& lists_;
     QList<QTableView*> views_;
     QComboBox* time_filter_;
     QLineEdit* keyword_edit_;
+    QComboBox* shop_filter_;
     OrderStore* store_ = nullptr;
     OrderListId current_ = OrderListId::kWaiting;
     OrderListId shown_ = OrderListId::kWaiting;

@@ -87,8 +87,9 @@ BatchLogisticsWindow::BatchLogisticsWindow(AppSession& session, OrderStore& stor
                                       CarrierAndNumber(list_.Cell(row, OrderColumn::kCarrier),
                                                        list_.Cell(row, OrderColumn::kWaybillNumber))});
         if (merge_keys_.size() <= i)
-            merge_keys_.append(
-                MergeKey(list_.Cell(row, OrderColumn::kBuyer), list_.Cell(row, OrderColumn::kReceiver)));
+            merge_keys_.append(MergeKey(list_.Cell(row, OrderColumn::kBuyer),
+                                        list_.Cell(row, OrderColumn::kReceiver),
+                                        list_.Cell(row, OrderColumn::kShop)));
     }
     carriers_->addItems(CarrierFile::Load(session_.run_dir).Names());
     carriers_->setCurrentIndex(-1);

@@ -1,0 +1,140 @@
+#include "gui/shops/ShopManagerWindow.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "config/AccountsFile.h"
+#include "gui/platform/BrowserWindows.h"
+#include "gui/shell/AppSession.h"
+#include "gui/shell/MessageBoxes.h"
+#include "market/alibaba/AlibabaMarketplace.h"
+#include "platform/TokenService.h"
+#include "session/ShopSession.h"
+#include "session/Shops.h"
+
+namespace oa {
+
+ShopManagerWindow::ShopManagerWindow(AppSession& session, OrderStore& store, QWidget* parent)
+    : QDialog(parent), session_(session), store_(store) {
+    setObjectName(QStringLiteral("店铺管理"));
+    setWindowTitle(QStringLiteral("店铺管理"));
+    resize(620, 420);
+    auto* layout = new QVBoxLayout(this);
+    list_ = new QTreeWidget(this);
+    list_->setObjectName(QStringLiteral("店铺列表"));
+    list_->setRootIsDecorated(false);
+    list_->setHeaderLabels({QStringLiteral("店铺"), QStringLiteral("登录名"), QStringLiteral("平台"),
+                            QStringLiteral("状态"), QStringLiteral("本机授权")});
+    list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    layout->addWidget(list_);
+
+    auto* form = new QFormLayout;
+    login_ = new QLineEdit(this);
+    login_->setObjectName(QStringLiteral("编辑框_店铺登录名"));
+    login_->setPlaceholderText(QStringLiteral("店铺在1688的登录名"));
+    name_ = new QLineEdit(this);
+    name_->setObjectName(QStringLiteral("编辑框_店铺名称"));
+    name_->setPlaceholderText(QStringLiteral("列表里显示的名称"));
+    form->addRow(QStringLiteral("登录名："), login_);
+    form->addRow(QStringLiteral("名称："), name_);
+    layout->addLayout(form);
+
+    auto* buttons = new QHBoxLayout;
+    const auto button = [this, buttons](const QString& text, auto&& run) {
+        auto* made = new QPushButton(text, this);
+        made->setObjectName(text);
+        connect(made, &QPushButton::clicked, this, run);
+        buttons->addWidget(made);
+    };
+    button(QStringLiteral("添加或重新授权"), [this] { Add(); });
+    button(QStringLiteral("改名"), [this] { Rename(); });
+    button(QStringLiteral("暂停"), [this] { SetSelectedState(static_cast<int>(ShopState::kPaused)); });
+    button(QStringLiteral("恢复"), [this] { SetSelectedState(static_cast<int>(ShopState::kActive)); });
+    button(QStringLiteral("删除"), [this] { SetSelectedState(static_cast<int>(ShopState::kRemoved)); });
+    layout->addLayout(buttons);
+    connect(list_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (!item) return;
+        login_->setText(item->text(1));
+        name_->setText(item->text(0));
+    });
+    Fill();
+}
+
+void ShopManagerWindow::Fill() {
+    list_->clear();
+    const QString tokens = session_.run_dir.ShopTokenIni(session_.user.user_name);
+    for (const Shop& shop : session_.Shop().Shops(store_)) {
+        const bool authorised = shop.Own() || !accounts_file::ShopToken(tokens, shop.key).refresh_token.isEmpty();
+        auto* item = new QTreeWidgetItem(
+            list_, {shop.name, shop.Own() ? session_.user.user_name : shop.key, shop.market,
+                    ShopStateText(shop.state), authorised ? QStringLiteral("有") : QStringLiteral("没有")});
+        item->setData(0, Qt::UserRole, shop.key);
+    }
+}
+
+bool ShopManagerWindow::AddWithCode(const QString& code) {
+    const Shop shop{kAlibabaMarketplaceId, login_->text().trimmed(), name_->text().trimmed(), {},
+                    ShopState::kActive};
+    QString error;
+    if (!session_.Shop().AddShop(store_, shop, code, &error)) {
+        session_.message_boxes.OwnerMessageBox(QStringLiteral("添加店铺失败：") + error, MessageButtons::kOk,
+                                               QStringLiteral("店铺管理"));
+        return false;
+    }
+    Fill();
+    return true;
+}
+
+void ShopManagerWindow::Add() {
+    if (login_->text().trimmed().isEmpty()) {
+        session_.message_boxes.OwnerMessageBox(QStringLiteral("请填写店铺的登录名"), MessageButtons::kOk,
+                                               QStringLiteral("店铺管理"));
+        return;
+    }
+    BrowserWindows* browser = session_.Browser();
+    if (!browser) return;
+    const QString redirect_url = session_.user.redirect_url;
+    const QString code = browser->RunAuthorization(
+        session_.Shop().ShopAuthorizationUrl(),
+        [redirect_url](const QUrl& address) {
+            return TokenService::CodeFromAddress(address.toString(), redirect_url);
+        },
+        this);
+    if (!code.isEmpty()) AddWithCode(code);
+}
+
+void ShopManagerWindow::Rename() {
+    QTreeWidgetItem* item = list_->currentItem();
+    if (!item || name_->text().trimmed().isEmpty()) return;
+    const QString key = item->data(0, Qt::UserRole).toString();
+    for (Shop shop : session_.Shop().Shops(store_)) {
+        if (shop.key != key) continue;
+        shop.name = name_->text().trimmed();
+        SaveShop(store_, shop, session_.clock->Now());
+    }
+    Fill();
+}
+
+void ShopManagerWindow::SetSelectedState(int state) {
+    QTreeWidgetItem* item = list_->currentItem();
+    if (!item) return;
+    const QString key = item->data(0, Qt::UserRole).toString();
+    if (key.isEmpty()) {
+        session_.message_boxes.OwnerMessageBox(QStringLiteral("登录的店铺不能暂停或删除"), MessageButtons::kOk,
+                                               QStringLiteral("店铺管理"));
+        return;
+    }
+    for (Shop shop : session_.Shop().Shops(store_)) {
+        if (shop.key != key) continue;
+        shop.state = static_cast<ShopState>(state);
+        SaveShop(store_, shop, session_.clock->Now());
+    }
+    Fill();
+}
+
+}  // namespace oa
