@@ -406,6 +406,7 @@ int RunDownload(CliSession& session, bool forced, const QString& shop) {
             }
             session.output.Row(fields);
         }
+        Counts(session, {{QStringLiteral("stored"), run.stored}});
         for (const QString& unstorable : run.unstorable) Err(QStringLiteral("订单无法保存：") + unstorable);
         if (failed == run.shops.size()) return kExitFailed;
         return failed > 0 || !run.unstorable.isEmpty() ? kExitPartial : kExitDone;

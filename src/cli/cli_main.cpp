@@ -117,11 +117,12 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption admin_user(QStringLiteral("admin-user"), QString(), QStringLiteral("NAME"));
     const QCommandLineOption admin_password_file(QStringLiteral("admin-password-file"), QString(),
                                                  QStringLiteral("FILE"));
-    parser.addOptions({help,    version,  root,          user,       password_file,
-                       forced,  printer,  template_name, merge,      reprint,
-                       start,   pictures, plain,         step,       orders,
-                       tab,     format,   output,        admin_user, admin_password_file,
-                       carrier, reapply,  printed,       unprinted,  json});
+    parser.addOptions({help,    version,   root,          user,       password_file,
+                       forced,  printer,   template_name, merge,      reprint,
+                       start,   pictures,  plain,         step,       orders,
+                       tab,     format,    output,        admin_user, admin_password_file,
+                       carrier, reapply,   printed,       unprinted,  json,
+                       shop,    shop_name, colour,        code_file});
     if (!parser.parse(QGuiApplication::arguments())) return Usage(parser.errorText());
     const QStringList words = parser.positionalArguments();
     if (parser.isSet(help)) {

@@ -279,10 +279,11 @@ QString ShopSession::UpdateMemos(const QList<WaybillOrder>& printed, const std::
     if (!WaybillPrintSettings::Load(run_dir, user.user_name).update_memo) return {};
     QStringList unanswered;
     const int count = static_cast<int>(printed.size());
+    Marketplace& market = store ? OrdersMarket(*store) : Market();
     for (int i = 0; i < count; ++i) {
         const WaybillOrder& order = printed[i];
-        if (UpdateMemoAfterPrint(OrdersMarket(*store), order.order_number, order.memo, order.carrier,
-                                 order.waybill_number, ask_login) == MemoAnswer::kNoAnswer)
+        if (UpdateMemoAfterPrint(market, order.order_number, order.memo, order.carrier, order.waybill_number,
+                                 ask_login) == MemoAnswer::kNoAnswer)
             unanswered.append(order.order_number);
         if (progress) progress(i + 1, count);
     }

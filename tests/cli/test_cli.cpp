@@ -327,6 +327,39 @@ class CliTest : public QObject {
             QVERIFY(call[QStringLiteral("params")][QStringLiteral("logisticsBillNo")].toString().startsWith(
                 QStringLiteral("73")));
         }
+
+        // A second shop from the command line: added with the code its login brought back (read from a
+        // file), downloaded with the own shop in one run or alone by name, paused out of the download.
+        QCOMPARE(Objects(Cli({QStringLiteral("--json"), QStringLiteral("shops")}).out).size(), 1);
+        QFile code(dir_.filePath(QStringLiteral("code")));
+        QVERIFY(code.open(QIODevice::WriteOnly));
+        code.write(sim.GrantCode(QStringLiteral("demo_factory"), QStringLiteral("demo123")).toUtf8());
+        code.close();
+        code.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        result = Cli({QStringLiteral("shop"), QStringLiteral("add"), QStringLiteral("demo_factory"),
+                      QStringLiteral("--name"), QStringLiteral("工厂店"), QStringLiteral("--code-file"),
+                      code.fileName()});
+        QVERIFY2(result.code == 0, qPrintable(result.err));
+        const QList<QJsonObject> shops =
+            Objects(Cli({QStringLiteral("--json"), QStringLiteral("shops")}).out);
+        QCOMPARE(shops.size(), 2);
+        QCOMPARE(shops[1][QStringLiteral("shop")].toString(), QStringLiteral("工厂店"));
+        QVERIFY(shops[1][QStringLiteral("authorised")].toBool());
+        QList<QJsonObject> parts = Objects(Cli({QStringLiteral("--json"), QStringLiteral("download")}).out);
+        QCOMPARE(parts.size(), 3);  // a row per shop, then the count
+        QVERIFY(parts[0][QStringLiteral("ok")].toBool() && parts[1][QStringLiteral("ok")].toBool());
+        QVERIFY(parts[1][QStringLiteral("stored")].toInt() > 0);
+        parts = Objects(Cli({QStringLiteral("--json"), QStringLiteral("download"), QStringLiteral("--shop"),
+                             QStringLiteral("工厂店")})
+                            .out);
+        QCOMPARE(parts[0][QStringLiteral("shop")].toString(), QStringLiteral("工厂店"));
+        QCOMPARE(Cli({QStringLiteral("shop"), QStringLiteral("pause"), QStringLiteral("demo_seller")}).code,
+                 2);
+        QCOMPARE(Cli({QStringLiteral("shop"), QStringLiteral("pause"), QStringLiteral("工厂店")}).code, 0);
+        parts = Objects(Cli({QStringLiteral("--json"), QStringLiteral("download")}).out);
+        QCOMPARE(parts.size(), 2);
+        QCOMPARE(Cli({QStringLiteral("shop"), QStringLiteral("add"), QStringLiteral("demo_factory")}).code,
+                 64);
     }
 };
 

@@ -24,7 +24,7 @@ struct EwaybillShop {
     std::unique_ptr<oa::OrderStore> store;
 
     // orders 1..count; orders 2k-1 and 2k for k <= pairs go to one receiver and buyer.
-    EwaybillShop(const PlatformSim& sim, int count, int pairs = 0) : client(sim) {
+    EwaybillShop(PlatformSim& sim, int count, int pairs = 0) : client(sim) {
         oa::SeedRunDirectory(client.run_dir.Root(), qEnvironmentVariable("OA_RUN_DIR"));
         client.endpoints.waybill_gateway = sim.Base() + QStringLiteral("/router/rest");
         QString error;

@@ -66,26 +66,6 @@ T* Control(QWidget* window, const QString& name) {
     return found;
 }
 
-// Logs in on the authorisation form as a browser would; the code from the redirect.
-QString GrantCode(PlatformSim& sim, const QString& login, const QString& password) {
-    QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(sim.Base() + QStringLiteral("/auth/grant")));
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QByteArrayLiteral("application/x-www-form-urlencoded"));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QUrlQuery form;
-    form.addQueryItem(QStringLiteral("loginId"), login);
-    form.addQueryItem(QStringLiteral("password"), password);
-    form.addQueryItem(QStringLiteral("client_id"), QStringLiteral("1000000"));
-    form.addQueryItem(QStringLiteral("redirect_uri"), sim.Base() + QStringLiteral("/oauth"));
-    std::unique_ptr<QNetworkReply> reply(network.post(request, form.toString(QUrl::FullyEncoded).toUtf8()));
-    QSignalSpy done(reply.get(), &QNetworkReply::finished);
-    done.wait(5000);
-    const QString location = QString::fromUtf8(reply->rawHeader("Location"));
-    const qsizetype at = location.indexOf(QStringLiteral("code="));
-    return at < 0 ? QString() : location.mid(at + 5);
-}
-
 void Click(QWidget* window, const QString& button) {
     QTest::mouseClick(Control<QPushButton>(window, button), Qt::LeftButton);
 }
@@ -346,7 +326,7 @@ class SellersDayTest : public QObject {
         auto* shop_filter = main->findChild<QComboBox*>(QStringLiteral("店铺过滤组合框"));
         QVERIFY(shop_filter && shop_filter->isHidden());
         const int columns = waiting.columnCount();
-        const QString code = GrantCode(sim, QStringLiteral("demo_factory"), QStringLiteral("demo123"));
+        const QString code = sim.GrantCode(QStringLiteral("demo_factory"), QStringLiteral("demo123"));
         QVERIFY(!code.isEmpty());
         const OnNextModal<ShopManagerWindow> shops([&code](ShopManagerWindow* window) {
             const auto close = qScopeGuard([window] { window->accept(); });

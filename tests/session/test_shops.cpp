@@ -119,6 +119,7 @@ class ShopsTest : public QObject {
         QCOMPARE(run.shops.size(), 2);
         QVERIFY2(run.shops[0].failure.isEmpty(), qPrintable(run.shops[0].failure));
         QCOMPARE(run.ShopFailures(), QStringList{QStringLiteral("店铺B：授权已过期，请重新授权")});
+        QVERIFY(run.shops[0].stored >= 1);  // the new order, with those paid in the same minute asked again
         QVERIFY(!run.Ok());
         QVERIFY(run.last_phase.contains(QStringLiteral("店铺B：授权已过期，请重新授权")));
         // A shop may be downloaded alone, by its name; a name that is no shop is refused.
@@ -134,11 +135,11 @@ class ShopsTest : public QObject {
                                  client.GrantCode(QStringLiteral("seller2"), QStringLiteral("pw2")), &error),
                  qPrintable(error));
         const QList<ShipmentOrder> waiting = Waiting(store);
-        QCOMPARE(waiting.size(), 6);
+        QCOMPARE(waiting.size(), 7);  // with the one that arrived at the own shop
         sim.ClearRequests();
         BatchShipment shipment(session.ShipmentContext(store));
         shipment.Run(waiting, {});
-        QCOMPARE(shipment.Progress().successes, 6);
+        QCOMPARE(shipment.Progress().successes, 7);
         QCOMPARE(shipment.Progress().failures, 0);
         QSet<QString> tokens_used;
         for (const QJsonValue& request : sim.RequestsTo(QStringLiteral("/openapi/"))) {

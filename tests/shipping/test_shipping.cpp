@@ -30,7 +30,7 @@ struct Shop {
     Client client;
     std::unique_ptr<OrderStore> store;
 
-    Shop(const PlatformSim& sim, int orders) : client(sim) {
+    Shop(PlatformSim& sim, int orders) : client(sim) {
         QString error;
         store = OrderStore::Open(client.run_dir.UserDatabase(client.user.user_name), &error);
         WriteIni(client.run_dir.CarrierIni(), QStringLiteral("中通快递"), QStringLiteral("id"),

@@ -64,7 +64,7 @@ struct Client {
     UserContext user;
     AlibabaMarketplace market{http, endpoints, tokens, user, run_dir};
 
-    explicit Client(const PlatformSim& sim) {
+    explicit Client(PlatformSim& sim) : sim_(sim) {
         network.setCookieJar(new SharedCookieJar);
         endpoints.gateway = sim.Base();
         endpoints.trade_web = sim.Base();
@@ -93,22 +93,11 @@ struct Client {
     }
     // Logs in on the authorisation form as a browser would and returns the code from the redirect.
     QString GrantCode(const QString& login, const QString& password) {
-        QNetworkRequest request(QUrl(endpoints.gateway + QStringLiteral("/auth/grant")));
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QByteArrayLiteral("application/x-www-form-urlencoded"));
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        QUrlQuery form;
-        form.addQueryItem(QStringLiteral("loginId"), login);
-        form.addQueryItem(QStringLiteral("password"), password);
-        form.addQueryItem(QStringLiteral("client_id"), user.app_key);
-        form.addQueryItem(QStringLiteral("redirect_uri"), user.redirect_url);
-        std::unique_ptr<QNetworkReply> reply(
-            network.post(request, form.toString(QUrl::FullyEncoded).toUtf8()));
-        QSignalSpy done(reply.get(), &QNetworkReply::finished);
-        done.wait(5000);
-        const QString location = QString::fromUtf8(reply->rawHeader("Location"));
-        return TokenService::CodeFromAddress(location, user.redirect_url).value_or(QString());
+        return sim_.GrantCode(login, password, user.app_key, user.redirect_url);
     }
+
+  private:
+    PlatformSim& sim_;
 };
 
 }  // namespace oa

@@ -16,7 +16,9 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrlQuery>
 #include <csignal>
+#include <memory>
 
 class PlatformSim {
   public:
@@ -93,6 +95,29 @@ class PlatformSim {
     void ClearRequests() { Control("DELETE", QStringLiteral("/__sim/requests")); }
     void Fault(const QString& kind, int count = 1, int ms = 0) {
         Control("GET", QStringLiteral("/__sim/fault?kind=%1&count=%2&ms=%3").arg(kind).arg(count).arg(ms));
+    }
+
+    // Logs in on the authorisation form as a browser would; the code the redirect carries (empty: none).
+    QString GrantCode(const QString& login, const QString& password,
+                      const QString& app_key = QStringLiteral("1000000"), QString redirect_uri = {}) {
+        if (redirect_uri.isEmpty()) redirect_uri = Base() + QStringLiteral("/oauth");
+        QNetworkAccessManager network;
+        QNetworkRequest request(QUrl(Base() + QStringLiteral("/auth/grant")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/x-www-form-urlencoded"));
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        QUrlQuery form;
+        form.addQueryItem(QStringLiteral("loginId"), login);
+        form.addQueryItem(QStringLiteral("password"), password);
+        form.addQueryItem(QStringLiteral("client_id"), app_key);
+        form.addQueryItem(QStringLiteral("redirect_uri"), redirect_uri);
+        std::unique_ptr<QNetworkReply> reply(
+            network.post(request, form.toString(QUrl::FullyEncoded).toUtf8()));
+        QSignalSpy done(reply.get(), &QNetworkReply::finished);
+        done.wait(5000);
+        const QString location = QString::fromUtf8(reply->rawHeader("Location"));
+        const QString marker = redirect_uri + QStringLiteral("/?code=");
+        return location.startsWith(marker) ? location.mid(marker.size()) : QString();
     }
 
     QByteArray Control(const QByteArray& verb, const QString& path) {
