@@ -178,6 +178,7 @@ bool Upgrade(MariaDbConnection& connection, QString* error) {
         QStringLiteral("CREATE INDEX IF NOT EXISTS 订单详表_订单号 ON 订单详表 (订单号)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 订单详表_付款时间 ON 订单详表 (付款时间)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS 订单详表_订单状态 ON 订单详表 (订单状态)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS 订单详表_店铺付款 ON 订单详表 (平台, 店铺, 付款时间)"),
         // A scanned label finds its parcel without a scan of the orders; the number's first 64 characters.
         QStringLiteral("CREATE INDEX IF NOT EXISTS 订单详表_运单号 ON 订单详表 (运单号(64))"),
         QStringLiteral(

@@ -392,6 +392,10 @@ bool UpgradeSchema(QSqlDatabase& database, QString* error) {
     ok = ok &&
          Run(database, QStringLiteral("CREATE INDEX IF NOT EXISTS 订单详表_订单状态 ON 订单详表(订单状态)"),
              error);
+    // One shop's orders by payment time: the lists' shop filter and each shop's download start.
+    ok = ok && Run(database,
+                   QStringLiteral("CREATE INDEX IF NOT EXISTS 订单详表_店铺付款 ON 订单详表(平台, 店铺, 付款时间)"),
+                   error);
     // A scanned label finds its parcel without a scan of the orders.
     ok = ok && Run(database, QStringLiteral("CREATE INDEX IF NOT EXISTS 订单详表_运单号 ON 订单详表(运单号)"),
                    error);
