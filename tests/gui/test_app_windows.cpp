@@ -229,7 +229,8 @@ class AppWindowsTest : public QObject {
                  QStringLiteral("下载订单详情中的宝贝名称、单价、收货人联系方式等。"));
         QMenu* menu = main.AssistantMenu();
         QCOMPARE(menu->objectName(), QStringLiteral("菜单"));
-        QCOMPARE(menu->actions().size(), qsizetype(18));
+        QCOMPARE(menu->actions().size(), qsizetype(19));
+        QVERIFY(menu->findChild<QAction*>(QStringLiteral("店铺管理")));
         QVERIFY(!menu->findChild<QAction*>(QStringLiteral("服务器设置"))->isVisible());
         // The packing bench opens once and shows again.
         menu->findChild<QAction*>(QStringLiteral("扫描验货发货"))->trigger();
