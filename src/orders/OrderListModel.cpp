@@ -124,14 +124,16 @@ QString OrderListModel::FormatCell(int column, const QVariant& value) {
     }
 }
 
+QString OrderListModel::ShopName(int row) const {
+    const QString key = Cell(row, OrderColumn::kShop);
+    return WithoutFormatControls(shop_names_.value(key, key));
+}
+
 QVariant OrderListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= order_.size() || index.column() >= columnCount()) return {};
     const int stored = order_[index.row()];
     const int field = Field(index.column());
-    if (role == Qt::DisplayRole && field == Col(OrderColumn::kShop)) {
-        const QString key = Text(stored, field);
-        return WithoutFormatControls(shop_names_.value(key, key));
-    }
+    if (role == Qt::DisplayRole && field == Col(OrderColumn::kShop)) return ShopName(index.row());
     if (role == Qt::DisplayRole) return FormatCell(index.column(), Text(stored, index.column()));
     if (role == Qt::CheckStateRole && index.column() == 0)
         return checked_[stored] ? Qt::Checked : Qt::Unchecked;

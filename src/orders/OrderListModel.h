@@ -81,6 +81,8 @@ class OrderListModel : public QAbstractTableModel {
     // OrderColumn::kShop) reads the key whether it is shown or not.
     void SetShops(const QHash<QString, QString>& names, bool shown);
     bool ShopShown() const { return show_shop_; }
+    // The name of the row's shop as the column shows it.
+    QString ShopName(int row) const;
 
     // SortListByColumn: kind 1 text, 2 date-time, 3 integer, 4 decimal (others count as 1). The first
     // sort after start is ascending, then the direction alternates across all lists and columns.

@@ -14,16 +14,26 @@ namespace {
 
 const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
 
-// The range's orders; every statement binds the two ends in this order.
-const QString kInRange = QStringLiteral("d.付款时间 >= ? AND d.付款时间 < ?");
+// The range's orders (of its shop, when it names one); every statement binds RangeValues in this order.
+QString InRange(const SalesRange& range) {
+    return range.shop.size() == 2
+               ? QStringLiteral("d.付款时间 >= ? AND d.付款时间 < ? AND d.平台 = ? AND d.店铺 = ?")
+               : QStringLiteral("d.付款时间 >= ? AND d.付款时间 < ?");
+}
+
+QVariantList RangeValues(const SalesRange& range) {
+    QVariantList values = {range.FromText(), range.ToText()};
+    if (range.shop.size() == 2) values += {range.shop[0], range.shop[1]};
+    return values;
+}
 
 // One product per line name over the range's orders, pieces and amount summed.
-QString ProductSums() {
+QString ProductSums(const SalesRange& range) {
     return QStringLiteral(
                "SELECT l.宝贝名称 AS 宝贝名称, SUM(l.数量) AS 件数, SUM(l.金额分) AS 金额分 FROM [订单详表] "
                "d "
                "JOIN [订单商品] l ON l.订单号 = d.订单号 WHERE ") +
-           kInRange + QStringLiteral(" AND l.宝贝名称 <> '' GROUP BY l.宝贝名称");
+           InRange(range) + QStringLiteral(" AND l.宝贝名称 <> '' GROUP BY l.宝贝名称");
 }
 
 // Sums come back as DECIMAL or DOUBLE from MariaDB and as integers from SQLite.
@@ -70,7 +80,7 @@ QList<SalesProduct> Top(QList<SalesProduct> products, qint64 SalesProduct::*by) 
 }
 
 // One pass over the range's orders: by day and by the receiver's first word.
-QString OrdersPass() {
+QString OrdersPass(const SalesRange& range) {
     const QString word = QStringLiteral("TRIM(d.收货人地址)");
     return QStringLiteral(
                "SELECT SUBSTR(d.付款时间, 1, 10) AS 日期, CASE WHEN INSTR(%1, ' ') > 0 THEN SUBSTR(%1, 1, "
@@ -78,15 +88,15 @@ QString OrdersPass() {
                "SUM(ROUND(d.商品总价 * 100)) AS 金额分, SUM(CASE WHEN d.订单状态 IN (?, ?) THEN 1 ELSE 0 "
                "END) AS 退款 FROM [订单详表] d WHERE ")
                .arg(word) +
-           kInRange + QStringLiteral(" GROUP BY 日期, 省份");
+           InRange(range) + QStringLiteral(" GROUP BY 日期, 省份");
 }
 
 // One pass over their lines: every product with its short name and supplier.
-QString LinesPass() {
+QString LinesPass(const SalesRange& range) {
     return QStringLiteral(
                "SELECT g.宝贝名称 AS 宝贝名称, IFNULL(p.宝贝简称, '') AS 宝贝简称, IFNULL(p.供货商, '') AS "
                "供货商, g.件数 AS 件数, g.金额分 AS 金额分 FROM (") +
-           ProductSums() + QStringLiteral(") g LEFT JOIN [宝贝档口对应表] p ON p.宝贝名称 = g.宝贝名称");
+           ProductSums(range) + QStringLiteral(") g LEFT JOIN [宝贝档口对应表] p ON p.宝贝名称 = g.宝贝名称");
 }
 
 }  // namespace
@@ -151,9 +161,10 @@ bool ReadSalesFigures(OrderStore& store, const SalesRange& range, SalesFigures* 
     if (stopped(0)) return false;
     if (!FillMissingOrderLines(store, range.FromText(), range.ToText(), error)) return false;
     if (stopped(1)) return false;
-    const QVariantList ends = {range.FromText(), range.ToText()};
+    const QVariantList ends = RangeValues(range);
 
-    RecordCursor orders = store.Query(OrdersPass(), QVariantList{kStatusRefunding, kStatusRefunded} + ends);
+    RecordCursor orders =
+        store.Query(OrdersPass(range), QVariantList{kStatusRefunding, kStatusRefunded} + ends);
     QHash<QString, SalesDay> by_day;
     QHash<QString, qint64> province_orders;
     while (orders.Next()) {
@@ -177,7 +188,7 @@ bool ReadSalesFigures(OrderStore& store, const SalesRange& range, SalesFigures* 
     figures->province_orders = Ranked(province_orders);
     if (stopped(2)) return false;
 
-    RecordCursor lines = store.Query(LinesPass(), ends);
+    RecordCursor lines = store.Query(LinesPass(range), ends);
     QList<SalesProduct> products;
     QHash<QString, qint64> supplier_pieces;
     while (lines.Next()) {

@@ -24,6 +24,8 @@ struct SalesRange {
     QString FromText() const;
     QString ToText() const;
     bool Valid() const { return first.isValid() && last.isValid() && first <= last; }
+    // One shop's orders alone when set: {marketplace, shop key}; every shop's when empty.
+    QStringList shop = {};
 };
 
 // The days of a period counted back from today (today included); kChosen takes first and last as given.

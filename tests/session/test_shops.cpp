@@ -12,6 +12,7 @@
 #include "session/ShopSession.h"
 #include "session/Shops.h"
 #include "shipping/BatchShipment.h"
+#include "stats/SalesStatistics.h"
 #include "store/OrderStore.h"
 #include "support/PlatformClient.h"
 #include "support/PlatformSim.h"
@@ -218,6 +219,16 @@ class ShopsTest : public QObject {
         LimitToShop(QStringLiteral("1688"), QString(), &sql, &values);
         QVERIFY(lists.Fill(*store, sql, values));
         QCOMPARE(waiting.rowCount(), 1);
+
+        // The statistics: every shop together, or one shop alone.
+        SalesRange range = RangeOf(SalesPeriod::kSevenDays, QDate::currentDate());
+        SalesFigures figures;
+        QString error;
+        QVERIFY2(ReadSalesFigures(*store, range, &figures, &error), qPrintable(error));
+        QCOMPARE(figures.orders, 3);
+        range.shop = QStringList{QStringLiteral("1688"), QStringLiteral("seller2")};
+        QVERIFY2(ReadSalesFigures(*store, range, &figures, &error), qPrintable(error));
+        QCOMPARE(figures.orders, 2);
     }
 
   private:

@@ -101,6 +101,7 @@ void DetailPanel::SetButtonsEnabled(bool enabled) {
 void DetailPanel::Clear() {
     carrier_box_->setCurrentIndex(-1);
     for (const auto& [box, column] : FilledBoxes()) SetText(box, QString());
+    SetText(QStringLiteral("店铺编辑框"), QString());
     line_model_->removeRows(0, line_model_->rowCount());
     SetButtonsEnabled(false);
 }
@@ -122,6 +123,9 @@ void DetailPanel::Fill(const OrderListModel& list, int row, const QList<OrderLin
     for (const auto& [box, column] : FilledBoxes()) {
         if (column >= 0) SetText(box, list.Cell(row, column));
     }
+    SetText(QStringLiteral("店铺编辑框"), list.ShopName(row));
+    for (const QString& name : {QStringLiteral("店铺编辑框"), QStringLiteral("店铺标签")})
+        if (QWidget* widget = findChild<QWidget*>(name)) widget->setVisible(list.ShopShown());
     const QString carrier = list.Cell(row, Col(OrderColumn::kCarrier));
     for (int i = 0; i < carrier_box_->count(); ++i) {
         if (carrier_box_->itemText(i) == carrier)
@@ -179,6 +183,12 @@ QWidget* DetailPanel::BuildOrderPage() {
     AddField(grid, 1, 2, QStringLiteral("成交时间："), QStringLiteral("成交时间编辑框"));
     AddField(grid, 1, 3, QStringLiteral("运费："), QStringLiteral("运费编辑框"));
     AddField(grid, 2, 0, QStringLiteral("邮件："), QStringLiteral("邮件编辑框"));
+    // The order's shop, shown while the seller works several.
+    QLineEdit* shop = AddField(grid, 2, 1, QStringLiteral("店铺："), QStringLiteral("店铺编辑框"));
+    shop->setReadOnly(true);
+    grid->itemAtPosition(2, 2)->widget()->setObjectName(QStringLiteral("店铺标签"));
+    for (QWidget* widget : {static_cast<QWidget*>(shop), grid->itemAtPosition(2, 2)->widget()})
+        widget->hide();
     layout->addLayout(grid);
 
     line_list_ = new QTableView;

@@ -15,6 +15,8 @@
 #include "gui/shell/Named.h"
 #include "gui/shell/PaletteColours.h"
 #include "gui/shell/ProgressRun.h"
+#include "session/ShopSession.h"
+#include "session/Shops.h"
 #include "store/OrderStore.h"
 
 namespace oa {
@@ -59,6 +61,7 @@ SalesStatisticsWindow::SalesStatisticsWindow(AppSession& session, OrderStore& st
       session_(session),
       store_(store),
       period_(Named(new QComboBox, QStringLiteral("统计时段"))),
+      shop_(Named(new QComboBox, QStringLiteral("统计店铺"))),
       first_(Named(new QDateEdit, QStringLiteral("开始日期"))),
       last_(Named(new QDateEdit, QStringLiteral("结束日期"))),
       pages_(Named(new QTabWidget, QStringLiteral("图表页"))),
@@ -88,6 +91,13 @@ SalesStatisticsWindow::SalesStatisticsWindow(AppSession& session, OrderStore& st
     choose->addWidget(first_);
     choose->addWidget(new QLabel(QStringLiteral("至")));
     choose->addWidget(last_);
+    // Every shop's orders together, or one shop's alone.
+    const QList<Shop> shops = session_.Shop().Shops(store_);
+    shop_->addItem(QStringLiteral("所有店铺"));
+    for (const Shop& shop : shops)
+        if (shop.state != ShopState::kRemoved) shop_->addItem(shop.name, QStringList{shop.market, shop.key});
+    shop_->setVisible(SeveralShops(shops));
+    choose->addWidget(shop_);
     choose->addLayout(ButtonRow({count}));
     choose->addStretch();
     choose->addLayout(ButtonRow({save, export_button}));
@@ -109,6 +119,7 @@ SalesStatisticsWindow::SalesStatisticsWindow(AppSession& session, OrderStore& st
         if (!chosen) Refresh();
     });
     connect(count, &QPushButton::clicked, this, &SalesStatisticsWindow::Refresh);
+    connect(shop_, &QComboBox::activated, this, &SalesStatisticsWindow::Refresh);
     connect(save, &QPushButton::clicked, this, [this] {
         const QString path = session_.dialogs.SaveFileName(
             this, QStringLiteral("保存图片"), QStringLiteral("PNG 图片 (*.png)"),
@@ -140,7 +151,9 @@ void SalesStatisticsWindow::AddChart(const QString& title) {
 
 SalesRange SalesStatisticsWindow::ChosenRange() const {
     const auto period = static_cast<SalesPeriod>(period_->currentIndex());
-    return RangeOf(period, session_.clock->Now().date(), first_->date(), last_->date());
+    SalesRange range = RangeOf(period, session_.clock->Now().date(), first_->date(), last_->date());
+    range.shop = shop_->currentData().toStringList();
+    return range;
 }
 
 void SalesStatisticsWindow::Refresh() {

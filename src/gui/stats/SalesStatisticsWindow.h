@@ -43,6 +43,7 @@ class SalesStatisticsWindow : public QDialog {
     OrderStore& store_;
     SalesFigures figures_;
     QComboBox* period_;
+    QComboBox* shop_;  // one shop alone, shown while there are several
     QDateEdit* first_;
     QDateEdit* last_;
     QTabWidget* pages_;
