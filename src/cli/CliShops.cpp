@@ -3,22 +3,18 @@
 #include "cli/CliCommands.h"
 #include "cli/CliSession.h"
 #include "cli/CliStore.h"
-#include "config/AccountsFile.h"
 #include "market/alibaba/AlibabaMarketplace.h"
 #include "session/Shops.h"
 
 namespace oa {
 
 int RunShops(CliSession& session) {
-    const QString tokens = session.run_dir.ShopTokenIni(session.user.user_name);
     for (const Shop& shop : session.shop.Shops(*session.store)) {
-        const bool authorised =
-            shop.Own() || !accounts_file::ShopToken(tokens, shop.key).refresh_token.isEmpty();
         session.output.Row({{QStringLiteral("shop"), shop.name},
                             {QStringLiteral("key"), shop.key},
                             {QStringLiteral("market"), shop.market},
                             {QStringLiteral("state"), ShopStateText(shop.state)},
-                            {QStringLiteral("authorised"), authorised}});
+                            {QStringLiteral("authorised"), session.shop.Authorised(shop)}});
     }
     return kExitDone;
 }

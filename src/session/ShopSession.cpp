@@ -123,6 +123,11 @@ Marketplace& ShopSession::OrdersMarket(OrderStore& on) {
     return *router;
 }
 
+bool ShopSession::Authorised(const Shop& shop) const {
+    return shop.Own() ||
+           !accounts_file::ShopToken(run_dir.ShopTokenIni(user.user_name), shop.key).refresh_token.isEmpty();
+}
+
 QString ShopSession::ShopAuthorizationUrl() const {
     return tokens.AuthorizationUrl(user);
 }

@@ -106,6 +106,8 @@ class ShopSession {
     // Adds or re-authorises a shop: the code its login brought back is exchanged for tokens issued to that
     // login, which are kept on this computer; the shop is saved in the store. False with the reason.
     bool AddShop(OrderStore& on, const Shop& shop, const QString& code, QString* error);
+    // Whether this computer holds the shop's authorisation (the own shop's is the login's).
+    bool Authorised(const Shop& shop) const;
     // The authorisation page a shop's login opens (the same application as the own shop's).
     QString ShopAuthorizationUrl() const;
 

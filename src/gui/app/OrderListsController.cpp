@@ -7,6 +7,7 @@
 #include <QTableView>
 
 #include "gui/shell/AppSession.h"
+#include "gui/shell/ShopChoice.h"
 #include "orders/OrderColumns.h"
 #include "orders/OrderEdits.h"
 #include "orders/OrderLists.h"
@@ -39,19 +40,10 @@ void OrderListsController::SetStore(OrderStore* store) {
 
 void OrderListsController::LoadShops() {
     const QList<Shop> shops = store_ ? session_.Shop().Shops(*store_) : QList<Shop>();
-    const bool several = SeveralShops(shops);
+    const bool several = FillShopChoice(shop_filter_, shops);
     QHash<QString, QString> names;
     for (const Shop& shop : shops) names.insert(shop.key, shop.name);
     lists_.SetShops(names, several);
-    const QVariant chosen = shop_filter_->currentData();
-    const QSignalBlocker quiet(shop_filter_);
-    shop_filter_->clear();
-    shop_filter_->addItem(QStringLiteral("所有店铺"));
-    for (const Shop& shop : shops)
-        if (shop.state != ShopState::kRemoved)
-            shop_filter_->addItem(shop.name, QStringList{shop.market, shop.key});
-    shop_filter_->setCurrentIndex(std::max(0, shop_filter_->findData(chosen)));
-    shop_filter_->setVisible(several);
     for (QWidget* label :
          shop_filter_->parentWidget()->findChildren<QWidget*>(QStringLiteral("店铺过滤标签")))
         label->setVisible(several);

@@ -8,7 +8,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "config/AccountsFile.h"
 #include "gui/platform/BrowserWindows.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/MessageBoxes.h"
@@ -67,9 +66,8 @@ ShopManagerWindow::ShopManagerWindow(AppSession& session, OrderStore& store, QWi
 
 void ShopManagerWindow::Fill() {
     list_->clear();
-    const QString tokens = session_.run_dir.ShopTokenIni(session_.user.user_name);
     for (const Shop& shop : session_.Shop().Shops(store_)) {
-        const bool authorised = shop.Own() || !accounts_file::ShopToken(tokens, shop.key).refresh_token.isEmpty();
+        const bool authorised = session_.Shop().Authorised(shop);
         auto* item = new QTreeWidgetItem(
             list_, {shop.name, shop.Own() ? session_.user.user_name : shop.key, shop.market,
                     ShopStateText(shop.state), authorised ? QStringLiteral("有") : QStringLiteral("没有")});
@@ -78,8 +76,8 @@ void ShopManagerWindow::Fill() {
 }
 
 bool ShopManagerWindow::AddWithCode(const QString& code) {
-    const Shop shop{kAlibabaMarketplaceId, login_->text().trimmed(), name_->text().trimmed(), {},
-                    ShopState::kActive};
+    const Shop shop{
+        kAlibabaMarketplaceId, login_->text().trimmed(), name_->text().trimmed(), {}, ShopState::kActive};
     QString error;
     if (!session_.Shop().AddShop(store_, shop, code, &error)) {
         session_.message_boxes.OwnerMessageBox(QStringLiteral("添加店铺失败：") + error, MessageButtons::kOk,
@@ -125,8 +123,8 @@ void ShopManagerWindow::SetSelectedState(int state) {
     if (!item) return;
     const QString key = item->data(0, Qt::UserRole).toString();
     if (key.isEmpty()) {
-        session_.message_boxes.OwnerMessageBox(QStringLiteral("登录的店铺不能暂停或删除"), MessageButtons::kOk,
-                                               QStringLiteral("店铺管理"));
+        session_.message_boxes.OwnerMessageBox(QStringLiteral("登录的店铺不能暂停或删除"),
+                                               MessageButtons::kOk, QStringLiteral("店铺管理"));
         return;
     }
     for (Shop shop : session_.Shop().Shops(store_)) {

@@ -15,8 +15,8 @@
 #include "gui/shell/Named.h"
 #include "gui/shell/PaletteColours.h"
 #include "gui/shell/ProgressRun.h"
+#include "gui/shell/ShopChoice.h"
 #include "session/ShopSession.h"
-#include "session/Shops.h"
 #include "store/OrderStore.h"
 
 namespace oa {
@@ -92,11 +92,7 @@ SalesStatisticsWindow::SalesStatisticsWindow(AppSession& session, OrderStore& st
     choose->addWidget(new QLabel(QStringLiteral("至")));
     choose->addWidget(last_);
     // Every shop's orders together, or one shop's alone.
-    const QList<Shop> shops = session_.Shop().Shops(store_);
-    shop_->addItem(QStringLiteral("所有店铺"));
-    for (const Shop& shop : shops)
-        if (shop.state != ShopState::kRemoved) shop_->addItem(shop.name, QStringList{shop.market, shop.key});
-    shop_->setVisible(SeveralShops(shops));
+    FillShopChoice(shop_, session_.Shop().Shops(store_));
     choose->addWidget(shop_);
     choose->addLayout(ButtonRow({count}));
     choose->addStretch();
