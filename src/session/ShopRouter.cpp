@@ -68,8 +68,9 @@ QList<OrderDetail> ShopRouter::Details(const QStringList& order_numbers, int par
 }
 
 void ShopRouter::Ship(int parallelism, const NextShipment& next, const ShipmentAnswered& answered) {
-    // One shop's calls at a time, each shop in its own pool under its own token: an order of another shop
-    // is held while the pool of the one before it drains. The runs hand orders over grouped by shop.
+    // One shop's calls at a time, each shop in its own pool under its own token. The runs call once per
+    // shop; a caller that mixes shops has an order of the next shop held, already taken, while the pool of
+    // the one before it drains.
     std::optional<ShipmentOrder> held = next();
     qsizetype issued = 0;
     while (held) {

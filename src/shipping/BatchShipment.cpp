@@ -3,6 +3,7 @@
 #include <QSet>
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 #include "common/Clock.h"
 #include "common/DateTimeText.h"
@@ -163,10 +164,13 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
     };
     // Each call is made when a place in the pool frees, and carries that moment as its send time. An order
     // whose "sending" mark cannot be written is not sent: a crash could not tell whether it went.
+    // One pool per shop, ended before the next shop's first order is marked: an order is marked sending
+    // only as its call goes out, so a station stopped past its lease holds nothing it has not sent.
     qsizetype next = 0;
-    QList<qsizetype> call_order;  // position in orders of each call made
+    qsizetype group_end = 0;
+    QList<qsizetype> call_order;  // position in orders of each call made in this shop's pool
     const auto next_order = [&]() -> std::optional<ShipmentOrder> {
-        for (; next < orders.size(); ++next) {
+        for (; next < group_end; ++next) {
             // The claim is proved in the same statement that journals the call: a run that woke after its
             // lease sends nothing another station has taken over.
             if (!claims.MarkSending(order_ids[next])) {
@@ -189,28 +193,38 @@ void BatchShipment::Run(const QList<ShipmentOrder>& all_orders,
         return std::nullopt;
     };
     QList<Unsettled> unsettled;  // orders whose call got no answer or a refusal
-    c_.market.Ship(
-        std::max(1, c_.parallelism), next_order, [&](qsizetype call, const ShipmentAnswer& answer) {
-            const qsizetype i = call_order.value(call);
-            const ShipmentOrder& order = orders[i];
-            ++progress_.done;
-            if (answer.accepted) {
-                ++progress_.successes;
-                accepted_.insert(order.order_number);
-                // Stored at once: a run cut short keeps every shipment the marketplace took. Not stored, the
-                // order stays journalled as sending, and the next run finds it shipped on the marketplace.
-                if (RetryStoreWork(c_.store, station.wait,
-                                   [&] { return SaveShipped(c_.store, order.order_number, shipped_day); }))
-                    claims.Finish(order_ids[i]);
-                else
-                    unsaved_.append(order.order_number);
-            } else {
-                fail(i, answer.reason);
-                if (answer.answered) refusals_.insert(order.order_number, answer.reason);
-                unsettled.append({i, answer.answered});
-            }
-            if (progress) progress(progress_);
-        });
+    const auto answered = [&](qsizetype call, const ShipmentAnswer& answer) {
+        const qsizetype i = call_order.value(call);
+        const ShipmentOrder& order = orders[i];
+        ++progress_.done;
+        if (answer.accepted) {
+            ++progress_.successes;
+            accepted_.insert(order.order_number);
+            // Stored at once: a run cut short keeps every shipment the marketplace took. Not stored, the
+            // order stays journalled as sending, and the next run finds it shipped on the marketplace.
+            if (RetryStoreWork(c_.store, station.wait,
+                               [&] { return SaveShipped(c_.store, order.order_number, shipped_day); }))
+                claims.Finish(order_ids[i]);
+            else
+                unsaved_.append(order.order_number);
+        } else {
+            fail(i, answer.reason);
+            if (answer.answered) refusals_.insert(order.order_number, answer.reason);
+            unsettled.append({i, answer.answered});
+        }
+        if (progress) progress(progress_);
+    };
+    const auto shop_of = [&](qsizetype i) {
+        const StoredOrder& order = taken_orders[order_ids[i]];
+        return std::pair(order.market, order.shop);
+    };
+    while (next < orders.size()) {
+        group_end = next;
+        while (group_end < orders.size() && shop_of(group_end) == shop_of(next)) ++group_end;
+        call_order.clear();
+        c_.market.Ship(std::max(1, c_.parallelism), next_order, answered);
+        next = group_end;
+    }
     Settle(orders, order_ids, unsettled, claims, shipped_day, station.wait);
     if (!lost_.isEmpty()) lost_text_ = claims.LostText(lost_) + QStringLiteral("，本站没有发送");
 }

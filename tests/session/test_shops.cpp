@@ -57,6 +57,49 @@ QList<ShipmentOrder> Waiting(OrderStore& store) {
     return orders;
 }
 
+// Passes shipments through, noting when each order is taken and answered.
+class WatchedShipments : public Marketplace {
+  public:
+    explicit WatchedShipments(Marketplace& inner) : inner_(inner) {}
+
+    const MarketplaceTraits& Traits() const override { return inner_.Traits(); }
+    bool RenewAuthorisation() override { return inner_.RenewAuthorisation(); }
+    PagesEnd Orders(const OrderQuery& query, int parallelism, const PageSink& sink) override {
+        return inner_.Orders(query, parallelism, sink);
+    }
+    QList<OrderDetail> Details(const QStringList& numbers, int parallelism) override {
+        return inner_.Details(numbers, parallelism);
+    }
+    void Ship(int parallelism, const NextShipment& next, const ShipmentAnswered& answered) override {
+        QStringList taken;
+        inner_.Ship(
+            parallelism,
+            [&]() {
+                std::optional<ShipmentOrder> order = next();
+                if (order) {
+                    taken.append(order->order_number);
+                    events.append(QStringLiteral("taken ") + order->order_number);
+                }
+                return order;
+            },
+            [&](qsizetype call, const ShipmentAnswer& answer) {
+                events.append(QStringLiteral("answered ") + taken.value(call));
+                answered(call, answer);
+            });
+    }
+    CarrierList Carriers() override { return inner_.Carriers(); }
+    ProductPage Products(int page) override { return inner_.Products(page); }
+    MemoAnswer SetSellerMemo(const QString& number, const QString& flag, const QString& memo) override {
+        return inner_.SetSellerMemo(number, flag, memo);
+    }
+    QString MemoLoginText() const override { return inner_.MemoLoginText(); }
+
+    QStringList events;
+
+  private:
+    Marketplace& inner_;
+};
+
 }  // namespace
 
 class ShopsTest : public QObject {
@@ -138,10 +181,30 @@ class ShopsTest : public QObject {
         const QList<ShipmentOrder> waiting = Waiting(store);
         QCOMPARE(waiting.size(), 7);  // with the one that arrived at the own shop
         sim.ClearRequests();
-        BatchShipment shipment(session.ShipmentContext(store));
+        BatchShipment::Context context = session.ShipmentContext(store);
+        WatchedShipments watched(context.market);
+        BatchShipment shipment({store, watched, context.run_dir, context.user_name, context.clock, 4});
         shipment.Run(waiting, {});
         QCOMPARE(shipment.Progress().successes, 7);
         QCOMPARE(shipment.Progress().failures, 0);
+        // No order of the next shop is taken (marked sending) while the shop before it still has calls out:
+        // a station stopped past its lease in between holds nothing it has not sent.
+        const QMap<QString, QString> shop_now = ShopOfOrders(store);
+        QSet<QString> open;
+        QString open_shop;
+        for (const QString& event : watched.events) {
+            const QString number = event.section(QLatin1Char(' '), 1);
+            const QString shop = shop_now.value(number, QStringLiteral("?"));
+            if (event.startsWith(QStringLiteral("taken"))) {
+                QVERIFY2(open.isEmpty() || shop == open_shop,
+                         qPrintable(watched.events.join(QLatin1Char(','))));
+                open.insert(number);
+                open_shop = shop;
+            } else {
+                open.remove(number);
+            }
+        }
+        QCOMPARE(watched.events.size(), 14);
         QSet<QString> tokens_used;
         for (const QJsonValue& request : sim.RequestsTo(QStringLiteral("/openapi/"))) {
             const QString path = request[QStringLiteral("path")].toString();
