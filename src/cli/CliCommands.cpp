@@ -260,10 +260,8 @@ int PrintWaybills(CliSession& session, OrderListModel& list, QList<int> rows, Pr
 int PrintEwaybills(CliSession& session, OrderListModel& list, QList<int> rows, const PrintRequest& request) {
     const EwaybillConfig config = UserSettings(session.run_dir, session.user.user_name).Ewaybill();
     EwaybillChoices choices;
-    choices.cp_code = request.carrier.isEmpty() && !config.carriers.isEmpty()
-                          ? config.carriers.front().cp_code
-                          : request.carrier;
-    if (!config.Carrier(choices.cp_code)) {
+    choices.cp_code = request.carrier.isEmpty() ? config.CarrierCodes().value(0) : request.carrier;
+    if (!config.AnyCarrier(choices.cp_code)) {
         Err(QStringLiteral("没有设置快递公司 %1 的电子面单账号（设置 → 电子面单）").arg(choices.cp_code));
         return kExitUsage;
     }
@@ -592,19 +590,22 @@ int RunEwaybillBalance(CliSession& session) {
     for (const EwaybillCarrier& carrier : accounts.Config().carriers) {
         QList<WaybillBranchAccount> branches;
         QString error;
-        if (!SearchWaybillAccounts(accounts.GatewayFor(carrier.cp_code), carrier.cp_code, &branches,
-                                   &error)) {
-            Err(carrier.cp_code + QStringLiteral("：") + error);
+        if (!SearchWaybillAccounts(accounts.GatewayFor(carrier.cp_code, carrier.shop), carrier.cp_code,
+                                   &branches, &error)) {
+            Err(carrier.cp_code + (carrier.shop.isEmpty() ? QString() : QLatin1Char('@') + carrier.shop) +
+                QStringLiteral("：") + error);
             result = kExitPartial;
             continue;
         }
         for (const WaybillBranchAccount& branch : branches)
-            session.output.Row({{QStringLiteral("carrier"), branch.cp_code},
-                                {QStringLiteral("branch"), branch.branch_code},
-                                {QStringLiteral("name"), branch.branch_name},
-                                {QStringLiteral("quantity"), branch.quantity},
-                                {QStringLiteral("allocated"), branch.allocated},
-                                {QStringLiteral("cancelled"), branch.cancelled}});
+            session.output.Row(
+                {{QStringLiteral("carrier"), branch.cp_code},
+                 {QStringLiteral("branch"), branch.branch_code},
+                 {QStringLiteral("name"), branch.branch_name},
+                 {QStringLiteral("quantity"), branch.quantity},
+                 {QStringLiteral("allocated"), branch.allocated},
+                 {QStringLiteral("cancelled"), branch.cancelled},
+                 {QStringLiteral("shop"), carrier.shop}});  // last: earlier columns keep their place
     }
     return result;
 }

@@ -2,10 +2,28 @@
 
 namespace oa {
 
-const EwaybillCarrier* EwaybillConfig::Carrier(const QString& cp_code) const {
+const EwaybillCarrier* EwaybillConfig::Carrier(const QString& cp_code, const QString& shop) const {
+    const EwaybillCarrier* shared = nullptr;
+    for (const EwaybillCarrier& carrier : carriers) {
+        if (carrier.cp_code != cp_code) continue;
+        if (carrier.shop == shop) return &carrier;
+        if (carrier.shop.isEmpty()) shared = &carrier;
+    }
+    return shared;
+}
+
+const EwaybillCarrier* EwaybillConfig::AnyCarrier(const QString& cp_code) const {
+    if (const EwaybillCarrier* shared = Carrier(cp_code)) return shared;
     for (const EwaybillCarrier& carrier : carriers)
         if (carrier.cp_code == cp_code) return &carrier;
     return nullptr;
+}
+
+QStringList EwaybillConfig::CarrierCodes() const {
+    QStringList codes;
+    for (const EwaybillCarrier& carrier : carriers)
+        if (!codes.contains(carrier.cp_code)) codes.append(carrier.cp_code);
+    return codes;
 }
 
 QString EwaybillConfig::CarrierName(const QString& cp_code) const {

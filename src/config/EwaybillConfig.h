@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 namespace oa {
 
@@ -19,7 +20,8 @@ struct WaybillAddress {
 
 // One carrier the seller prints electronic waybills for: the carrier's e-waybill code (cp_code), the
 // service session the seller authorised, the branch and its shipping address picked from the service, the
-// label size and the label printer.
+// label size and the label printer. An account of one shop serves that shop's orders alone; the shared one
+// (no shop) serves every shop without its own.
 struct EwaybillCarrier {
     QString cp_code;
     QString session;
@@ -28,6 +30,7 @@ struct EwaybillCarrier {
     WaybillAddress address;
     QString label_size = QStringLiteral("76x130");  // a size of LabelSizes()
     QString printer;
+    QString shop;  // the shop's key; empty: shared
 
     bool operator==(const EwaybillCarrier&) const = default;
 };
@@ -41,7 +44,12 @@ struct EwaybillConfig {
     QList<EwaybillCarrier> carriers;
     QMap<QString, QString> carrier_names;  // cp_code -> carrier name of 快递公司.ini
 
-    const EwaybillCarrier* Carrier(const QString& cp_code) const;
+    // The account that serves the shop's orders with this carrier: the shop's own, else the shared one.
+    const EwaybillCarrier* Carrier(const QString& cp_code, const QString& shop = {}) const;
+    // The shared account of the carrier, else its first shop's: what a run's label size and printer follow.
+    const EwaybillCarrier* AnyCarrier(const QString& cp_code) const;
+    // The carriers set up, each once, in the order of the settings.
+    QStringList CarrierCodes() const;
     // The carrier's name for shipping: the seller's mapping, else the name the service's public code list
     // gives the code; empty for a code neither knows (said, never guessed).
     QString CarrierName(const QString& cp_code) const;

@@ -29,7 +29,8 @@ const QString kRemember = QStringLiteral("记录密码");  // section and key
 const QString kPassword = QStringLiteral("密码");      // in the user's own section
 
 const QString kEwaybill = QStringLiteral("电子面单");
-const QString kEwaybillCarrier = QStringLiteral("电子面单-");       // + cp_code
+const QString kEwaybillCarrier = QStringLiteral("电子面单-");  // + cp_code [+ "@" + shop]
+const QChar kEwaybillShop = QLatin1Char('@');
 const QString kEwaybillNames = QStringLiteral("电子面单快递公司");  // cp_code = carrier name
 const QString kAppKey = QStringLiteral("应用键");
 const QString kAppSecret = QStringLiteral("应用密钥");
@@ -175,7 +176,8 @@ EwaybillConfig UserSettings::Ewaybill() const {
     for (const QString& code : ini_.Value(kEwaybill, kCarriers).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString section = kEwaybillCarrier + code.trimmed();
         EwaybillCarrier carrier;
-        carrier.cp_code = code.trimmed();
+        carrier.cp_code = code.section(kEwaybillShop, 0, 0).trimmed();
+        carrier.shop = code.section(kEwaybillShop, 1).trimmed();
         carrier.session = ini_.Value(section, kSession);
         carrier.branch_code = ini_.Value(section, kBranchCode);
         carrier.branch_name = ini_.Value(section, kBranchName);
@@ -199,8 +201,10 @@ void UserSettings::SetEwaybill(const EwaybillConfig& config) {
     for (const QString& section : ini_.SectionNames())
         if (section.startsWith(kEwaybillCarrier)) ini_.RemoveSection(section);
     for (const EwaybillCarrier& carrier : config.carriers) {
-        codes.append(carrier.cp_code);
-        const QString section = kEwaybillCarrier + carrier.cp_code;
+        const QString code =
+            carrier.shop.isEmpty() ? carrier.cp_code : carrier.cp_code + kEwaybillShop + carrier.shop;
+        codes.append(code);
+        const QString section = kEwaybillCarrier + code;
         ini_.SetValue(section, kSession, carrier.session);
         ini_.SetValue(section, kBranchCode, carrier.branch_code);
         ini_.SetValue(section, kBranchName, carrier.branch_name);

@@ -58,11 +58,13 @@ EwaybillAccounts::EwaybillAccounts(OrderStore& store, const RunDirectory& run_di
 
 EwaybillAccounts::~EwaybillAccounts() = default;
 
-TopGateway& EwaybillAccounts::GatewayFor(const QString& cp_code) {
-    for (auto& [code, gateway] : gateways_)
-        if (code == cp_code) return *gateway;
-    const EwaybillCarrier* carrier = config_.Carrier(cp_code);
-    gateways_.emplace_back(cp_code,
+TopGateway& EwaybillAccounts::GatewayFor(const QString& cp_code, const QString& shop) {
+    // One gateway per account: the shops that share it share its session.
+    const EwaybillCarrier* carrier = config_.Carrier(cp_code, shop);
+    const QString key = cp_code + QLatin1Char('\n') + (carrier ? carrier->shop : QString());
+    for (auto& [account, gateway] : gateways_)
+        if (account == key) return *gateway;
+    gateways_.emplace_back(key,
                            std::make_unique<TopGateway>(
                                http_,
                                TopCredentials{endpoints_.waybill_gateway, config_.app_key, config_.app_secret,
@@ -75,7 +77,10 @@ QStringList EwaybillAccounts::Recycle(const QList<qint64>& ids, int* cancelled,
                                       const std::function<bool(const QStringList&)>& cancel_printed) {
     const Station station = LoadStation(run_dir_, user_);
     return CancelEwaybills(
-        store_, ids, config_, [this](const QString& cp_code) -> TopGateway& { return GatewayFor(cp_code); },
+        store_, ids, config_,
+        [this](const QString& cp_code, const QString& shop) -> TopGateway& {
+            return GatewayFor(cp_code, shop);
+        },
         station.wait, cancelled, cancel_printed);
 }
 

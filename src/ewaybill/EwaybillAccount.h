@@ -43,8 +43,9 @@ class EwaybillAccounts {
     ~EwaybillAccounts();
 
     const EwaybillConfig& Config() const { return config_; }
-    // The gateway with the session of that carrier (an empty session when the carrier is not set up).
-    TopGateway& GatewayFor(const QString& cp_code);
+    // The gateway with the session of the account serving the shop with that carrier (an empty session when
+    // the carrier is not set up).
+    TopGateway& GatewayFor(const QString& cp_code, const QString& shop = {});
     // Recycles the live numbers of these orders (回收单号), each through its carrier's session; printed
     // labels only when cancel_printed says yes (CancelEwaybills). One text per order that kept its number;
     // cancelled counts the numbers recycled.

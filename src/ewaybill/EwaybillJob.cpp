@@ -58,7 +58,8 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
     EwaybillRunResult result;
     EwaybillAccounts accounts(store_, run_dir_, user_, http_, endpoints_, clock_);
     const EwaybillConfig& config = accounts.Config();
-    const EwaybillCarrier* carrier = config.Carrier(choices.cp_code);
+    // The run's label size and printer; each parcel's number comes from the account serving its shop.
+    const EwaybillCarrier* carrier = config.AnyCarrier(choices.cp_code);
     if (!carrier) {
         result.error = QStringLiteral("没有设置快递公司 %1 的电子面单账号").arg(choices.cp_code);
         return result;
@@ -124,6 +125,16 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
                                     ? QStringLiteral("订单有退款，没有取号")
                                     : QStringLiteral("订单不是待发货状态，没有取号")));
     }
+    const auto account_of = [&](qint64 id) {
+        return config.Carrier(carrier->cp_code, states.value(id).shop);
+    };
+    for (const WaybillOrder& order : std::as_const(orders)) {
+        if (account_of(order.id) || refused.contains(order.id)) continue;
+        refused.insert(order.id);
+        result.failures.append(
+            order.order_number +
+            QStringLiteral("：这个订单的店铺没有设置快递公司 %1 的电子面单账号").arg(carrier->cp_code));
+    }
 
     // Parcels and their numbers: held ones kept, the rest applied for and stored as they arrive.
     const ShortNameFile short_names = ShortNameFile::Load(run_dir_.ShortNameIni(user_));
@@ -139,22 +150,45 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
         parcel.items = ParcelItems(orders, group, short_names);
         parcels.append(parcel);
     }
-    const EwaybillSender sender{SenderValue(choices.sender, QStringLiteral("发件人姓名")),
-                                SenderValue(choices.sender, QStringLiteral("发件人手机")),
-                                SenderValue(choices.sender, QStringLiteral("发件人电话")), carrier->address};
-    EwaybillApplication application(store_, accounts.GatewayFor(carrier->cp_code), config, *carrier, clock_);
     QList<EwaybillParcel> asked;
     QList<int> asked_groups;
+    QList<const EwaybillCarrier*> asked_accounts;  // the account each asked parcel's number comes from
     for (qsizetype k = 0; k < parcels.size(); ++k) {
         bool skip = false;
         for (const qint64 id : parcels[k].ids) skip = skip || refused.contains(id);
         if (skip) continue;
         asked.append(parcels[k]);
         asked_groups.append(static_cast<int>(k));
+        asked_accounts.append(account_of(parcels[k].ids.front()));  // a parcel never spans shops
     }
-    const QList<EwaybillNumber> numbers =
-        application.Apply(asked, sender, choices.parallelism, station.wait, watch);
-    claim.Renew();
+    // Each account's parcels in one application under its own session, the sender at its branch's address.
+    QList<EwaybillNumber> numbers(asked.size());
+    QList<const EwaybillCarrier*> used;
+    for (const EwaybillCarrier* account : std::as_const(asked_accounts))
+        if (!used.contains(account)) used.append(account);
+    int answered_before = 0;
+    for (const EwaybillCarrier* account : std::as_const(used)) {
+        QList<EwaybillParcel> mine;
+        QList<qsizetype> at;
+        for (qsizetype a = 0; a < asked.size(); ++a)
+            if (asked_accounts[a] == account) {
+                mine.append(asked[a]);
+                at.append(a);
+            }
+        const EwaybillSender sender{SenderValue(choices.sender, QStringLiteral("发件人姓名")),
+                                    SenderValue(choices.sender, QStringLiteral("发件人手机")),
+                                    SenderValue(choices.sender, QStringLiteral("发件人电话")),
+                                    account->address};
+        EwaybillApplication application(store_, accounts.GatewayFor(account->cp_code, account->shop), config,
+                                        *account, clock_);
+        const RunWatch part{[&](int done, int) { watch.Tell(answered_before + done, int(asked.size())); },
+                            watch.stopped};
+        const QList<EwaybillNumber> answers =
+            application.Apply(mine, sender, choices.parallelism, station.wait, part);
+        for (qsizetype k = 0; k < at.size() && k < answers.size(); ++k) numbers[at[k]] = answers[k];
+        answered_before += int(mine.size());
+        claim.Renew();
+    }
     // Stopped by the seller: no label prints, so none is half a run; the numbers taken stay with their
     // orders and the next print uses them.
     if (watch.Stopped()) {
@@ -184,12 +218,19 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
     RenderedJob job;
     const WaybillPrintSettings settings = WaybillPrintSettings::Load(run_dir_, user_);
     bool first_pass = true;
+    int laid_out_pages = 0;
     PrintRunSteps steps;
     steps.render = [&](RenderedJob& rendered, QString* error) {
         printing.clear();
-        QStringList printing_numbers;
-        WaybillListExtras extras;
-        extras.privacy = config.privacy;
+        // Runs of parcels whose labels carry the same sender address, laid out one after another in one job.
+        struct Segment {
+            WaybillAddress address;
+            QList<WaybillOrder> orders;
+            QStringList numbers;
+            WaybillListExtras extras;
+        };
+        QList<Segment> segments;
+        laid_out_pages = 0;
         for (qsizetype a = 0; a < asked.size(); ++a) {
             const EwaybillNumber& number = numbers[a];
             const QList<int>& group = groups[asked_groups[a]];
@@ -203,13 +244,20 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
                 continue;
             }
             if (number.fresh && first_pass) ++result.fresh;
+            const WaybillAddress& address = asked_accounts[a]->address;
+            if (segments.isEmpty() || segments.back().address != address) {
+                segments.append({address, {}, {}, {}});
+                segments.back().extras.privacy = config.privacy;
+            }
+            Segment& segment = segments.back();
             for (int i : group) {
                 orders[i].carrier = carrier_name;
                 orders[i].waybill_number = number.number;
                 printing.append(orders[i]);
+                segment.orders.append(orders[i]);
             }
-            printing_numbers.append(number.number);
-            extras.routing.append(number.routing);
+            segment.numbers.append(number.number);
+            segment.extras.routing.append(number.routing);
         }
         first_pass = false;
         if (printing.isEmpty()) {
@@ -220,22 +268,28 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
         }
         // The labels: the sender as the branch ships it, the routing large, the number at the printer's
         // dots.
-        if (!BuildWaybillList(
-                store_, printing, choices.merge, printing_numbers,
-                settings.goods_line_per_product ? QStringLiteral("\r\n") : QStringLiteral("  "),
-                [&short_names](const QString& product) { return short_names.ShortName(product); }, extras)) {
-            *error = StoreFailureText(store_);
-            return false;
+        for (qsizetype k = 0; k < segments.size(); ++k) {
+            const Segment& segment = segments[k];
+            if (!BuildWaybillList(
+                    store_, segment.orders, choices.merge, segment.numbers,
+                    settings.goods_line_per_product ? QStringLiteral("\r\n") : QStringLiteral("  "),
+                    [&short_names](const QString& product) { return short_names.ShortName(product); },
+                    segment.extras)) {
+                *error = StoreFailureText(store_);
+                return false;
+            }
+            ReportParameters parameters = choices.sender;
+            parameters += {{QStringLiteral("发件人省"), segment.address.province},
+                           {QStringLiteral("发件人市"), segment.address.city},
+                           {QStringLiteral("发件人区县"), segment.address.district},
+                           {QStringLiteral("发件人地址"), segment.address.town + segment.address.detail},
+                           {QStringLiteral("快递公司"), carrier_name}};
+            if (!LoadRunTemplate(report, template_path, store_, parameters, printer, error)) return false;
+            report.Printer().dot_dpi = choices.dot_dpi;
+            if (!(k == 0 ? rendered.Render(report, error) : rendered.Append(report, error))) return false;
+            laid_out_pages += report.PageCount();
         }
-        ReportParameters parameters = choices.sender;
-        parameters += {{QStringLiteral("发件人省"), carrier->address.province},
-                       {QStringLiteral("发件人市"), carrier->address.city},
-                       {QStringLiteral("发件人区县"), carrier->address.district},
-                       {QStringLiteral("发件人地址"), carrier->address.town + carrier->address.detail},
-                       {QStringLiteral("快递公司"), carrier_name}};
-        if (!LoadRunTemplate(report, template_path, store_, parameters, printer, error)) return false;
-        report.Printer().dot_dpi = choices.dot_dpi;
-        return rendered.Render(report, error);
+        return true;
     };
     steps.write_backs = [&] { return WaybillWriteBacks(printing, true); };
     // Parcels with an order another station took over meanwhile (this one was stopped) are dropped; their
@@ -263,7 +317,7 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
     }
     std::sort(result.left_out.begin(), result.left_out.end());
     if (!submitted) return result;
-    result.pages = report.PageCount();
+    result.pages = laid_out_pages;
     result.printed = true;
 
     const WaybillWriteBack written = WriteBackWaybills(claim, printing, hooks);

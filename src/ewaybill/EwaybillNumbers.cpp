@@ -425,10 +425,10 @@ QHash<qint64, QString> ParcelsOnTheirWay(OrderStore& store, const QList<qint64>&
     return leaving;
 }
 
-QStringList CancelEwaybills(OrderStore& store, const QList<qint64>& ids, const EwaybillConfig& config,
-                            const std::function<TopGateway&(const QString& cp_code)>& gateway_of,
-                            const StoreWait& wait, int* cancelled,
-                            const std::function<bool(const QStringList&)>& cancel_printed) {
+QStringList CancelEwaybills(
+    OrderStore& store, const QList<qint64>& ids, const EwaybillConfig& config,
+    const std::function<TopGateway&(const QString& cp_code, const QString& shop)>& gateway_of,
+    const StoreWait& wait, int* cancelled, const std::function<bool(const QStringList&)>& cancel_printed) {
     *cancelled = 0;
     QStringList failures;
     QSet<QString> done;
@@ -463,13 +463,14 @@ QStringList CancelEwaybills(OrderStore& store, const QList<qint64>& ids, const E
         }
     }
     for (const qint64 id : std::as_const(candidates)) {
-        RecordCursor row = store.Query(QStringLiteral("SELECT 订单号 FROM 订单详表 WHERE ID=?"), {id});
+        RecordCursor row = store.Query(QStringLiteral("SELECT 订单号, 店铺 FROM 订单详表 WHERE ID=?"), {id});
         if (!row.Next()) continue;
         const QString order_number = row.Text(QStringLiteral("订单号"));
+        const QString shop = row.Text(QStringLiteral("店铺"));
         row.Close();
         const EwaybillNumber number = StoredEwaybill(store, id);
         if (number.number.isEmpty() || done.contains(number.number)) continue;
-        if (!config.Carrier(number.cp_code)) {
+        if (!config.Carrier(number.cp_code, shop)) {
             failures.append(order_number +
                             QStringLiteral("：没有设置快递公司 %1 的电子面单账号").arg(number.cp_code));
             continue;
@@ -479,7 +480,7 @@ QStringList CancelEwaybills(OrderStore& store, const QList<qint64>& ids, const E
             failures.append(order_number + QStringLiteral("：") + now.value(id));
             continue;
         }
-        const TopAnswer answer = gateway_of(number.cp_code)
+        const TopAnswer answer = gateway_of(number.cp_code, shop)
                                      .Ask(kCancel, {{QStringLiteral("cp_code"), number.cp_code},
                                                     {QStringLiteral("waybill_code"), number.number}});
         if (!answer.ok || !answer.body.Member("cancel_result").IsTrue()) {

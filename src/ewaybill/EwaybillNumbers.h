@@ -98,10 +98,11 @@ QHash<qint64, QString> ParcelsOnTheirWay(OrderStore& store, const QList<qint64>&
 // is unprinted again. An order whose parcel may be on its way keeps its number; one whose label was
 // printed keeps it unless cancel_printed (given the order numbers) says yes. One text per order that kept
 // its number, with the reason.
-QStringList CancelEwaybills(OrderStore& store, const QList<qint64>& ids, const EwaybillConfig& config,
-                            const std::function<TopGateway&(const QString& cp_code)>& gateway_of,
-                            const StoreWait& wait, int* cancelled,
-                            const std::function<bool(const QStringList&)>& cancel_printed = {});
+QStringList CancelEwaybills(
+    OrderStore& store, const QList<qint64>& ids, const EwaybillConfig& config,
+    const std::function<TopGateway&(const QString& cp_code, const QString& shop)>& gateway_of,
+    const StoreWait& wait, int* cancelled,
+    const std::function<bool(const QStringList&)>& cancel_printed = {});
 
 // The orders that hold a live number and whose parcel will never leave: the refund has succeeded or the
 // order is closed, and it was never shipped, journalled, claimed for shipping or queued at the bench. A

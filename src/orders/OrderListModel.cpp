@@ -129,6 +129,15 @@ QString OrderListModel::ShopName(int row) const {
     return WithoutFormatControls(shop_names_.value(key, key));
 }
 
+QMap<QString, int> OrderListModel::ShopCounts() const {
+    QHash<QString, int> by_key;
+    for (int row = 0; row < order_.size(); ++row) ++by_key[Cell(row, OrderColumn::kShop)];
+    QMap<QString, int> counts;
+    for (auto it = by_key.cbegin(); it != by_key.cend(); ++it)
+        counts[WithoutFormatControls(shop_names_.value(it.key(), it.key()))] += it.value();
+    return counts;
+}
+
 QVariant OrderListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= order_.size() || index.column() >= columnCount()) return {};
     const int stored = order_[index.row()];

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QVariant>
 #include <memory>
 #include <utility>
@@ -83,6 +84,8 @@ class OrderListModel : public QAbstractTableModel {
     bool ShopShown() const { return show_shop_; }
     // The name of the row's shop as the column shows it.
     QString ShopName(int row) const;
+    // The rows of each shop, by the shop's name as the column shows it.
+    QMap<QString, int> ShopCounts() const;
 
     // SortListByColumn: kind 1 text, 2 date-time, 3 integer, 4 decimal (others count as 1). The first
     // sort after start is ascending, then the direction alternates across all lists and columns.

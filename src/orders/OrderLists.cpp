@@ -65,6 +65,16 @@ QString OrderLists::Caption(OrderListId id) const {
     return filled_ ? CountedCaption(id, List(id).rowCount()) : DesignedCaption(id);
 }
 
+QString OrderLists::ShopCountsText(OrderListId id) const {
+    const OrderListModel& list = List(id);
+    if (!filled_ || !list.ShopShown()) return {};
+    QStringList parts;
+    const QMap<QString, int> counts = list.ShopCounts();
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        parts.append(it.key() + QStringLiteral("：") + QString::number(it.value()));
+    return parts.join(QStringLiteral("  "));
+}
+
 int TimeFilterDays(int item) {
     static const int days[] = {1, 3, 7, 15, 30, 60};
     return item >= 0 && item < 6 ? days[item] : 0;

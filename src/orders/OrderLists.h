@@ -29,6 +29,8 @@ class OrderLists : public QObject {
     // The shops' names by key, and whether the lists show the 店铺 column (several shops).
     void SetShops(const QHash<QString, QString>& names, bool shown);
     QString Caption(OrderListId id) const;
+    // With several shops, each shop's count in the list ("店铺A：12  工厂店：8"); empty otherwise.
+    QString ShopCountsText(OrderListId id) const;
     // The page captions as they stand: designed texts before the first fill, counts after it.
     bool Filled() const { return filled_; }
 

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "printing/library/PrintLibrary.h"
 #include "printing/report/ReportDocument.h"
 
 namespace oa {
@@ -13,9 +14,23 @@ bool RenderedJob::Render(ReportDocument& report, QString* error) {
         return false;
     }
     pdf_ = dir_.filePath(QStringLiteral("job.pdf"));
+    parts_ = 1;
     if (report.RenderToPdf(pdf_)) return true;
     *error = report.LastError();
     return false;
+}
+
+bool RenderedJob::Append(ReportDocument& report, QString* error) {
+    if (parts_ == 0) return Render(report, error);
+    const QString part = dir_.filePath(QStringLiteral("part-%1.pdf").arg(parts_++));
+    if (!report.RenderToPdf(part)) {
+        *error = report.LastError();
+        return false;
+    }
+    const PrintLibrary* library = LoadPrintLibrary(error);
+    const bool joined = library && library->join_pdfs({pdf_, part}, pdf_, error);
+    QFile::remove(part);
+    return joined;
 }
 
 QueuedJob RenderedJob::Submit(const QString& printer, const QString& title, const JobOptions& options) const {

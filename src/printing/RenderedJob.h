@@ -15,6 +15,8 @@ class RenderedJob {
   public:
     // False with the report's reason.
     bool Render(ReportDocument& report, QString* error);
+    // Renders the report after the pages rendered so far: one job of several laid-out parts.
+    bool Append(ReportDocument& report, QString* error);
     QueuedJob Submit(const QString& printer, const QString& title, const JobOptions& options = {}) const;
     // Copies the rendered PDF to path, replacing nothing: a name already taken gets a number.
     bool KeepCopy(const QString& path, QString* error) const;
@@ -23,6 +25,7 @@ class RenderedJob {
   private:
     QTemporaryDir dir_;
     QString pdf_;
+    int parts_ = 0;
 };
 
 // Renders a laid-out report and hands it to the queue; false with the print system's reason.

@@ -60,7 +60,8 @@ struct EwaybillShop {
                                 QStringLiteral("杭州滨江网点"),
                                 from,
                                 QStringLiteral("76x130"),
-                                QStringLiteral("OA-PDF")};
+                                QStringLiteral("OA-PDF"),
+                                QString()};
         oa::EwaybillCarrier yto = zto;
         yto.cp_code = QStringLiteral("YTO");
         yto.branch_code = QStringLiteral("571088");

@@ -17,6 +17,8 @@
 #include "ewaybill/EwaybillNumbers.h"
 #include "ewaybill/EwaybillShop.h"
 #include "ewaybill/TopGateway.h"
+#include "orders/OrderEdits.h"
+#include "printing/WaybillList.h"
 #include "printing/report/ReportDocument.h"
 #include "store/StoreRetry.h"
 #include "support/PlatformSim.h"
@@ -317,7 +319,7 @@ class EwaybillTest : public QObject {
 
         // 重新取号 of the first order: recycled first, then a new number.
         int cancelled = 0;
-        const auto gateway_of = [&gateway](const QString&) -> TopGateway& { return gateway; };
+        const auto gateway_of = [&gateway](const QString&, const QString&) -> TopGateway& { return gateway; };
         QVERIFY(CancelEwaybills(*shop.store, {parcels[0].ids[0]}, config, gateway_of, kNoWait, &cancelled)
                     .isEmpty());
         QCOMPARE(cancelled, 1);
@@ -501,6 +503,92 @@ class EwaybillTest : public QObject {
             read.sort();
             QCOMPARE(read, expected);
         }
+    }
+
+    // A selection of two shops' orders, one with an account of its own at the carrier: each parcel's number
+    // comes from the account serving its shop, each label names that account's branch address, the labels
+    // print in the selection's order as one job, and a number goes back through the account that issued it.
+    // A shop served by no account gets no number and is named.
+    void eachShopsParcelsTakeTheirShopsAccount() {
+        QTemporaryDir spool;
+        PrintServer server(spool.path());
+        QVERIFY(server.Started());
+        PlatformSim sim;
+        EwaybillShop shop(sim, 4);
+        QVERIFY(
+            shop.store->Execute(QStringLiteral("UPDATE 订单详表 SET 店铺='factory' WHERE 订单号 IN (?, ?)"),
+                                {EOrderNumber(2), EOrderNumber(4)}));
+        EwaybillConfig config = EwaybillShop::Config();
+        EwaybillCarrier factory = config.carriers[0];
+        factory.shop = QStringLiteral("factory");
+        factory.session = QStringLiteral("factory-waybill-session");
+        factory.branch_code = QStringLiteral("579001");
+        factory.address = {QStringLiteral("浙江省"), QStringLiteral("金华市"), QStringLiteral("义乌市"),
+                           QStringLiteral("福田街道"), QStringLiteral("工人北路 1 号")};
+        config.carriers.append(factory);
+        UserSettings settings(shop.client.run_dir, shop.client.user.user_name);
+        settings.SetEwaybill(config);
+        QVERIFY(settings.Save());
+        QVERIFY(UserSettings(shop.client.run_dir, shop.client.user.user_name).Ewaybill().carriers ==
+                config.carriers);
+
+        QList<WaybillOrder> orders = shop.Orders();
+        for (WaybillOrder& order : orders)  // as the lists key them: the shop ends the merge key
+            order.merge_key =
+                MergeKey(order.buyer, order.receiver, StoredOrderOf(*shop.store, order.id).shop);
+        EwaybillChoices choices;
+        choices.cp_code = QStringLiteral("ZTO");
+        choices.printer = QStringLiteral("OA-PDF");
+        choices.sender = {{QStringLiteral("发件人姓名"), QStringLiteral("王五")},
+                          {QStringLiteral("发件人手机"), QStringLiteral("13700000000")}};
+        ReportDocument report;
+        EwaybillJob job(*shop.store, shop.client.run_dir, shop.client.user.user_name, shop.client.clock,
+                        shop.client.http, shop.client.endpoints);
+        const EwaybillRunResult run = job.Run(report, orders, QStringList(4, kNotPrinted), choices, {});
+        QVERIFY2(run.printed, qPrintable(run.error + run.failures.join(QLatin1Char(' '))));
+        QCOMPARE(run.pages, 4);
+        const QJsonObject state = WaybillState(sim);
+        QCOMPARE(state[QStringLiteral("balances")][QStringLiteral("ZTO")].toInt(), 500 - 2);
+        QCOMPARE(state[QStringLiteral("balances")][QStringLiteral("ZTO@demo_factory")].toInt(), 300 - 2);
+        for (const QJsonValue& waybill : state[QStringLiteral("waybills")].toArray()) {
+            const QString order = waybill[QStringLiteral("orders")][0].toString();
+            const bool of_factory = order == EOrderNumber(2) || order == EOrderNumber(4);
+            QCOMPARE(waybill[QStringLiteral("account")].toString(),
+                     of_factory ? QStringLiteral("demo_factory") : QString());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(server.Jobs().size(), 1, 30000);
+        for (int page = 1; page <= 4; ++page) {
+            const QString text = Run(QStringLiteral("pdftotext"),
+                                     {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                      QString::number(page), server.Jobs().back(), QStringLiteral("-")});
+            QVERIFY2(text.contains(StoredEwaybill(*shop.store, orders[page - 1].id).number),
+                     qPrintable(text));
+            QVERIFY2(text.contains(page % 2 == 0 ? QStringLiteral("义乌市") : QStringLiteral("滨江区")),
+                     qPrintable(text));
+        }
+
+        // The factory's number is cancelled through the factory's own session: the service knows it there.
+        EwaybillAccounts accounts(*shop.store, shop.client.run_dir, shop.client.user.user_name,
+                                  shop.client.http, shop.client.endpoints, shop.client.clock);
+        int cancelled = 0;
+        QVERIFY(
+            accounts.Recycle({orders[1].id}, &cancelled, [](const QStringList&) { return true; }).isEmpty());
+        QCOMPARE(cancelled, 1);
+        QCOMPARE(WaybillState(sim)[QStringLiteral("balances")][QStringLiteral("ZTO@demo_factory")].toInt(),
+                 299);
+
+        // Without a shared account, the own shop's orders get no number and are named.
+        config.carriers = {factory};
+        settings.SetEwaybill(config);
+        QVERIFY(settings.Save());
+        QVERIFY(shop.store->Execute(QStringLiteral("UPDATE 订单详表 SET 快递单打印状态=?"), {kNotPrinted}));
+        ReportDocument again;
+        const EwaybillRunResult second = job.Run(again, orders, QStringList(4, kNotPrinted), choices, {});
+        QVERIFY2(second.printed, qPrintable(second.error));
+        QCOMPARE(second.orders.size(), 2);
+        QCOMPARE(second.failures.size(), 2);
+        QVERIFY2(second.failures[0].contains(QStringLiteral("没有设置快递公司 ZTO 的电子面单账号")),
+                 qPrintable(second.failures[0]));
     }
 };
 

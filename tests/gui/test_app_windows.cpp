@@ -455,7 +455,7 @@ class AppWindowsTest : public QObject {
         QVERIFY(WriteIni(f.session.run_dir.GlobalSettingsIni(), QStringLiteral("自动款号"),
                          QStringLiteral("款号位置"), QStringLiteral("中")));
         {
-            SettingsWindow window(f.session);
+            SettingsWindow window(f.session, {});
             QCOMPARE(window.windowTitle(), QStringLiteral("设置"));
             QVERIFY(!Named<QCheckBox>(&window, QStringLiteral("自动款号选择框"))->isChecked());
             QCOMPARE(Named<QComboBox>(&window, QStringLiteral("组合框1"))->currentText(), QString());
@@ -472,7 +472,7 @@ class AppWindowsTest : public QObject {
         QCOMPARE(ReadIni(f.session.run_dir.GlobalSettingsIni(), QStringLiteral("自动款号"),
                          QStringLiteral("自动款号")),
                  QString());
-        SettingsWindow window(f.session);
+        SettingsWindow window(f.session, {});
         Named<QCheckBox>(&window, QStringLiteral("自动款号选择框"))->setChecked(true);
         Named<QComboBox>(&window, QStringLiteral("组合框1"))->setCurrentText(QStringLiteral("4"));
         Named<QComboBox>(&window, QStringLiteral("组合框2"))->setCurrentText(QStringLiteral("后"));

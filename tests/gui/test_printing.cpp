@@ -167,7 +167,7 @@ class PrintingTest : public QObject {
         seeded.SetEwaybill(config);
         QVERIFY(seeded.Save());
         {
-            SettingsWindow settings(session);
+            SettingsWindow settings(session, {});
             QTest::mouseClick(Named<QPushButton>(&settings, QStringLiteral("查询网点按钮")), Qt::LeftButton);
             auto* branch = Named<QComboBox>(&settings, QStringLiteral("网点组合框"));
             QCOMPARE(branch->currentText(), QStringLiteral("杭州滨江网点（余额 500 单）"));

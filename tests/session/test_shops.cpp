@@ -261,6 +261,7 @@ class ShopsTest : public QObject {
         QCOMPARE(shown,
                  (QStringList{QStringLiteral("本店"), QStringLiteral("店铺B"), QStringLiteral("店铺B")}));
         QCOMPARE(waiting.Cell(1, OrderColumn::kShop), QStringLiteral("seller2"));
+        QCOMPARE(lists.ShopCountsText(OrderListId::kWaiting), QStringLiteral("店铺B：2  本店：1"));
 
         // Two parcels: the own shop's order alone, the second shop's two together; the receiver printed
         // without the shop.

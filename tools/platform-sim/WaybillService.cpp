@@ -14,8 +14,12 @@ namespace {
 
 const char* kDemo = R"({
  "apps": {"oa-waybill-demo": "oa-waybill-demo-secret"},
- "sessions": {"demo-waybill-session": "demo_seller"},
+ "sessions": {"demo-waybill-session": "demo_seller", "factory-waybill-session": "demo_factory"},
  "subscriptions": [
+  {"cp_code": "ZTO", "cp_type": 2, "seller": "demo_factory", "branches": [
+    {"branch_code": "579001", "branch_name": "义乌福田网点", "quantity": 300,
+     "address": {"province": "浙江省", "city": "金华市", "district": "义乌市", "town": "福田街道",
+                 "detail": "工人北路 1 号工厂店"}}]},
   {"cp_code": "ZTO", "cp_type": 2, "branches": [
     {"branch_code": "571001", "branch_name": "杭州滨江网点", "quantity": 500,
      "address": {"province": "浙江省", "city": "杭州市", "district": "滨江区", "town": "长河街道",
@@ -117,6 +121,7 @@ WaybillService::WaybillService(json_object* seed) {
         json_object* item = json_object_array_get_idx(list, i);
         Subscription subscription;
         subscription.cp_code = Str(item, "cp_code");
+        subscription.seller = Str(item, "seller");
         subscription.cp_type = json_object_get_int(Member(item, "cp_type"));
         json_object* branches = Member(item, "branches");
         for (size_t k = 0; branches && k < json_object_array_length(branches); ++k) {
@@ -129,10 +134,14 @@ WaybillService::WaybillService(json_object* seed) {
     }
 }
 
-WaybillService::Subscription* WaybillService::Find(const std::string& cp_code) {
-    for (Subscription& subscription : subscriptions_)
-        if (subscription.cp_code == cp_code) return &subscription;
-    return nullptr;
+WaybillService::Subscription* WaybillService::Find(const std::string& cp_code, const std::string& seller) {
+    Subscription* shared = nullptr;
+    for (Subscription& subscription : subscriptions_) {
+        if (subscription.cp_code != cp_code) continue;
+        if (!subscription.seller.empty() && subscription.seller == seller) return &subscription;
+        if (subscription.seller.empty() && !shared) shared = &subscription;
+    }
+    return shared;
 }
 
 std::string WaybillService::NewCode(const std::string& cp_code) {
@@ -179,17 +188,19 @@ Answer WaybillService::Handle(const httplib::Params& params) {
     if (session.empty()) return Error(26, "Missing session");
     if (sessions_.find(session) == sessions_.end())
         return Error(27, "Invalid session", "invalid-sessionkey", "SessionKey非法或已过期，请重新授权");
-    if (method == "cainiao.waybill.ii.search") return Search(params);
-    if (method == "cainiao.waybill.ii.get") return Get(params);
-    if (method == "cainiao.waybill.ii.cancel") return Cancel(params);
+    const std::string seller = sessions_[session];
+    if (method == "cainiao.waybill.ii.search") return Search(params, seller);
+    if (method == "cainiao.waybill.ii.get") return Get(params, seller);
+    if (method == "cainiao.waybill.ii.cancel") return Cancel(params, seller);
     return Error(22, "Invalid method");
 }
 
-Answer WaybillService::Search(const httplib::Params& params) {
+Answer WaybillService::Search(const httplib::Params& params, const std::string& seller) {
     const std::string only = Param(params, "cp_code");
     json_object* infos = json_object_new_array();
-    for (const Subscription& subscription : subscriptions_) {
+    for (Subscription& subscription : subscriptions_) {
         if (!only.empty() && subscription.cp_code != only) continue;
+        if (Find(subscription.cp_code, seller) != &subscription) continue;  // another seller's, or shadowed
         json_object* accounts = json_object_new_array();
         for (const Branch& branch : subscription.branches) {
             json_object* account = json_object_new_object();
@@ -217,11 +228,11 @@ Answer WaybillService::Search(const httplib::Params& params) {
     return Response("cainiao_waybill_ii_search_response", answer, request_);
 }
 
-Answer WaybillService::Get(const httplib::Params& params) {
+Answer WaybillService::Get(const httplib::Params& params, const std::string& seller) {
     JsonPtr request(json_tokener_parse(Param(params, "param_waybill_cloud_print_apply_new_request").c_str()));
     if (!request) return Error(41, "Invalid arguments:param_waybill_cloud_print_apply_new_request");
     const std::string cp_code = Str(request.get(), "cp_code");
-    Subscription* subscription = Find(cp_code);
+    Subscription* subscription = Find(cp_code, seller);
     if (!subscription || subscription->branches.empty())
         return Error(15, "Remote service error", "isv.CP_CODE_NOT_SUBSCRIBED",
                      "没有订购该物流公司（" + cp_code + "）的电子面单服务");
@@ -247,7 +258,7 @@ Answer WaybillService::Get(const httplib::Params& params) {
         for (size_t k = 0; k < json_object_array_length(orders); ++k)
             numbers.push_back(json_object_get_string(json_object_array_get_idx(orders, k)));
         std::sort(numbers.begin(), numbers.end());
-        std::string key = cp_code;
+        std::string key = cp_code + "@" + subscription->seller;
         for (const std::string& n : numbers) key += "|" + n;
         key += "#" + Str(Member(dto, "package_info"), "id");
         const auto found = by_key_.find(key);
@@ -265,6 +276,7 @@ Answer WaybillService::Get(const httplib::Params& params) {
             Waybill waybill;
             waybill.code = NewCode(cp_code);
             waybill.cp_code = cp_code;
+            waybill.account = subscription->seller;
             waybill.key = keys[i];
             json_object* orders = Member(Member(dto, "order_info"), "trade_order_list");
             for (size_t k = 0; k < json_object_array_length(orders); ++k)
@@ -376,18 +388,21 @@ void WaybillService::SetAnswerFault(const std::string& kind) {
     answer_fault_ = kind;
 }
 
-Answer WaybillService::Cancel(const httplib::Params& params) {
+Answer WaybillService::Cancel(const httplib::Params& params, const std::string& seller) {
     const std::string cp_code = Param(params, "cp_code");
     const std::string code = Param(params, "waybill_code");
     if (cp_code.empty() || code.empty()) return Error(40, "Missing required arguments:cp_code/waybill_code");
     const auto found = by_code_.find(code);
-    if (found == by_code_.end() || waybills_[found->second].cp_code != cp_code)
+    // A number is cancelled through the account that issued it.
+    Subscription* subscription = Find(cp_code, seller);
+    if (found == by_code_.end() || waybills_[found->second].cp_code != cp_code || !subscription ||
+        waybills_[found->second].account != subscription->seller)
         return Error(15, "Remote service error", "isv.WAYBILL_NOT_EXIST", "面单号不存在：" + code);
     Waybill& waybill = waybills_[found->second];
     // A second cancel of the same number is answered as the first: it stays cancelled, the balance once.
     if (waybill.live) {
         waybill.live = false;
-        Branch& branch = Find(cp_code)->branches.front();
+        Branch& branch = subscription->branches.front();
         ++branch.quantity;
         ++branch.cancelled;
     }
@@ -405,6 +420,7 @@ std::string WaybillService::State() {
         json_object* item = json_object_new_object();
         Set(item, "waybill_code", waybill.code);
         Set(item, "cp_code", waybill.cp_code);
+        Set(item, "account", waybill.account);
         json_object_object_add(item, "live", json_object_new_boolean(waybill.live));
         json_object* orders = json_object_new_array();
         for (const std::string& order : waybill.orders)
@@ -419,8 +435,12 @@ std::string WaybillService::State() {
     json_object* balances = json_object_new_object();
     for (const Subscription& subscription : subscriptions_)
         if (!subscription.branches.empty())
-            json_object_object_add(balances, subscription.cp_code.c_str(),
-                                   json_object_new_int64(subscription.branches.front().quantity));
+            json_object_object_add(
+                balances,
+                (subscription.seller.empty() ? subscription.cp_code
+                                             : subscription.cp_code + "@" + subscription.seller)
+                    .c_str(),
+                json_object_new_int64(subscription.branches.front().quantity));
     json_object_object_add(root, "balances", balances);
     std::string text = Text(root);
     json_object_put(root);

@@ -23,7 +23,8 @@ class WaybillService {
     explicit WaybillService(json_object* seed);
 
     Answer Handle(const httplib::Params& params);
-    // What was issued, for tests: {"issued":N,"cancelled":N,"waybills":[...],"subscriptions":[...]}.
+    // What was issued, for tests: {"issued":N,"cancelled":N,"waybills":[...],"balances":{...}}; a seller's
+    // own account's balance is named "<cp_code>@<seller>".
     std::string State();
     // Sets the balance of every branch of a carrier (a test of an exhausted account).
     void SetBalance(const std::string& cp_code, long balance);
@@ -42,27 +43,31 @@ class WaybillService {
         long cancelled = 0;
         json_object* address = nullptr;  // owned by the seed
     };
+    // A subscription with a seller is that seller's own account; one without serves every session.
     struct Subscription {
         std::string cp_code;
+        std::string seller;
         int cp_type = 2;
         std::vector<Branch> branches;
     };
     struct Waybill {
         std::string code;
         std::string cp_code;
-        std::string key;  // carrier + the trade orders + package id
+        std::string key;      // carrier + the trade orders + package id
+        std::string account;  // the subscription's seller; empty: the shared one
         std::vector<std::string> orders;
         std::string print_data;
         bool live = true;
     };
 
-    Answer Search(const httplib::Params& params);
-    Answer Get(const httplib::Params& params);
-    Answer Cancel(const httplib::Params& params);
+    Answer Search(const httplib::Params& params, const std::string& seller);
+    Answer Get(const httplib::Params& params, const std::string& seller);
+    Answer Cancel(const httplib::Params& params, const std::string& seller);
     // Issues a live number for the carrier's first branch (the balance taken).
     const Waybill& Issue(const std::string& cp_code, const std::string& key, std::string print_data);
     void Spoil(json_object* modules, const std::string& cp_code);
-    Subscription* Find(const std::string& cp_code);
+    // The seller's own subscription of the carrier, else the shared one.
+    Subscription* Find(const std::string& cp_code, const std::string& seller = {});
     std::string NewCode(const std::string& cp_code);
 
     JsonPtr seed_;

@@ -221,7 +221,8 @@ QList<CommandRow> MainWindow::Commands() {
          .place = P::kAssistantMenu,
          .run =
              [this] {
-                 SettingsWindow window(session_, this);
+                 SettingsWindow window(session_, Store() ? session_.Shop().Shops(*Store()) : QList<Shop>{},
+                                       this);
                  window.exec();
                  auto_download_->Apply();  // the automatic download as now set
              }},

@@ -447,8 +447,10 @@ void MainWindow::SetHighlightedFlag(bool waybill, bool printed) {
 }
 
 void MainWindow::UpdateCaptions() {
-    for (int i = 0; i < kOrderListCount; ++i)
+    for (int i = 0; i < kOrderListCount; ++i) {
         order_tabs_->setTabText(i, lists_->Caption(static_cast<OrderListId>(i)));
+        order_tabs_->setTabToolTip(i, lists_->ShopCountsText(static_cast<OrderListId>(i)));
+    }
     detail_control_->ShowDetail(list_control_->Shown());
 }
 

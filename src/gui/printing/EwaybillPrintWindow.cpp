@@ -76,10 +76,10 @@ EwaybillPrintWindow::EwaybillPrintWindow(AppSession& session, OrderStore& store,
     auto* cancel = Named(new QPushButton(QStringLiteral("取消")), QStringLiteral("取消按钮"));
     layout->addLayout(ButtonRow({print_button_, cancel}));
 
-    for (const EwaybillCarrier& carrier : config_.carriers)
-        carriers_->addItem(carrier.cp_code + QLatin1Char(' ') + config_.CarrierName(carrier.cp_code) +
-                               QLatin1Char(' ') + carrier.branch_name,
-                           carrier.cp_code);
+    for (const QString& code : config_.CarrierCodes())
+        carriers_->addItem(code + QLatin1Char(' ') + config_.CarrierName(code) + QLatin1Char(' ') +
+                               config_.AnyCarrier(code)->branch_name,
+                           code);
     if (config_.carriers.isEmpty())
         balance_->setText(QStringLiteral("还没有设置电子面单：我的助理 → 软件设置 → 电子面单"));
     senders_ = new SenderPicker(session_, sender_names_, sender_text_, this);
@@ -98,7 +98,7 @@ EwaybillPrintWindow::EwaybillPrintWindow(AppSession& session, OrderStore& store,
 }
 
 const EwaybillCarrier* EwaybillPrintWindow::Carrier() const {
-    return config_.Carrier(carriers_->currentData().toString());
+    return config_.AnyCarrier(carriers_->currentData().toString());
 }
 
 void EwaybillPrintWindow::SelectCarrier() {
@@ -113,19 +113,27 @@ void EwaybillPrintWindow::RefreshBalance() {
     if (!carrier) return;
     EwaybillAccounts accounts(store_, session_.run_dir, session_.user.user_name, session_.Http(),
                               session_.endpoints, *session_.clock);
-    QList<WaybillBranchAccount> branches;
-    QString error;
-    if (!SearchWaybillAccounts(accounts.GatewayFor(carrier->cp_code), carrier->cp_code, &branches, &error)) {
-        balance_->setText(QStringLiteral("查询失败：") + error);
-        return;
+    // Every account of the carrier: the shared one and each shop's own.
+    QStringList lines;
+    for (const EwaybillCarrier& account : config_.carriers) {
+        if (account.cp_code != carrier->cp_code) continue;
+        const QString whose = account.shop.isEmpty() ? QString() : account.shop + QStringLiteral("：");
+        QList<WaybillBranchAccount> branches;
+        QString error;
+        if (!SearchWaybillAccounts(accounts.GatewayFor(account.cp_code, account.shop), account.cp_code,
+                                   &branches, &error)) {
+            lines.append(whose + QStringLiteral("查询失败：") + error);
+            continue;
+        }
+        for (const WaybillBranchAccount& branch : branches)
+            if (branch.branch_code == account.branch_code || branches.size() == 1)
+                lines.append(whose + QStringLiteral("%1 余额：%2 单（已用 %3，已回收 %4）")
+                                         .arg(branch.branch_name)
+                                         .arg(branch.quantity)
+                                         .arg(branch.allocated)
+                                         .arg(branch.cancelled));
     }
-    for (const WaybillBranchAccount& branch : branches)
-        if (branch.branch_code == carrier->branch_code || branches.size() == 1)
-            balance_->setText(QStringLiteral("%1 余额：%2 单（已用 %3，已回收 %4）")
-                                  .arg(branch.branch_name)
-                                  .arg(branch.quantity)
-                                  .arg(branch.allocated)
-                                  .arg(branch.cancelled));
+    balance_->setText(lines.join(QLatin1Char('\n')));
 }
 
 void EwaybillPrintWindow::reject() {

@@ -183,7 +183,7 @@ void ProductShortNameWindow::DeleteAll() {
 }
 
 void ProductShortNameWindow::Rematch() {
-    SettingsWindow settings(session_, this);
+    SettingsWindow settings(session_, session_.Shop().Shops(store_), this);
     settings.exec();
     const GlobalSettings rule = GlobalSettings::Load(session_.run_dir);
     const int bytes = rule.style_bytes.isEmpty() ? 4 : rule.style_bytes.trimmed().toInt();

@@ -28,16 +28,18 @@ QString AddressText(const WaybillAddress& address) {
 
 }  // namespace
 
-EwaybillSettingsPage::EwaybillSettingsPage(AppSession& session, QWidget* parent)
+EwaybillSettingsPage::EwaybillSettingsPage(AppSession& session, const QList<Shop>& shops, QWidget* parent)
     : QWidget(parent),
       session_(session),
       config_(UserSettings(session.run_dir, session.user.user_name).Ewaybill()),
+      shops_(shops),
       app_key_(Named(new QLineEdit, QStringLiteral("电子面单应用键编辑框"))),
       app_secret_(Named(new QLineEdit, QStringLiteral("电子面单应用密钥编辑框"))),
       privacy_(Named(new QCheckBox(QStringLiteral("隐私面单：收件人只印姓氏，电话隐去中间四位")),
                      QStringLiteral("隐私面单选择框"))),
       carriers_(Named(new QListWidget, QStringLiteral("电子面单快递公司列表"))),
       new_code_(Named(new QLineEdit, QStringLiteral("快递公司代码编辑框"))),
+      new_shop_(Named(new QComboBox, QStringLiteral("电子面单店铺组合框"))),
       session_key_(Named(new QLineEdit, QStringLiteral("电子面单会话编辑框"))),
       branch_(Named(new QComboBox, QStringLiteral("网点组合框"))),
       address_(Named(new QComboBox, QStringLiteral("发货地址组合框"))),
@@ -63,6 +65,12 @@ EwaybillSettingsPage::EwaybillSettingsPage(AppSession& session, QWidget* parent)
     list_column->addWidget(carriers_);
     auto* add_row = new QHBoxLayout;
     add_row->addWidget(new_code_);
+    // The shared account serves the own shop and every shop without one of its own.
+    new_shop_->addItem(QStringLiteral("共用"), QString());
+    for (const Shop& shop : std::as_const(shops_))
+        if (!shop.key.isEmpty() && shop.state != ShopState::kRemoved) new_shop_->addItem(shop.name, shop.key);
+    new_shop_->setVisible(SeveralShops(shops_));
+    add_row->addWidget(new_shop_);
     auto* add = Named(new QPushButton(QStringLiteral("添加")), QStringLiteral("添加快递公司按钮"));
     auto* remove = Named(new QPushButton(QStringLiteral("删除")), QStringLiteral("删除快递公司按钮"));
     add_row->addWidget(add);
@@ -84,13 +92,19 @@ EwaybillSettingsPage::EwaybillSettingsPage(AppSession& session, QWidget* parent)
     app_key_->setText(config_.app_key);
     app_secret_->setText(config_.app_secret);
     privacy_->setChecked(config_.privacy);
-    for (const EwaybillCarrier& carrier : config_.carriers) carriers_->addItem(carrier.cp_code);
+    for (const EwaybillCarrier& carrier : config_.carriers) carriers_->addItem(AccountText(carrier));
     connect(carriers_, &QListWidget::currentRowChanged, this, &EwaybillSettingsPage::ShowCarrier);
     connect(add, &QPushButton::clicked, this, &EwaybillSettingsPage::AddCarrier);
     connect(remove, &QPushButton::clicked, this, &EwaybillSettingsPage::RemoveCarrier);
     connect(search, &QPushButton::clicked, this, &EwaybillSettingsPage::Search);
     connect(branch_, &QComboBox::activated, this, &EwaybillSettingsPage::PickBranch);
     if (carriers_->count() > 0) carriers_->setCurrentRow(0);
+}
+
+QString EwaybillSettingsPage::AccountText(const EwaybillCarrier& carrier) const {
+    if (carrier.shop.isEmpty()) return carrier.cp_code;
+    const std::optional<Shop> shop = FindShop(shops_, carrier.shop);
+    return carrier.cp_code + QStringLiteral("（") + (shop ? shop->name : carrier.shop) + QStringLiteral("）");
 }
 
 void EwaybillSettingsPage::KeepCarrier() {
@@ -132,12 +146,16 @@ void EwaybillSettingsPage::ShowCarrier(int row) {
 
 void EwaybillSettingsPage::AddCarrier() {
     const QString code = new_code_->text().trimmed().toUpper();
-    if (code.isEmpty() || config_.Carrier(code)) return;
+    const QString shop = new_shop_->currentData().toString();
+    if (code.isEmpty()) return;
+    for (const EwaybillCarrier& carrier : std::as_const(config_.carriers))
+        if (carrier.cp_code == code && carrier.shop == shop) return;
     KeepCarrier();
     EwaybillCarrier carrier;
     carrier.cp_code = code;
+    carrier.shop = shop;
     config_.carriers.append(carrier);
-    carriers_->addItem(code);
+    carriers_->addItem(AccountText(carrier));
     new_code_->clear();
     carriers_->setCurrentRow(carriers_->count() - 1);
 }

@@ -21,7 +21,7 @@
 
 namespace oa {
 
-SettingsWindow::SettingsWindow(AppSession& session, QWidget* parent)
+SettingsWindow::SettingsWindow(AppSession& session, const QList<Shop>& shops, QWidget* parent)
     : QDialog(parent),
       session_(session),
       auto_style_(Named(new QCheckBox(QStringLiteral("自动匹配款号")), QStringLiteral("自动款号选择框"))),
@@ -50,7 +50,7 @@ SettingsWindow::SettingsWindow(AppSession& session, QWidget* parent)
     auto* layout = new QVBoxLayout(general);
     tabs->addTab(general, QStringLiteral("常规"));
     if (!session_.user.user_name.isEmpty()) {
-        ewaybill_ = new EwaybillSettingsPage(session_);
+        ewaybill_ = new EwaybillSettingsPage(session_, shops);
         tabs->addTab(ewaybill_, QStringLiteral("电子面单"));
     }
     outer->addWidget(tabs);

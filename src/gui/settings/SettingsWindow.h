@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QList>
 
+#include "session/Shops.h"
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -15,12 +17,12 @@ class AppSession;
 class EwaybillSettingsPage;
 
 // "设置": the style-number rule, the goods line on waybills, the memo update after printing, the member
-// levels, the days of shipping history and the automatic download, for every user of this installation; and on its "电子面单" page
-// the signed-in user's electronic waybills.
+// levels, the days of shipping history and the automatic download, for every user of this installation; and
+// on its "电子面单" page the signed-in user's electronic waybills.
 class SettingsWindow : public QDialog {
     Q_OBJECT
   public:
-    explicit SettingsWindow(AppSession& session, QWidget* parent = nullptr);
+    SettingsWindow(AppSession& session, const QList<Shop>& shops, QWidget* parent = nullptr);
 
   private:
     void Save();

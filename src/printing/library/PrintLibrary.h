@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "printing/CupsQueue.h"
@@ -23,6 +24,8 @@ struct PrintLibrary {
     // The sheets as an Excel workbook written beside path and moved over it when whole.
     bool (*write_workbook)(const QList<TableSheet>& sheets, const QString& path, QString* error,
                            QString* notice, const RunWatch& watch);
+    // The pages of the PDF parts, in order, as one PDF at path.
+    bool (*join_pdfs)(const QStringList& parts, const QString& path, QString* error);
 };
 
 // The table liboa-print.so exports under kPrintLibrarySymbol.
@@ -51,6 +54,7 @@ bool RepairToUnicode(const QString& path, const std::function<QByteArray(const Q
                      QString* error);
 bool WriteWorkbook(const QList<TableSheet>& sheets, const QString& path, QString* error, QString* notice,
                    const RunWatch& watch);
+bool JoinPdfs(const QStringList& parts, const QString& path, QString* error);
 }  // namespace print_library
 
 }  // namespace oa

@@ -5,7 +5,7 @@ extern "C" Q_DECL_EXPORT const oa::PrintLibrary* OaPrintLibrary() {
     static const oa::PrintLibrary library{
         oa::print_library::SubmitToQueue, oa::print_library::DefaultQueue,
         oa::print_library::EncodeBarcode, oa::print_library::RepairToUnicode,
-        oa::print_library::WriteWorkbook,
+        oa::print_library::WriteWorkbook, oa::print_library::JoinPdfs,
     };
     return &library;
 }
