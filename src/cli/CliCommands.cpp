@@ -248,6 +248,7 @@ int PrintWaybills(CliSession& session, OrderListModel& list, QList<int> rows, Pr
     choices.courier =
         CourierOf(session.run_dir, WaybillTemplates(session.run_dir).CarrierOf(request.template_name));
     choices.sender = DefaultSender(session);
+    choices.shop_senders = ShopSenderParameters(session.run_dir, session.user.user_name);
     ReportDocument report;
     WaybillJob job(*session.store, session.run_dir, session.user.user_name, session.clock);
     const WaybillRunResult run = job.Run(report, orders, seen, choices, PrintRunHooks{});
@@ -284,6 +285,7 @@ int PrintEwaybills(CliSession& session, OrderListModel& list, QList<int> rows, c
     choices.merge = request.merge;
     choices.reapply = request.reapply;
     choices.sender = DefaultSender(session);
+    choices.shop_senders = ShopSenderParameters(session.run_dir, session.user.user_name);
     choices.parallelism = DownloadSettings::Load(session.run_dir).parallelism;
     ReportDocument report;
     EwaybillJob job(*session.store, session.run_dir, session.user.user_name, session.clock, *session.http,

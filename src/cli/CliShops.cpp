@@ -3,18 +3,23 @@
 #include "cli/CliCommands.h"
 #include "cli/CliSession.h"
 #include "cli/CliStore.h"
+#include "config/UserSettings.h"
 #include "market/alibaba/AlibabaMarketplace.h"
+#include "printing/SenderProfiles.h"
 #include "session/Shops.h"
 
 namespace oa {
 
 int RunShops(CliSession& session) {
+    const UserSettings settings(session.run_dir, session.user.user_name);
     for (const Shop& shop : session.shop.Shops(*session.store)) {
-        session.output.Row({{QStringLiteral("shop"), shop.name},
-                            {QStringLiteral("key"), shop.key},
-                            {QStringLiteral("market"), shop.market},
-                            {QStringLiteral("state"), ShopStateText(shop.state)},
-                            {QStringLiteral("authorised"), session.shop.Authorised(shop)}});
+        session.output.Row(
+            {{QStringLiteral("shop"), shop.name},
+             {QStringLiteral("key"), shop.key},
+             {QStringLiteral("market"), shop.market},
+             {QStringLiteral("state"), ShopStateText(shop.state)},
+             {QStringLiteral("authorised"), session.shop.Authorised(shop)},
+             {QStringLiteral("sender"), shop.Own() ? QString() : settings.ShopSender(shop.key)}});
     }
     return kExitDone;
 }
@@ -63,6 +68,30 @@ int RunShopState(CliSession& session, const QString& action, const QString& name
     }
     session.output.Row(
         {{QStringLiteral("shop"), shop->name}, {QStringLiteral("state"), ShopStateText(shop->state)}});
+    return kExitDone;
+}
+
+int RunShopSender(CliSession& session, const QString& name, const QString& profile) {
+    const std::optional<Shop> shop = FindShop(session.shop.Shops(*session.store), name);
+    if (!shop) {
+        Err(QStringLiteral("没有这个店铺：") + name);
+        return kExitFailed;
+    }
+    if (shop->Own()) {
+        Err(QStringLiteral("登录的店铺用打印时选的发件人"));
+        return kExitFailed;
+    }
+    if (!profile.isEmpty() &&
+        !SenderProfiles(session.run_dir, session.user.user_name).Names().contains(profile)) {
+        Err(QStringLiteral("没有这个发件人：") + profile);
+        return kExitFailed;
+    }
+    UserSettings settings(session.run_dir, session.user.user_name);
+    if (!settings.SetShopSender(shop->key, profile) || !settings.Save()) {
+        Err(QStringLiteral("店铺的发件人没能保存"));
+        return kExitFailed;
+    }
+    session.output.Row({{QStringLiteral("shop"), shop->name}, {QStringLiteral("sender"), profile}});
     return kExitDone;
 }
 

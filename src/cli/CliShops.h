@@ -15,5 +15,7 @@ int RunShopAdd(CliSession& session, const QString& login, const QString& name, c
                const QString& code_file);
 // shop pause|resume|remove 店铺: a removed shop's orders stay, named after it.
 int RunShopState(CliSession& session, const QString& action, const QString& shop);
+// shop sender 店铺 [发件人]: the sender profile the shop's waybills name; none: the one the run chose.
+int RunShopSender(CliSession& session, const QString& shop, const QString& profile);
 
 }  // namespace oa

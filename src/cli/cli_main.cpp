@@ -31,6 +31,7 @@ const char* const kUsage =
     "  shop add 登录名 --code-file 文件 [--name 名称] [--colour #颜色]\n"
     "                                           用授权后网址里的 code 添加（或重新授权）店铺\n"
     "  shop pause|resume|remove 店铺             暂停、恢复或删除店铺（删除的店铺的订单留着）\n"
+    "  shop sender 店铺 [发件人]                 店铺的面单用这个发件人（不给：用打印时选的）\n"
     "  refunds                                  核对退款订单并下载退货订单\n"
     "  print waybills --printer 打印机 [--template 模板] [--merge] [--start 单号 --step N] [--reprint] "
     "[订单]\n"
@@ -211,12 +212,14 @@ int main(int argc, char* argv[]) {
     }
     if (command == QLatin1String("shop") &&
         (!QStringList{QStringLiteral("url"), QStringLiteral("add"), QStringLiteral("pause"),
-                      QStringLiteral("resume"), QStringLiteral("remove")}
+                      QStringLiteral("resume"), QStringLiteral("remove"), QStringLiteral("sender")}
               .contains(kind) ||
-         (kind != QLatin1String("url") && words.size() != 3) ||
+         (kind != QLatin1String("url") && kind != QLatin1String("sender") && words.size() != 3) ||
+         (kind == QLatin1String("sender") && words.size() != 3 && words.size() != 4) ||
          (kind == QLatin1String("add") && !parser.isSet(code_file))))
         return Usage(QStringLiteral(
-            "用法：shop url | shop add 登录名 --code-file 文件 | shop pause|resume|remove 店铺"));
+            "用法：shop url | shop add 登录名 --code-file 文件 | shop pause|resume|remove 店铺 | "
+            "shop sender 店铺 [发件人]"));
     if (command == QLatin1String("ewaybill") && kind != QLatin1String("balance") &&
         kind != QLatin1String("cancel"))
         return Usage(QStringLiteral("用法：ewaybill balance|cancel"));
@@ -239,6 +242,8 @@ int main(int argc, char* argv[]) {
     if (command == QLatin1String("shop") && kind == QLatin1String("add"))
         return oa::RunShopAdd(session, words[2], parser.value(shop_name), parser.value(colour),
                               parser.value(code_file));
+    if (command == QLatin1String("shop") && kind == QLatin1String("sender"))
+        return oa::RunShopSender(session, words[2], words.value(3));
     if (command == QLatin1String("shop")) return oa::RunShopState(session, kind, words[2]);
     if (command == QLatin1String("refunds")) return oa::RunRefunds(session);
     if (command == QLatin1String("ship")) return oa::RunShip(session, selection, parser.isSet(unprinted));

@@ -25,8 +25,9 @@ const QString kShared = QStringLiteral("MariaDB");
 const QString kLocal = QStringLiteral("SQLite");
 const QString kSenderSection = QStringLiteral("默认发件人");
 const QString kSenderKey = QStringLiteral("姓名");
-const QString kRemember = QStringLiteral("记录密码");  // section and key
-const QString kPassword = QStringLiteral("密码");      // in the user's own section
+const QString kShopSenders = QStringLiteral("店铺发件人");  // shop key = sender profile
+const QString kRemember = QStringLiteral("记录密码");       // section and key
+const QString kPassword = QStringLiteral("密码");           // in the user's own section
 
 const QString kEwaybill = QStringLiteral("电子面单");
 const QString kEwaybillCarrier = QStringLiteral("电子面单-");  // + cp_code [+ "@" + shop]
@@ -166,6 +167,24 @@ void UserSettings::SetRemembered(bool remember, const QString& enciphered) {
 
 void UserSettings::SetRememberFlag(bool remember) {
     ini_.SetValue(kRemember, kRemember, remember ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QString UserSettings::ShopSender(const QString& shop) const {
+    return ini_.Value(kShopSenders, shop);
+}
+
+QHash<QString, QString> UserSettings::ShopSenders() const {
+    QHash<QString, QString> senders;
+    for (const QString& shop : ini_.Keys(kShopSenders))
+        if (const QString profile = ini_.Value(kShopSenders, shop); !profile.isEmpty())
+            senders.insert(shop, profile);
+    return senders;
+}
+
+bool UserSettings::SetShopSender(const QString& shop, const QString& profile) {
+    if (shop.isEmpty() || !IsIniSafeName(shop)) return false;
+    ini_.SetValue(kShopSenders, shop, profile);
+    return true;
 }
 
 EwaybillConfig UserSettings::Ewaybill() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <optional>
 #include <utility>
@@ -54,6 +55,12 @@ class UserSettings {
     // The position of the default sender among the sender profiles.
     int DefaultSender() const;
     void SetDefaultSender(int position);
+    // The sender profile a shop prints under where it has its own ("店铺发件人", by shop key); empty: the one
+    // chosen for the run.
+    QString ShopSender(const QString& shop) const;
+    QHash<QString, QString> ShopSenders() const;
+    // False for a shop key the file could not hold as a key.
+    bool SetShopSender(const QString& shop, const QString& profile);
 
     // The remembered password, in its enciphered form, and whether it is remembered.
     bool RemembersPassword() const;

@@ -153,32 +153,37 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
     QList<EwaybillParcel> asked;
     QList<int> asked_groups;
     QList<const EwaybillCarrier*> asked_accounts;  // the account each asked parcel's number comes from
+    QList<const ReportParameters*> asked_senders;  // and its sender: its shop's own, else the run's
     for (qsizetype k = 0; k < parcels.size(); ++k) {
         bool skip = false;
         for (const qint64 id : parcels[k].ids) skip = skip || refused.contains(id);
         if (skip) continue;
         asked.append(parcels[k]);
         asked_groups.append(static_cast<int>(k));
-        asked_accounts.append(account_of(parcels[k].ids.front()));  // a parcel never spans shops
+        // A parcel never spans shops.
+        asked_accounts.append(account_of(parcels[k].ids.front()));
+        const auto own = choices.shop_senders.constFind(states.value(parcels[k].ids.front()).shop);
+        asked_senders.append(own == choices.shop_senders.cend() ? &choices.sender : &*own);
     }
-    // Each account's parcels in one application under its own session, the sender at its branch's address.
+    // Each account's parcels of one sender in one application under the account's session, the sender at
+    // its branch's address.
     QList<EwaybillNumber> numbers(asked.size());
-    QList<const EwaybillCarrier*> used;
-    for (const EwaybillCarrier* account : std::as_const(asked_accounts))
-        if (!used.contains(account)) used.append(account);
+    QList<std::pair<const EwaybillCarrier*, const ReportParameters*>> used;
+    for (qsizetype a = 0; a < asked.size(); ++a)
+        if (!used.contains(std::pair(asked_accounts[a], asked_senders[a])))
+            used.append({asked_accounts[a], asked_senders[a]});
     int answered_before = 0;
-    for (const EwaybillCarrier* account : std::as_const(used)) {
+    for (const auto& [account, parameters] : std::as_const(used)) {
         QList<EwaybillParcel> mine;
         QList<qsizetype> at;
         for (qsizetype a = 0; a < asked.size(); ++a)
-            if (asked_accounts[a] == account) {
+            if (asked_accounts[a] == account && asked_senders[a] == parameters) {
                 mine.append(asked[a]);
                 at.append(a);
             }
-        const EwaybillSender sender{SenderValue(choices.sender, QStringLiteral("发件人姓名")),
-                                    SenderValue(choices.sender, QStringLiteral("发件人手机")),
-                                    SenderValue(choices.sender, QStringLiteral("发件人电话")),
-                                    account->address};
+        const EwaybillSender sender{SenderValue(*parameters, QStringLiteral("发件人姓名")),
+                                    SenderValue(*parameters, QStringLiteral("发件人手机")),
+                                    SenderValue(*parameters, QStringLiteral("发件人电话")), account->address};
         EwaybillApplication application(store_, accounts.GatewayFor(account->cp_code, account->shop), config,
                                         *account, clock_);
         const RunWatch part{[&](int done, int) { watch.Tell(answered_before + done, int(asked.size())); },
@@ -225,6 +230,7 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
         // Runs of parcels whose labels carry the same sender address, laid out one after another in one job.
         struct Segment {
             WaybillAddress address;
+            const ReportParameters* sender;
             QList<WaybillOrder> orders;
             QStringList numbers;
             WaybillListExtras extras;
@@ -245,8 +251,9 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
             }
             if (number.fresh && first_pass) ++result.fresh;
             const WaybillAddress& address = asked_accounts[a]->address;
-            if (segments.isEmpty() || segments.back().address != address) {
-                segments.append({address, {}, {}, {}});
+            if (segments.isEmpty() || segments.back().address != address ||
+                segments.back().sender != asked_senders[a]) {
+                segments.append({address, asked_senders[a], {}, {}, {}});
                 segments.back().extras.privacy = config.privacy;
             }
             Segment& segment = segments.back();
@@ -278,7 +285,7 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
                 *error = StoreFailureText(store_);
                 return false;
             }
-            ReportParameters parameters = choices.sender;
+            ReportParameters parameters = *segment.sender;
             parameters += {{QStringLiteral("发件人省"), segment.address.province},
                            {QStringLiteral("发件人市"), segment.address.city},
                            {QStringLiteral("发件人区县"), segment.address.district},

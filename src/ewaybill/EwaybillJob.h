@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,7 @@ struct EwaybillChoices {
     bool merge = true;
     bool reapply = false;     // 重新取号: the live numbers are recycled first, then new ones applied for
     ReportParameters sender;  // the sender profile (name and phones; the address is the branch's)
+    QHash<QString, ReportParameters> shop_senders;  // by shop key: a shop's own sender, over sender
     int parallelism = 4;
     int dot_dpi = 203;  // the label printer's resolution
 };

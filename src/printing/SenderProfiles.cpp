@@ -64,6 +64,17 @@ QString SenderProfiles::DefaultName() const {
     return Names().value(DefaultPosition());
 }
 
+QHash<QString, QList<QPair<QString, QString>>> ShopSenderParameters(const RunDirectory& run_dir,
+                                                                    const QString& user) {
+    QHash<QString, QList<QPair<QString, QString>>> senders;
+    const SenderProfiles profiles(run_dir, user);
+    const QStringList names = profiles.Names();
+    const QHash<QString, QString> chosen = UserSettings(run_dir, user).ShopSenders();
+    for (auto it = chosen.cbegin(); it != chosen.cend(); ++it)
+        if (names.contains(it.value())) senders.insert(it.key(), SenderParameters(profiles.Read(it.value())));
+    return senders;
+}
+
 QString SenderText(const SenderProfile& p) {
     return QStringList{
         QStringLiteral("发件人姓名：") + p.name,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -53,6 +54,11 @@ class SenderProfiles {
     RunDirectory run_dir_;
     QString user_;
 };
+
+// The sender parameters of each shop printing under a profile of its own, by shop key: what a run across
+// shops puts on that shop's waybills instead of the run's sender.
+QHash<QString, QList<QPair<QString, QString>>> ShopSenderParameters(const RunDirectory& run_dir,
+                                                                    const QString& user);
 
 // The nine lines of the sender text, joined by "\r\n".
 QString SenderText(const SenderProfile& profile);

@@ -32,6 +32,11 @@ QStringList WaybillJob::Numbers(const QList<WaybillOrder>& orders, const Waybill
 
 bool WaybillJob::Load(ReportDocument& report, const QList<WaybillOrder>& orders,
                       const WaybillChoices& choices, QString* error) {
+    return Load(report, orders, Numbers(orders, choices), choices, error);
+}
+
+bool WaybillJob::Load(ReportDocument& report, const QList<WaybillOrder>& orders, const QStringList& numbers,
+                      const WaybillChoices& choices, QString* error) {
     const QString path = run_dir_.WaybillTemplate(choices.template_name);
     if (choices.template_name.isEmpty() || !QFileInfo::exists(path)) {
         *error = QStringLiteral("没有这个快递模板：") + choices.template_name;
@@ -40,7 +45,7 @@ bool WaybillJob::Load(ReportDocument& report, const QList<WaybillOrder>& orders,
     const WaybillPrintSettings settings = WaybillPrintSettings::Load(run_dir_, user_);
     const ShortNameFile short_names = ShortNameFile::Load(run_dir_.ShortNameIni(user_));
     if (!BuildWaybillList(
-            store_, orders, choices.merge, Numbers(orders, choices),
+            store_, orders, choices.merge, numbers,
             settings.goods_line_per_product ? QStringLiteral("\r\n") : QStringLiteral("  "),
             [&short_names](const QString& product) { return short_names.ShortName(product); })) {
         *error = store_.LastError();
@@ -72,6 +77,7 @@ WaybillRunResult WaybillJob::Run(ReportDocument& report, QList<WaybillOrder> ord
     WaybillNumberLedger ledger(store_, station.wait);
     RenderedJob job;
     QStringList numbers;
+    int pages = 0;
     PrintRunSteps steps;
     steps.render = [&](RenderedJob& rendered, QString* error) {
         if (orders.isEmpty()) return false;  // every order went to another station
@@ -89,7 +95,28 @@ WaybillRunResult WaybillJob::Run(ReportDocument& report, QList<WaybillOrder> ord
         }
         // The template is loaded and the pages laid out before the job goes out: a missing or broken
         // template, or no rows, gives the claims and the numbers back and leaves every order as it was.
-        if (!Load(report, orders, choices, error) || !rendered.Render(report, error)) return false;
+        // Runs of waybills under one sender (a shop with a sender of its own prints under it), laid out
+        // one after another into one job.
+        pages = 0;
+        const auto sender_of = [&](qsizetype k) -> const ReportParameters& {
+            const auto own = choices.shop_senders.constFind(orders[groups[k].front()].shop);
+            return own == choices.shop_senders.cend() ? choices.sender : *own;
+        };
+        for (qsizetype begin = 0, end = 0; begin < groups.size(); begin = end) {
+            for (end = begin; end < groups.size() && sender_of(end) == sender_of(begin);) ++end;
+            QList<WaybillOrder> part;
+            QStringList part_numbers;
+            for (qsizetype k = begin; k < end; ++k) {
+                for (int i : groups[k]) part.append(orders[i]);
+                if (!numbers.isEmpty()) part_numbers.append(numbers[k]);
+            }
+            WaybillChoices part_choices = choices;
+            part_choices.sender = sender_of(begin);
+            if (!Load(report, part, part_numbers, part_choices, error) ||
+                !(begin == 0 ? rendered.Render(report, error) : rendered.Append(report, error)))
+                return false;
+            pages += report.PageCount();
+        }
         // The job is to give the orders the template's carrier and their waybill's number.
         for (qsizetype k = 0; k < groups.size(); ++k) {
             for (int i : groups[k]) {
@@ -112,7 +139,7 @@ WaybillRunResult WaybillJob::Run(ReportDocument& report, QList<WaybillOrder> ord
     if (!claim.LayOutAndSubmit(steps, job, choices.printer, QFileInfo(report.FilePath()).completeBaseName(),
                                {}, &result.error))
         return result;
-    result.pages = report.PageCount();
+    result.pages = pages;
     result.printed = true;
 
     const WaybillWriteBack written = WriteBackWaybills(claim, orders, hooks);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,7 @@ struct WaybillChoices {
     int step = 1;
     QString courier;
     ReportParameters sender;
+    QHash<QString, ReportParameters> shop_senders;  // by shop key: a shop's own sender, over sender
 };
 
 struct WaybillRunResult {
@@ -64,6 +66,9 @@ class WaybillJob {
                          const WaybillChoices& choices, const PrintRunHooks& hooks);
 
   private:
+    bool Load(ReportDocument& report, const QList<WaybillOrder>& orders, const QStringList& numbers,
+              const WaybillChoices& choices, QString* error);
+
     OrderStore& store_;
     const RunDirectory& run_dir_;
     QString user_;

@@ -185,7 +185,8 @@ WaybillOrder WaybillOrder::FromRow(const OrderListModel& list, int row) {
     order.order_number = list.Cell(row, OrderColumn::kOrderNumber);
     order.buyer = list.Cell(row, OrderColumn::kBuyer);
     order.receiver = list.Cell(row, OrderColumn::kReceiver);
-    order.merge_key = MergeKey(order.buyer, order.receiver, list.Cell(row, OrderColumn::kShop));
+    order.shop = list.Cell(row, OrderColumn::kShop);
+    order.merge_key = MergeKey(order.buyer, order.receiver, order.shop);
     order.product_names = list.Cell(row, OrderColumn::kProductName);
     order.line_quantities = list.Cell(row, OrderColumn::kLineQuantities);
     order.attributes = list.Cell(row, OrderColumn::kAttributes);

@@ -30,6 +30,7 @@ struct WaybillOrder {
     QString buyer_mobile;
     QString carrier;
     QString waybill_number;
+    QString shop;  // the shop's key
 
     static WaybillOrder FromRow(const OrderListModel& list, int row);
 };

@@ -507,7 +507,8 @@ class EwaybillTest : public QObject {
 
     // A selection of two shops' orders, one with an account of its own at the carrier: each parcel's number
     // comes from the account serving its shop, each label names that account's branch address, the labels
-    // print in the selection's order as one job, and a number goes back through the account that issued it.
+    // print in the selection's order as one job under each shop's sender, and a number goes back through the
+    // account that issued it.
     // A shop served by no account gets no number and is named.
     void eachShopsParcelsTakeTheirShopsAccount() {
         QTemporaryDir spool;
@@ -541,6 +542,9 @@ class EwaybillTest : public QObject {
         choices.printer = QStringLiteral("OA-PDF");
         choices.sender = {{QStringLiteral("发件人姓名"), QStringLiteral("王五")},
                           {QStringLiteral("发件人手机"), QStringLiteral("13700000000")}};
+        choices.shop_senders.insert(QStringLiteral("factory"),
+                                    {{QStringLiteral("发件人姓名"), QStringLiteral("赵六工厂")},
+                                     {QStringLiteral("发件人手机"), QStringLiteral("13600000000")}});
         ReportDocument report;
         EwaybillJob job(*shop.store, shop.client.run_dir, shop.client.user.user_name, shop.client.clock,
                         shop.client.http, shop.client.endpoints);
@@ -564,6 +568,8 @@ class EwaybillTest : public QObject {
             QVERIFY2(text.contains(StoredEwaybill(*shop.store, orders[page - 1].id).number),
                      qPrintable(text));
             QVERIFY2(text.contains(page % 2 == 0 ? QStringLiteral("义乌市") : QStringLiteral("滨江区")),
+                     qPrintable(text));
+            QVERIFY2(text.contains(page % 2 == 0 ? QStringLiteral("赵六工厂") : QStringLiteral("王五")),
                      qPrintable(text));
         }
 

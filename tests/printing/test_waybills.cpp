@@ -6,6 +6,7 @@
 
 #include "config/IniFile.h"
 #include "config/RunDirectory.h"
+#include "config/UserSettings.h"
 #include "orders/CommandDispatcher.h"
 #include "orders/WaybillNumbers.h"
 #include "printing/PrintRun.h"
@@ -311,6 +312,19 @@ class WaybillsTest : public QObject {
             QVERIFY(!senders.Save(refused));
         }
         QCOMPARE(senders.Names().size(), qsizetype(2));
+
+        // A shop's own sender: its parameters by shop key; a profile since removed and a key the file
+        // cannot hold give none.
+        UserSettings settings(run, QStringLiteral("seller"));
+        QVERIFY(settings.SetShopSender(QStringLiteral("factory"), QStringLiteral("李")));
+        QVERIFY(settings.SetShopSender(QStringLiteral("gone"), QStringLiteral("王")));
+        QVERIFY(!settings.SetShopSender(QStringLiteral("a=b"), QStringLiteral("李")));
+        QVERIFY(!settings.SetShopSender(QString(), QStringLiteral("李")));
+        QVERIFY(settings.Save());
+        const auto shop_senders = ShopSenderParameters(run, QStringLiteral("seller"));
+        QCOMPARE(shop_senders.keys(), QStringList{QStringLiteral("factory")});
+        QCOMPARE(shop_senders.value(QStringLiteral("factory")),
+                 SenderParameters(senders.Read(QStringLiteral("李"))));
     }
 };
 

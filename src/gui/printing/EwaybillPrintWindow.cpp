@@ -174,6 +174,7 @@ bool EwaybillPrintWindow::Print() {
     choices.merge = merge_->isChecked();
     choices.reapply = reapply_->isChecked();
     choices.sender = SenderParameters(senders_->Selected());
+    choices.shop_senders = ShopSenderParameters(session_.run_dir, session_.user.user_name);
     choices.parallelism = DownloadSettings::Load(session_.run_dir).parallelism;
     PrintRunHooks hooks = PrintAgainQuestion(true, boxes);
     EwaybillJob job(store_, session_.run_dir, session_.user.user_name, *session_.clock, session_.Http(),

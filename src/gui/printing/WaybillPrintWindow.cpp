@@ -235,6 +235,7 @@ WaybillChoices WaybillPrintWindow::Choices() const {
     choices.step = Step();
     choices.courier = courier_->text();
     choices.sender = SenderParameters(senders_->Selected());
+    choices.shop_senders = ShopSenderParameters(session_.run_dir, session_.user.user_name);
     return choices;
 }
 

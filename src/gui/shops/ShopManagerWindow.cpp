@@ -1,5 +1,6 @@
 #include "gui/shops/ShopManagerWindow.h"
 
+#include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -8,11 +9,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "config/UserSettings.h"
 #include "gui/platform/BrowserWindows.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/MessageBoxes.h"
 #include "market/alibaba/AlibabaMarketplace.h"
 #include "platform/TokenService.h"
+#include "printing/SenderProfiles.h"
 #include "session/ShopSession.h"
 #include "session/Shops.h"
 
@@ -28,7 +31,7 @@ ShopManagerWindow::ShopManagerWindow(AppSession& session, OrderStore& store, QWi
     list_->setObjectName(QStringLiteral("店铺列表"));
     list_->setRootIsDecorated(false);
     list_->setHeaderLabels({QStringLiteral("店铺"), QStringLiteral("登录名"), QStringLiteral("平台"),
-                            QStringLiteral("状态"), QStringLiteral("本机授权")});
+                            QStringLiteral("状态"), QStringLiteral("本机授权"), QStringLiteral("发件人")});
     list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     layout->addWidget(list_);
 
@@ -41,6 +44,14 @@ ShopManagerWindow::ShopManagerWindow(AppSession& session, OrderStore& store, QWi
     name_->setPlaceholderText(QStringLiteral("列表里显示的名称"));
     form->addRow(QStringLiteral("登录名："), login_);
     form->addRow(QStringLiteral("名称："), name_);
+    // The shop's waybills name this sender whatever the print window chose; the own shop's are the window's.
+    sender_ = new QComboBox(this);
+    sender_->setObjectName(QStringLiteral("店铺发件人组合框"));
+    sender_->addItem(QStringLiteral("（打印时选择的发件人）"), QString());
+    for (const QString& profile : SenderProfiles(session_.run_dir, session_.user.user_name).Names())
+        sender_->addItem(profile, profile);
+    form->addRow(QStringLiteral("发件人："), sender_);
+    connect(sender_, &QComboBox::activated, this, [this] { SetSender(); });
     layout->addLayout(form);
 
     auto* buttons = new QHBoxLayout;
@@ -60,17 +71,22 @@ ShopManagerWindow::ShopManagerWindow(AppSession& session, OrderStore& store, QWi
         if (!item) return;
         login_->setText(item->text(1));
         name_->setText(item->text(0));
+        const QString key = item->data(0, Qt::UserRole).toString();
+        sender_->setEnabled(!key.isEmpty());
+        sender_->setCurrentIndex(std::max(0, sender_->findData(item->text(5))));
     });
     Fill();
 }
 
 void ShopManagerWindow::Fill() {
     list_->clear();
+    const UserSettings settings(session_.run_dir, session_.user.user_name);
     for (const Shop& shop : session_.Shop().Shops(store_)) {
         const bool authorised = session_.Shop().Authorised(shop);
         auto* item = new QTreeWidgetItem(
             list_, {shop.name, shop.Own() ? session_.user.user_name : shop.key, shop.market,
-                    ShopStateText(shop.state), authorised ? QStringLiteral("有") : QStringLiteral("没有")});
+                    ShopStateText(shop.state), authorised ? QStringLiteral("有") : QStringLiteral("没有"),
+                    shop.Own() ? QString() : settings.ShopSender(shop.key)});
         item->setData(0, Qt::UserRole, shop.key);
     }
 }
@@ -116,6 +132,19 @@ void ShopManagerWindow::Rename() {
         SaveShop(store_, shop, session_.clock->Now());
     }
     Fill();
+}
+
+void ShopManagerWindow::SetSender() {
+    QTreeWidgetItem* item = list_->currentItem();
+    if (!item) return;
+    UserSettings settings(session_.run_dir, session_.user.user_name);
+    if (!settings.SetShopSender(item->data(0, Qt::UserRole).toString(), sender_->currentData().toString()) ||
+        !settings.Save()) {
+        session_.message_boxes.OwnerMessageBox(QStringLiteral("店铺的发件人没能保存"), MessageButtons::kOk,
+                                               QStringLiteral("店铺管理"));
+        return;
+    }
+    item->setText(5, sender_->currentData().toString());
 }
 
 void ShopManagerWindow::SetSelectedState(int state) {

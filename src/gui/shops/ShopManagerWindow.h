@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QComboBox;
 class QLineEdit;
 class QTreeWidget;
 
@@ -13,7 +14,7 @@ class OrderStore;
 // "店铺管理": the seller's shops. A shop is added (or authorised again) by its login on the marketplace:
 // the authorisation page opens in the embedded browser, the shop's account logs in there, and the code it
 // brings back is exchanged for that shop's own tokens. Shops are renamed, paused, resumed or removed here;
-// a removed shop's orders stay, named after it.
+// a removed shop's orders stay, named after it. A shop may print under a sender profile of its own.
 class ShopManagerWindow : public QDialog {
     Q_OBJECT
   public:
@@ -28,12 +29,14 @@ class ShopManagerWindow : public QDialog {
     void Fill();
     void Add();
     void Rename();
+    void SetSender();
 
     AppSession& session_;
     OrderStore& store_;
     QTreeWidget* list_;
     QLineEdit* login_;
     QLineEdit* name_;
+    QComboBox* sender_;
 };
 
 }  // namespace oa
