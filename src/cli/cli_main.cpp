@@ -191,7 +191,8 @@ int main(int argc, char* argv[]) {
     if (!kCommands.contains(command)) return Usage(QStringLiteral("没有这个命令：") + command);
     // A word the command does not take is refused, never dropped: order numbers typed after "ship" would
     // otherwise leave the whole tab selected.
-    const qsizetype takes = command == QLatin1String("shop") && kind != QLatin1String("url") ? 3
+    const qsizetype takes = command == QLatin1String("shop") && kind == QLatin1String("sender") ? 4
+                            : command == QLatin1String("shop") && kind != QLatin1String("url")  ? 3
                             : QStringList{QStringLiteral("print"), QStringLiteral("ewaybill"),
                                           QStringLiteral("export"), QStringLiteral("shop")}
                                     .contains(command)

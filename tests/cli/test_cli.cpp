@@ -353,6 +353,19 @@ class CliTest : public QObject {
                              QStringLiteral("工厂店")})
                             .out);
         QCOMPARE(parts[0][QStringLiteral("shop")].toString(), QStringLiteral("工厂店"));
+        // The shop's own sender: a profile the seller keeps, or none.
+        QCOMPARE(Cli({QStringLiteral("shop"), QStringLiteral("sender"), QStringLiteral("工厂店"),
+                      QStringLiteral("没有这个人")})
+                     .code,
+                 2);
+        QCOMPARE(
+            Cli({QStringLiteral("shop"), QStringLiteral("sender"), QStringLiteral("工厂店"), sender.name})
+                .code,
+            0);
+        QCOMPARE(
+            Objects(Cli({QStringLiteral("--json"), QStringLiteral("shops")}).out)[1][QStringLiteral("sender")]
+                .toString(),
+            sender.name);
         QCOMPARE(Cli({QStringLiteral("shop"), QStringLiteral("pause"), QStringLiteral("demo_seller")}).code,
                  2);
         QCOMPARE(Cli({QStringLiteral("shop"), QStringLiteral("pause"), QStringLiteral("工厂店")}).code, 0);
