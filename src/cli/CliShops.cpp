@@ -9,6 +9,19 @@
 #include "session/Shops.h"
 
 namespace oa {
+namespace {
+
+// A shop added beside the own one, by name or key; none, with the reason said.
+std::optional<Shop> AddedShop(CliSession& session, const QString& name, const QString& own_refusal) {
+    std::optional<Shop> shop = FindShop(session.shop.Shops(*session.store), name);
+    if (!shop)
+        Err(QStringLiteral("没有这个店铺：") + name);
+    else if (shop->Own())
+        Err(own_refusal);
+    return shop && !shop->Own() ? shop : std::nullopt;
+}
+
+}  // namespace
 
 int RunShops(CliSession& session) {
     const UserSettings settings(session.run_dir, session.user.user_name);
@@ -50,15 +63,8 @@ int RunShopAdd(CliSession& session, const QString& login, const QString& name, c
 }
 
 int RunShopState(CliSession& session, const QString& action, const QString& name) {
-    std::optional<Shop> shop = FindShop(session.shop.Shops(*session.store), name);
-    if (!shop) {
-        Err(QStringLiteral("没有这个店铺：") + name);
-        return kExitFailed;
-    }
-    if (shop->Own()) {
-        Err(QStringLiteral("登录的店铺不能暂停或删除"));
-        return kExitFailed;
-    }
+    std::optional<Shop> shop = AddedShop(session, name, QStringLiteral("登录的店铺不能暂停或删除"));
+    if (!shop) return kExitFailed;
     shop->state = action == QLatin1String("pause")    ? ShopState::kPaused
                   : action == QLatin1String("remove") ? ShopState::kRemoved
                                                       : ShopState::kActive;
@@ -72,15 +78,8 @@ int RunShopState(CliSession& session, const QString& action, const QString& name
 }
 
 int RunShopSender(CliSession& session, const QString& name, const QString& profile) {
-    const std::optional<Shop> shop = FindShop(session.shop.Shops(*session.store), name);
-    if (!shop) {
-        Err(QStringLiteral("没有这个店铺：") + name);
-        return kExitFailed;
-    }
-    if (shop->Own()) {
-        Err(QStringLiteral("登录的店铺用打印时选的发件人"));
-        return kExitFailed;
-    }
+    const std::optional<Shop> shop = AddedShop(session, name, QStringLiteral("登录的店铺用打印时选的发件人"));
+    if (!shop) return kExitFailed;
     if (!profile.isEmpty() &&
         !SenderProfiles(session.run_dir, session.user.user_name).Names().contains(profile)) {
         Err(QStringLiteral("没有这个发件人：") + profile);
