@@ -77,6 +77,17 @@ int RunShopState(CliSession& session, const QString& action, const QString& name
     return kExitDone;
 }
 
+int RunShopHistory(CliSession& session, const QString& shop, int months) {
+    const HistoryRun run = session.shop.History(*session.store, shop, months, {});
+    for (const QString& refused : run.unstorable) Err(QStringLiteral("没有保存：") + refused);
+    if (!run.ok) {
+        Err(run.failure);
+        return run.stored > 0 ? kExitPartial : kExitFailed;
+    }
+    session.output.Row({{QStringLiteral("shop"), shop}, {QStringLiteral("stored"), run.stored}});
+    return kExitDone;
+}
+
 int RunShopSender(CliSession& session, const QString& name, const QString& profile) {
     const std::optional<Shop> shop = AddedShop(session, name, QStringLiteral("登录的店铺用打印时选的发件人"));
     if (!shop) return kExitFailed;

@@ -17,5 +17,8 @@ int RunShopAdd(CliSession& session, const QString& login, const QString& name, c
 int RunShopState(CliSession& session, const QString& action, const QString& shop);
 // shop sender 店铺 [发件人]: the sender profile the shop's waybills name; none: the one the run chose.
 int RunShopSender(CliSession& session, const QString& shop, const QString& profile);
+// shop history 店铺 --months N: the shop's shipped and finished orders of the last N months, for the
+// statistics; its waiting orders are downloaded first.
+int RunShopHistory(CliSession& session, const QString& shop, int months);
 
 }  // namespace oa

@@ -19,6 +19,7 @@
 #include "store/OrderStore.h"
 #include "store/Schema.h"
 #include "store/StoreChoice.h"
+#include "sync/HistoryDownload.h"
 
 namespace oa {
 
@@ -252,6 +253,55 @@ DownloadRun ShopSession::DownloadShop(OrderStore& on, Marketplace& market, const
     run.store_error = downloader.StoreError();
     run.transport = http.LastFailure();
     return run;
+}
+
+HistoryRun ShopSession::History(OrderStore& on, const QString& shop_name, int months,
+                                const DownloadProgress& progress) {
+    HistoryRun history;
+    const std::optional<Shop> shop = FindShop(Shops(on), shop_name);
+    if (!shop) {
+        history.failure = QStringLiteral("没有这个店铺：") + shop_name;
+        return history;
+    }
+    if (months < 1 || months > kMaxHistoryMonths) {
+        history.failure = QStringLiteral("历史订单最多下载 %1 个月").arg(kMaxHistoryMonths);
+        return history;
+    }
+    // The waiting orders first: stored after them, the history's newer payments cannot move the next
+    // download's start past a waiting order not yet downloaded.
+    const DownloadRun waiting = Download(on, false, progress, shop->Own() ? user.user_name : shop->key);
+    if (!waiting.Ok()) {
+        history.failure =
+            QStringLiteral("待发货订单没有下载成功，历史订单没有下载：") +
+            (waiting.ShopFailures().isEmpty() ? waiting.last_phase
+                                              : waiting.ShopFailures().join(QStringLiteral("；")));
+        return history;
+    }
+    QString why;
+    Marketplace* market = MarketOf(shop->market, shop->key, &why);
+    if (!market) {
+        history.failure = why;
+        return history;
+    }
+    HistoryDownloader downloader(DownloadContext(on, *market, shop->key));
+    const HistoryDownloader::Result result = downloader.Run(clock.Now().addMonths(-months), progress);
+    history.stored = downloader.StoredCount();
+    history.unstorable = downloader.Unstorable();
+    history.ok = result == HistoryDownloader::Result::kDone;
+    switch (result) {
+        case HistoryDownloader::Result::kDone:
+            break;
+        case HistoryDownloader::Result::kFirstPageFailed:
+            history.failure = QStringLiteral("平台没有回答历史订单的查询，请稍后再试");
+            break;
+        case HistoryDownloader::Result::kStoppedEarly:
+            history.failure = QStringLiteral("下载中断，已下载的历史订单已保存，请稍后重新下载");
+            break;
+        case HistoryDownloader::Result::kStoreFailed:
+            history.failure = QStringLiteral("历史订单保存失败：") + downloader.StoreError();
+            break;
+    }
+    return history;
 }
 
 RefundRun ShopSession::Refunds(OrderStore& on, const QList<RefundDownloader::Row>& rows,

@@ -53,6 +53,14 @@ struct DownloadRun {
     QStringList ShopFailures() const;
 };
 
+// How a shop's history download ended: the orders stored, or why it stopped.
+struct HistoryRun {
+    bool ok = false;
+    int stored = 0;
+    QStringList unstorable;
+    QString failure;  // in the seller's words
+};
+
 // How a refund run ended: the refund list re-checked, the shipped orders waiting for consent stored, and the
 // refunded orders' unshipped e-waybill numbers recycled.
 struct RefundRun {
@@ -121,6 +129,9 @@ class ShopSession {
     // stopping the others.
     DownloadRun Download(OrderStore& on, bool forced, const DownloadProgress& progress,
                          const QString& only_shop = {});
+    // A shop's history (by name or key): its waiting orders downloaded first, so the next download's start
+    // stays where it was, then its shipped and finished orders paid in the last `months` months.
+    HistoryRun History(OrderStore& on, const QString& shop, int months, const DownloadProgress& progress);
     // The refund download after the refund list's rows are re-checked, then the e-waybill recycling.
     RefundRun Refunds(OrderStore& on, const QList<RefundDownloader::Row>& rows,
                       const DownloadProgress& progress);

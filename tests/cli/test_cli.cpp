@@ -366,6 +366,14 @@ class CliTest : public QObject {
             Objects(Cli({QStringLiteral("--json"), QStringLiteral("shops")}).out)[1][QStringLiteral("sender")]
                 .toString(),
             sender.name);
+        // Its history for the statistics; a month count that is no number is refused.
+        result = Cli({QStringLiteral("shop"), QStringLiteral("history"), QStringLiteral("工厂店"),
+                      QStringLiteral("--months"), QStringLiteral("6")});
+        QVERIFY2(result.code == 0, qPrintable(result.err));
+        QCOMPARE(Cli({QStringLiteral("shop"), QStringLiteral("history"), QStringLiteral("工厂店"),
+                      QStringLiteral("--months"), QStringLiteral("six")})
+                     .code,
+                 64);
         QCOMPARE(Cli({QStringLiteral("shop"), QStringLiteral("pause"), QStringLiteral("demo_seller")}).code,
                  2);
         QCOMPARE(Cli({QStringLiteral("shop"), QStringLiteral("pause"), QStringLiteral("工厂店")}).code, 0);

@@ -223,6 +223,61 @@ class ShopsTest : public QObject {
         QCOMPARE(ShopOfOrders(store).value(OrderNumber(11)), QStringLiteral("seller2"));
     }
 
+    // A shop added today brings its history for the statistics: its shipped and finished orders of the
+    // months asked for, never the waiting tabs' orders; its waiting orders come first, so the history's
+    // newer payments cannot hide one from the next download.
+    void aShopBringsItsHistory() {
+        QJsonArray orders;
+        orders.append(SeedOrder(1));
+        const auto of_second = [](int i, const QString& status, int days_ago) {
+            QJsonObject order = SeedOrder(i, status);
+            order.insert(QStringLiteral("sellerMemberId"), QStringLiteral("b2b-222"));
+            order.insert(QStringLiteral("paidMinutesAgo"), days_ago * 24 * 60);
+            return order;
+        };
+        orders.append(of_second(21, QStringLiteral("waitsellersend"), 10));
+        orders.append(of_second(22, QStringLiteral("success"), 1));
+        orders.append(of_second(23, QStringLiteral("waitbuyerreceive"), 30));
+        orders.append(of_second(24, QStringLiteral("success"), 200));
+        PlatformSim sim(PlatformSim::Seed(orders));
+        Client client(sim);
+        QVERIFY(MakeOwnerOnlyFolder(client.run_dir.UserFolder(client.user.user_name)));
+        ShopSession session(client.run_dir, client.endpoints, client.http, client.tokens, client.user,
+                            client.clock);
+        session.store = stores_.Open(QStringLiteral("history"));
+        QVERIFY(session.store);
+        OrderStore& store = *session.store;
+        QString error;
+        QVERIFY2(session.AddShop(store,
+                                 {QStringLiteral("1688"),
+                                  QStringLiteral("seller2"),
+                                  QStringLiteral("店铺B"),
+                                  {},
+                                  ShopState::kActive},
+                                 client.GrantCode(QStringLiteral("seller2"), QStringLiteral("pw2")), &error),
+                 qPrintable(error));
+
+        QVERIFY(!session.History(store, QStringLiteral("店铺B"), 0, {}).ok);
+        QVERIFY(!session.History(store, QStringLiteral("店铺C"), 3, {}).ok);
+        const HistoryRun run = session.History(store, QStringLiteral("店铺B"), 3, {});
+        QVERIFY2(run.ok, qPrintable(run.failure));
+        QCOMPARE(run.stored, 2);
+        QMap<QString, QString> status;
+        RecordCursor row = store.Query(QStringLiteral("SELECT 订单号, 订单状态, 店铺 FROM 订单详表"));
+        while (row.Next()) {
+            QCOMPARE(row.Text(QStringLiteral("店铺")), QStringLiteral("seller2"));
+            status.insert(row.Text(QStringLiteral("订单号")), row.Text(QStringLiteral("订单状态")));
+        }
+        row.Close();
+        QCOMPARE(status, (QMap<QString, QString>{{OrderNumber(21), QStringLiteral("waitsellersend")},
+                                                 {OrderNumber(22), QStringLiteral("success")},
+                                                 {OrderNumber(23), QStringLiteral("waitbuyerreceive")}}));
+        // The next download of every shop finds the own shop's order and nothing of the second shop's lost.
+        const DownloadRun next = session.Download(store, false, {});
+        QVERIFY2(next.Ok(), qPrintable(next.last_phase));
+        QCOMPARE(ShopOfOrders(store).size(), 4);
+    }
+
     // The lists of a seller with two shops: the 店铺 column last with each shop's name, the shop filter, and
     // the same buyer at the same address in both shops printed as two parcels.
     void theListsNameTheShopAndNeverMergeAcrossShops() {

@@ -1,6 +1,9 @@
 #include "gui/shell/ProgressRun.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
 
 namespace oa {
 
@@ -21,6 +24,15 @@ ProgressRun::ProgressRun(QWidget* parent, QString what, QString unit)
         QCoreApplication::processEvents();
     };
     watch_.stopped = [this] { return dialog_.wasCanceled(); };
+}
+
+DownloadProgress WindowProgress(std::function<void(const QString&)> phase, QLabel* counter,
+                                QProgressBar* bar) {
+    return {std::move(phase), [counter](const QString& text) { counter->setText(text); },
+            [bar](int percent) {
+                bar->setValue(percent);
+                QApplication::processEvents();
+            }};
 }
 
 }  // namespace oa

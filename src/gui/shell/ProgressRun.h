@@ -4,6 +4,10 @@
 #include <QString>
 
 #include "common/RunWatch.h"
+#include "sync/OrderDownload.h"
+
+class QLabel;
+class QProgressBar;
 
 namespace oa {
 
@@ -26,5 +30,10 @@ class ProgressRun {
     QString unit_;
     RunWatch watch_;
 };
+
+// Progress of a download in a window: the phase as the caller shows it, the counter and the bar. The window
+// repaints as the bar moves, since the run holds the event loop between its network waits.
+DownloadProgress WindowProgress(std::function<void(const QString&)> phase, QLabel* counter,
+                                QProgressBar* bar);
 
 }  // namespace oa

@@ -4,8 +4,11 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -13,11 +16,13 @@
 #include "gui/platform/BrowserWindows.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/MessageBoxes.h"
+#include "gui/shell/ProgressRun.h"
 #include "market/alibaba/AlibabaMarketplace.h"
 #include "platform/TokenService.h"
 #include "printing/SenderProfiles.h"
 #include "session/ShopSession.h"
 #include "session/Shops.h"
+#include "sync/HistoryDownload.h"
 
 namespace oa {
 
@@ -67,6 +72,28 @@ ShopManagerWindow::ShopManagerWindow(AppSession& session, OrderStore& store, QWi
     button(QStringLiteral("恢复"), [this] { SetSelectedState(static_cast<int>(ShopState::kActive)); });
     button(QStringLiteral("删除"), [this] { SetSelectedState(static_cast<int>(ShopState::kRemoved)); });
     layout->addLayout(buttons);
+
+    auto* history = new QHBoxLayout;
+    history_months_ = new QSpinBox(this);
+    history_months_->setObjectName(QStringLiteral("历史月数"));
+    history_months_->setRange(1, kMaxHistoryMonths);
+    history_months_->setValue(3);
+    history_months_->setSuffix(QStringLiteral(" 个月"));
+    history->addWidget(new QLabel(QStringLiteral("历史订单（统计用，不进待发货）："), this));
+    history->addWidget(history_months_);
+    auto* fetch = new QPushButton(QStringLiteral("下载历史订单"), this);
+    fetch->setObjectName(fetch->text());
+    connect(fetch, &QPushButton::clicked, this, [this] { DownloadHistory(); });
+    history->addWidget(fetch);
+    layout->addLayout(history);
+    history_text_ = new QLabel(this);
+    history_text_->setObjectName(QStringLiteral("店铺历史标签"));
+    history_text_->setWordWrap(true);
+    history_progress_ = new QProgressBar(this);
+    history_progress_->setRange(0, 100);
+    history_progress_->setVisible(false);
+    layout->addWidget(history_text_);
+    layout->addWidget(history_progress_);
     connect(list_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (!item) return;
         login_->setText(item->text(1));
@@ -145,6 +172,24 @@ void ShopManagerWindow::SetSender() {
         return;
     }
     item->setText(5, sender_->currentData().toString());
+}
+
+void ShopManagerWindow::DownloadHistory() {
+    QTreeWidgetItem* item = list_->currentItem();
+    if (!item || running_) return;
+    running_ = true;
+    history_progress_->setVisible(true);
+    const QString name = item->text(0);
+    auto* counter = new QLabel(this);  // the counter goes with the phase here
+    const DownloadProgress progress = WindowProgress(
+        [this, name](const QString& text) { history_text_->setText(name + QStringLiteral("：") + text); },
+        counter, history_progress_);
+    const HistoryRun run = session_.Shop().History(store_, name, history_months_->value(), progress);
+    delete counter;
+    running_ = false;
+    history_progress_->setVisible(false);
+    history_text_->setText(run.ok ? QStringLiteral("%1：下载了 %2 条历史订单").arg(name).arg(run.stored)
+                                  : name + QStringLiteral("：") + run.failure);
 }
 
 void ShopManagerWindow::SetSelectedState(int state) {

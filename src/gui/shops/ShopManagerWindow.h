@@ -3,7 +3,10 @@
 #include <QDialog>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class QProgressBar;
+class QSpinBox;
 class QTreeWidget;
 
 namespace oa {
@@ -14,7 +17,8 @@ class OrderStore;
 // "店铺管理": the seller's shops. A shop is added (or authorised again) by its login on the marketplace:
 // the authorisation page opens in the embedded browser, the shop's account logs in there, and the code it
 // brings back is exchanged for that shop's own tokens. Shops are renamed, paused, resumed or removed here;
-// a removed shop's orders stay, named after it. A shop may print under a sender profile of its own.
+// a removed shop's orders stay, named after it. A shop may print under a sender profile of its own, and may
+// bring its history (shipped and finished orders of the months the seller picks) for the statistics.
 class ShopManagerWindow : public QDialog {
     Q_OBJECT
   public:
@@ -30,6 +34,7 @@ class ShopManagerWindow : public QDialog {
     void Add();
     void Rename();
     void SetSender();
+    void DownloadHistory();
 
     AppSession& session_;
     OrderStore& store_;
@@ -37,6 +42,10 @@ class ShopManagerWindow : public QDialog {
     QLineEdit* login_;
     QLineEdit* name_;
     QComboBox* sender_;
+    QSpinBox* history_months_;
+    QLabel* history_text_;
+    QProgressBar* history_progress_;
+    bool running_ = false;
 };
 
 }  // namespace oa

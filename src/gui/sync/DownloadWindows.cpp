@@ -10,6 +10,7 @@
 
 #include "config/DownloadSettings.h"
 #include "gui/shell/AppSession.h"
+#include "gui/shell/ProgressRun.h"
 #include "platform/HttpClient.h"
 #include "platform/OpenApi.h"
 #include "platform/TokenService.h"
@@ -31,17 +32,6 @@ QProgressBar* NamedProgress() {
     bar->setObjectName(QStringLiteral("进度条1"));
     bar->setRange(0, 100);
     return bar;
-}
-
-// Progress on a download window: the phase as the caller shows it, the counter and the bar. The window
-// repaints as the bar moves, since the run holds the event loop between its network waits.
-DownloadProgress WindowProgress(std::function<void(const QString&)> phase, QLabel* counter,
-                                QProgressBar* bar) {
-    return {std::move(phase), [counter](const QString& text) { counter->setText(text); },
-            [bar](int percent) {
-                bar->setValue(percent);
-                QApplication::processEvents();
-            }};
 }
 
 }  // namespace
