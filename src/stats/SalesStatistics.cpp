@@ -84,11 +84,12 @@ QString OrdersPass(const SalesRange& range) {
     const QString word = QStringLiteral("TRIM(d.收货人地址)");
     return QStringLiteral(
                "SELECT SUBSTR(d.付款时间, 1, 10) AS 日期, CASE WHEN INSTR(%1, ' ') > 0 THEN SUBSTR(%1, 1, "
-               "INSTR(%1, ' ') - 1) ELSE %1 END AS 省份, COUNT(*) AS 单数, SUM(d.数量) AS 件数, "
+               "INSTR(%1, ' ') - 1) ELSE %1 END AS 省份, d.平台 AS 平台, d.店铺 AS 店铺, COUNT(*) AS 单数, "
+               "SUM(d.数量) AS 件数, "
                "SUM(ROUND(d.商品总价 * 100)) AS 金额分, SUM(CASE WHEN d.订单状态 IN (?, ?) THEN 1 ELSE 0 "
                "END) AS 退款 FROM [订单详表] d WHERE ")
                .arg(word) +
-           InRange(range) + QStringLiteral(" GROUP BY 日期, 省份");
+           InRange(range) + QStringLiteral(" GROUP BY 日期, 省份, 平台, 店铺");
 }
 
 // One pass over their lines: every product with its short name and supplier.
@@ -173,6 +174,8 @@ bool ReadSalesFigures(OrderStore& store, const SalesRange& range, SalesFigures* 
         SalesDay& day = by_day[orders.Text(QStringLiteral("日期"))];
         day.orders += count;
         day.amount_fen += amount;
+        day.shop_orders[SalesShopKey(orders.Text(QStringLiteral("平台")),
+                                     orders.Text(QStringLiteral("店铺")))] += count;
         figures->orders += count;
         figures->amount_fen += amount;
         figures->pieces += Whole(orders, QStringLiteral("件数"));

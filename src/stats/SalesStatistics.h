@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -35,7 +36,13 @@ struct SalesDay {
     QDate day;
     qint64 orders = 0;
     qint64 amount_fen = 0;
+    QMap<QString, qint64> shop_orders;  // orders by SalesShopKey: the day's bars stacked by shop
 };
+
+// A shop as the statistics key its orders: marketplace and shop key.
+inline QString SalesShopKey(const QString& market, const QString& shop) {
+    return market + QLatin1Char('\n') + shop;
+}
 
 struct SalesProduct {
     QString name;        // 宝贝名称

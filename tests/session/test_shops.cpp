@@ -345,6 +345,11 @@ class ShopsTest : public QObject {
         QString error;
         QVERIFY2(ReadSalesFigures(*store, range, &figures, &error), qPrintable(error));
         QCOMPARE(figures.orders, 3);
+        // The day's orders stacked by shop.
+        QCOMPARE(
+            figures.days.back().shop_orders,
+            (QMap<QString, qint64>{{SalesShopKey(QStringLiteral("1688"), QString()), 1},
+                                   {SalesShopKey(QStringLiteral("1688"), QStringLiteral("seller2")), 2}}));
         range.shop = QStringList{QStringLiteral("1688"), QStringLiteral("seller2")};
         QVERIFY2(ReadSalesFigures(*store, range, &figures, &error), qPrintable(error));
         QCOMPARE(figures.orders, 2);

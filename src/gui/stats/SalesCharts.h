@@ -23,6 +23,8 @@ struct SalesChartData {
     // 每日订单与金额: orders as bars, the amount as a line over them.
     QStringList days;
     QList<double> day_orders;
+    // With several shops in the figures: each shop's name and its orders per day, the bars stacked.
+    QList<std::pair<QString, QList<double>>> day_orders_by_shop;
     QList<double> day_amounts;
     Ranking top_by_pieces;
     Ranking top_by_amount;

@@ -6,6 +6,7 @@
 #include <QHorizontalBarSeries>
 #include <QLineSeries>
 #include <QPieSeries>
+#include <QStackedBarSeries>
 #include <QValueAxis>
 #include <algorithm>
 
@@ -71,8 +72,20 @@ void DrawDays(QChart* chart, const SalesChartData& data) {
         *orders << data.day_orders[i];
         amount->append(double(i), data.day_amounts[i]);
     }
-    auto* bars = new QBarSeries;
-    bars->append(orders);
+    QAbstractBarSeries* bars = nullptr;
+    if (data.day_orders_by_shop.size() > 1) {
+        // Every shop's orders stacked: the bar stands as high as the day's orders.
+        delete orders;
+        bars = new QStackedBarSeries;
+        for (const auto& [shop, counts] : data.day_orders_by_shop) {
+            auto* set = new QBarSet(shop);
+            for (const double count : counts) *set << count;
+            bars->append(set);
+        }
+    } else {
+        bars = new QBarSeries;
+        bars->append(orders);
+    }
     chart->addSeries(bars);
     chart->addSeries(amount);
     auto* axis_days = new QBarCategoryAxis;

@@ -183,10 +183,25 @@ void SalesStatisticsWindow::Draw() {
     if (!charts_library_) return;
     SalesChartData data;
     data.dark = IsDarkPalette(palette());
+    QMap<QString, QString> shop_names;
+    for (const Shop& shop : session_.Shop().Shops(store_))
+        shop_names.insert(SalesShopKey(shop.market, shop.key), shop.name);
+    QStringList shop_keys;
     for (const SalesDay& day : figures_.days) {
         data.days.append(day.day.toString(QStringLiteral("MM-dd")));
         data.day_orders.append(double(day.orders));
         data.day_amounts.append(Yuan(day.amount_fen));
+        for (auto it = day.shop_orders.cbegin(); it != day.shop_orders.cend(); ++it)
+            if (!shop_keys.contains(it.key())) shop_keys.append(it.key());
+    }
+    if (shop_keys.size() > 1) {
+        shop_keys.sort();
+        for (const QString& key : std::as_const(shop_keys)) {
+            QList<double> counts;
+            for (const SalesDay& day : figures_.days) counts.append(double(day.shop_orders.value(key)));
+            data.day_orders_by_shop.append(
+                {Plain(shop_names.value(key, key.section(QLatin1Char('\n'), 1))), counts});
+        }
     }
     for (const auto& [ranking, products, by_amount] :
          {std::tuple{&data.top_by_pieces, &figures_.top_by_pieces, false},
