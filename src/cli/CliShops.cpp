@@ -88,6 +88,21 @@ int RunShopHistory(CliSession& session, const QString& shop, int months) {
     return kExitDone;
 }
 
+int RunShopImport(CliSession& session, const QString& other_user, const QString& name) {
+    const UserStoreImport taken = session.shop.ImportUserStore(*session.store, other_user, name);
+    if (!taken.ok) {
+        Err(QStringLiteral("导入失败：") + taken.error);
+        return kExitFailed;
+    }
+    session.output.Row({{QStringLiteral("shop"), name.isEmpty() ? other_user : name},
+                        {QStringLiteral("source"), taken.copy.source_orders},
+                        {QStringLiteral("copied"), taken.copy.copied_orders},
+                        {QStringLiteral("kept"), taken.copy.kept_orders},
+                        {QStringLiteral("before"), taken.before},
+                        {QStringLiteral("after"), taken.after}});
+    return kExitDone;
+}
+
 int RunShopSender(CliSession& session, const QString& name, const QString& profile) {
     const std::optional<Shop> shop = AddedShop(session, name, QStringLiteral("登录的店铺用打印时选的发件人"));
     if (!shop) return kExitFailed;

@@ -20,5 +20,8 @@ int RunShopSender(CliSession& session, const QString& shop, const QString& profi
 // shop history 店铺 --months N: the shop's shipped and finished orders of the last N months, for the
 // statistics; its waiting orders are downloaded first.
 int RunShopHistory(CliSession& session, const QString& shop, int months);
+// shop import 用户 [--name 名称]: another user's store of this computer taken in as a shop, counted before
+// and after.
+int RunShopImport(CliSession& session, const QString& other_user, const QString& name);
 
 }  // namespace oa

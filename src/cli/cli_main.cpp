@@ -32,6 +32,7 @@ const char* const kUsage =
     "                                           用授权后网址里的 code 添加（或重新授权）店铺\n"
     "  shop pause|resume|remove 店铺             暂停、恢复或删除店铺（删除的店铺的订单留着）\n"
     "  shop sender 店铺 [发件人]                 店铺的面单用这个发件人（不给：用打印时选的）\n"
+    "  shop import 用户 [--name 名称]             把本机另一个用户的订单库作为店铺导入（前后核对单数）\n"
     "  shop history 店铺 [--months N]           下载店铺近 N 个月（默认 3）已发货和交易成功的订单，供统计\n"
     "  refunds                                  核对退款订单并下载退货订单\n"
     "  print waybills --printer 打印机 [--template 模板] [--merge] [--start 单号 --step N] [--reprint] "
@@ -217,14 +218,14 @@ int main(int argc, char* argv[]) {
     if (command == QLatin1String("shop") &&
         (!QStringList{QStringLiteral("url"), QStringLiteral("add"), QStringLiteral("pause"),
                       QStringLiteral("resume"), QStringLiteral("remove"), QStringLiteral("sender"),
-                      QStringLiteral("history")}
+                      QStringLiteral("history"), QStringLiteral("import")}
               .contains(kind) ||
          (kind != QLatin1String("url") && kind != QLatin1String("sender") && words.size() != 3) ||
          (kind == QLatin1String("sender") && words.size() != 3 && words.size() != 4) ||
          (kind == QLatin1String("add") && !parser.isSet(code_file))))
         return Usage(QStringLiteral(
             "用法：shop url | shop add 登录名 --code-file 文件 | shop pause|resume|remove 店铺 | "
-            "shop sender 店铺 [发件人] | shop history 店铺 [--months N]"));
+            "shop sender 店铺 [发件人] | shop history 店铺 [--months N] | shop import 用户 [--name 名称]"));
     if (command == QLatin1String("ewaybill") && kind != QLatin1String("balance") &&
         kind != QLatin1String("cancel"))
         return Usage(QStringLiteral("用法：ewaybill balance|cancel"));
@@ -253,6 +254,8 @@ int main(int argc, char* argv[]) {
         if (!number) return Usage(QStringLiteral("--months 要一个数"));
         return oa::RunShopHistory(session, words[2], count);
     }
+    if (command == QLatin1String("shop") && kind == QLatin1String("import"))
+        return oa::RunShopImport(session, words[2], parser.value(shop_name));
     if (command == QLatin1String("shop") && kind == QLatin1String("sender"))
         return oa::RunShopSender(session, words[2], words.value(3));
     if (command == QLatin1String("shop")) return oa::RunShopState(session, kind, words[2]);

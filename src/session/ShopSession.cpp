@@ -1,5 +1,7 @@
 #include "session/ShopSession.h"
 
+#include <QFileInfo>
+
 #include "common/Clock.h"
 #include "config/AccountsFile.h"
 #include "config/DownloadSettings.h"
@@ -19,6 +21,7 @@
 #include "store/OrderStore.h"
 #include "store/Schema.h"
 #include "store/StoreChoice.h"
+#include "store/StoreRetry.h"
 #include "sync/HistoryDownload.h"
 
 namespace oa {
@@ -253,6 +256,46 @@ DownloadRun ShopSession::DownloadShop(OrderStore& on, Marketplace& market, const
     run.store_error = downloader.StoreError();
     run.transport = http.LastFailure();
     return run;
+}
+
+UserStoreImport ShopSession::ImportUserStore(OrderStore& on, const QString& other_user, const QString& name,
+                                             const std::function<void(qint64, qint64)>& progress) {
+    UserStoreImport taken;
+    const QString path = run_dir.UserDatabase(other_user);
+    if (other_user == user.user_name || path.isEmpty() || !QFileInfo::exists(path)) {
+        taken.error = QStringLiteral("本机没有这个用户的订单库：") + other_user;
+        return taken;
+    }
+    const auto count = [&on, &other_user](qint64* orders) {
+        RecordCursor row = on.Query(QStringLiteral("SELECT COUNT(*) FROM 订单详表 WHERE 平台=? AND 店铺=?"),
+                                    {kFirstMarketplace, other_user});
+        if (!row.Next()) return false;
+        *orders = row.ValueAt(0).toLongLong();
+        return true;
+    };
+    if (!count(&taken.before)) {
+        taken.error = StoreFailureText(on);
+        return taken;
+    }
+    std::unique_ptr<OrderStore> source = OrderStore::Open(path, &taken.error);
+    if (!source) return taken;
+    // The shop first: its orders never stand in the store without a shop naming them.
+    if (!FindShop(Shops(on), other_user)) {
+        const Shop shop{
+            kFirstMarketplace, other_user, name.isEmpty() ? other_user : name, {}, ShopState::kActive};
+        if (!SaveShop(on, shop, clock.Now())) {
+            taken.error = StoreFailureText(on);
+            return taken;
+        }
+    }
+    taken.copy = CopyStore(*source, on, progress, other_user);
+    if (!count(&taken.after)) {
+        taken.error = StoreFailureText(on);
+        return taken;
+    }
+    taken.ok = taken.copy.ok;
+    taken.error = taken.copy.error;
+    return taken;
 }
 
 HistoryRun ShopSession::History(OrderStore& on, const QString& shop_name, int months,

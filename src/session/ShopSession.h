@@ -13,6 +13,7 @@
 #include "printing/WaybillList.h"
 #include "session/Shops.h"
 #include "shipping/BatchShipment.h"
+#include "store/StoreCopy.h"
 #include "sync/OrderDownload.h"
 #include "sync/RefundDownload.h"
 
@@ -59,6 +60,16 @@ struct HistoryRun {
     int stored = 0;
     QStringList unstorable;
     QString failure;  // in the seller's words
+};
+
+// Another user's store of this computer taken in as one of the seller's shops: the orders of that shop
+// before and after, and the copy's own counts.
+struct UserStoreImport {
+    bool ok = false;
+    QString error;
+    qint64 before = 0;  // the shop's orders in the store before
+    qint64 after = 0;
+    StoreCopyResult copy;
 };
 
 // How a refund run ended: the refund list re-checked, the shipped orders waiting for consent stored, and the
@@ -129,6 +140,12 @@ class ShopSession {
     // stopping the others.
     DownloadRun Download(OrderStore& on, bool forced, const DownloadProgress& progress,
                          const QString& only_shop = {});
+    // Takes another user's order store of this computer in as a shop keyed by that user's login (added
+    // when it is not a shop yet, named `name` or the login): its orders, short names and suppliers are
+    // copied in as the store copy does, nothing in that store changes, and the shop's orders are counted
+    // before and after. The shop is authorised on this computer in 店铺管理 as any other.
+    UserStoreImport ImportUserStore(OrderStore& on, const QString& other_user, const QString& name,
+                                    const std::function<void(qint64 done, qint64 total)>& progress = {});
     // A shop's history (by name or key): its waiting orders downloaded first, so the next download's start
     // stays where it was, then its shipped and finished orders paid in the last `months` months.
     HistoryRun History(OrderStore& on, const QString& shop, int months, const DownloadProgress& progress);

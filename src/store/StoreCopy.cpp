@@ -32,7 +32,7 @@ QSet<QString> Values(OrderStore& store, const QString& table, const QString& col
 // is not unique (an order's lines) copies every row of it.
 bool CopyTable(OrderStore& source, OrderStore& target, const QString& table, const QString& key,
                const std::function<void(qint64, qint64)>& progress, qint64* copied, QString* error,
-               bool unique_key = true) {
+               bool unique_key = true, const QString& own_shop_as = {}) {
     bool ok = false;
     const QSet<QString> present = Values(target, table, key, &ok);
     if (!ok) {
@@ -57,6 +57,8 @@ bool CopyTable(OrderStore& source, OrderStore& target, const QString& table, con
         return false;
     }
     const int key_at = static_cast<int>(columns.indexOf(key));
+    const int shop_at =
+        own_shop_as.isEmpty() ? -1 : static_cast<int>(columns.indexOf(QStringLiteral("店铺")));
     QSet<QString> seen = present;
     QList<QVariantList> batch;
     qint64 done = 0;
@@ -75,6 +77,7 @@ bool CopyTable(OrderStore& source, OrderStore& target, const QString& table, con
         ++done;
         QVariantList values;
         for (int i = 0; i < columns.size(); ++i) values.append(rows.ValueAt(i));
+        if (shop_at >= 0 && values[shop_at].toString().isEmpty()) values[shop_at] = own_shop_as;
         const QString value = values.value(key_at).toString();
         // In the target already, or twice in the source.
         if (present.contains(value) || (unique_key && seen.contains(value))) continue;
@@ -91,7 +94,8 @@ bool CopyTable(OrderStore& source, OrderStore& target, const QString& table, con
 }  // namespace
 
 StoreCopyResult CopyStore(OrderStore& source, OrderStore& target,
-                          const std::function<void(qint64 done, qint64 total)>& progress) {
+                          const std::function<void(qint64 done, qint64 total)>& progress,
+                          const QString& own_shop_as) {
     StoreCopyResult result;
     bool ok = false;
     const QSet<QString> source_orders =
@@ -105,7 +109,7 @@ StoreCopyResult CopyStore(OrderStore& source, OrderStore& target,
         if (progress) progress(done, result.source_orders);
     };
     if (!CopyTable(source, target, QStringLiteral("订单详表"), QStringLiteral("订单号"), report,
-                   &result.copied_orders, &result.error) ||
+                   &result.copied_orders, &result.error, true, own_shop_as) ||
         !CopyTable(source, target, QStringLiteral("宝贝档口对应表"), QStringLiteral("宝贝名称"), {},
                    &result.products, &result.error) ||
         !CopyTable(source, target, QStringLiteral("供货商明细"), QStringLiteral("供货商"), {},

@@ -22,8 +22,10 @@ struct StoreCopyResult {
 // their line rows, the product short names and the suppliers. Nothing in the source changes. An order the
 // target holds already (same 订单号) keeps the target's row. Each batch is its own transaction, so a copy
 // stopped halfway leaves whole orders and can simply be run again. It ends with a count check: every order of
-// the source must be in the target, or the copy reports failure.
+// the source must be in the target, or the copy reports failure. With own_shop_as, the source's own shop's
+// orders arrive as that shop's (another user's store taken in as one of the seller's shops).
 StoreCopyResult CopyStore(OrderStore& source, OrderStore& target,
-                          const std::function<void(qint64 done, qint64 total)>& progress = {});
+                          const std::function<void(qint64 done, qint64 total)>& progress = {},
+                          const QString& own_shop_as = {});
 
 }  // namespace oa

@@ -278,6 +278,45 @@ class ShopsTest : public QObject {
         QCOMPARE(ShopOfOrders(store).size(), 4);
     }
 
+    // Another user's store of this computer taken in as a shop: its orders arrive as that shop's, counted
+    // before and after; taken in again, nothing doubles. A name that is no user's store is refused.
+    void anotherUsersStoreBecomesAShop() {
+        PlatformSim sim;
+        Client client(sim);
+        QVERIFY(MakeOwnerOnlyFolder(client.run_dir.UserFolder(QStringLiteral("factory"))));
+        QString error;
+        {
+            std::unique_ptr<OrderStore> other =
+                OrderStore::Open(client.run_dir.UserDatabase(QStringLiteral("factory")), &error);
+            QVERIFY2(other, qPrintable(error));
+            for (int n = 1; n <= 3; ++n)
+                QVERIFY(other->Append(
+                    QStringLiteral("订单详表"),
+                    {{QStringLiteral("订单号"), QStringLiteral("F%1").arg(n)},
+                     {QStringLiteral("订单状态"), QStringLiteral("waitsellersend")},
+                     {QStringLiteral("付款时间"), DateTimeText(QDateTime::currentDateTime())}}));
+        }
+        ShopSession session(client.run_dir, client.endpoints, client.http, client.tokens, client.user,
+                            client.clock);
+        std::unique_ptr<OrderStore> store = stores_.Open(QStringLiteral("import"));
+        QVERIFY(store);
+        QVERIFY(!session.ImportUserStore(*store, QStringLiteral("nobody"), {}).ok);
+        QVERIFY(!session.ImportUserStore(*store, QStringLiteral("../factory"), {}).ok);
+        UserStoreImport taken =
+            session.ImportUserStore(*store, QStringLiteral("factory"), QStringLiteral("工厂店"));
+        QVERIFY2(taken.ok, qPrintable(taken.error));
+        QCOMPARE(taken.before, 0);
+        QCOMPARE(taken.after, 3);
+        QCOMPARE(taken.copy.copied_orders, 3);
+        QCOMPARE(ShopOfOrders(*store).value(QStringLiteral("F2")), QStringLiteral("factory"));
+        const std::optional<Shop> shop = FindShop(session.Shops(*store), QStringLiteral("工厂店"));
+        QVERIFY(shop && shop->key == QStringLiteral("factory"));
+        taken = session.ImportUserStore(*store, QStringLiteral("factory"), {});
+        QVERIFY2(taken.ok, qPrintable(taken.error));
+        QCOMPARE(taken.copy.kept_orders, 3);
+        QCOMPARE(taken.after, 3);
+    }
+
     // The lists of a seller with two shops: the 店铺 column last with each shop's name, the shop filter, and
     // the same buyer at the same address in both shops printed as two parcels.
     void theListsNameTheShopAndNeverMergeAcrossShops() {

@@ -1,5 +1,6 @@
 #include "gui/shops/ShopManagerWindow.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -68,6 +69,7 @@ ShopManagerWindow::ShopManagerWindow(AppSession& session, OrderStore& store, QWi
     };
     button(QStringLiteral("添加或重新授权"), [this] { Add(); });
     button(QStringLiteral("改名"), [this] { Rename(); });
+    button(QStringLiteral("导入本机用户"), [this] { ImportUserStore(); });
     button(QStringLiteral("暂停"), [this] { SetSelectedState(static_cast<int>(ShopState::kPaused)); });
     button(QStringLiteral("恢复"), [this] { SetSelectedState(static_cast<int>(ShopState::kActive)); });
     button(QStringLiteral("删除"), [this] { SetSelectedState(static_cast<int>(ShopState::kRemoved)); });
@@ -172,6 +174,33 @@ void ShopManagerWindow::SetSender() {
         return;
     }
     item->setText(5, sender_->currentData().toString());
+}
+
+void ShopManagerWindow::ImportUserStore() {
+    const QString other = login_->text().trimmed();
+    if (other.isEmpty() || running_) return;
+    running_ = true;
+    history_progress_->setVisible(true);
+    const UserStoreImport taken = session_.Shop().ImportUserStore(
+        store_, other, name_->text().trimmed(), [this](qint64 done, qint64 total) {
+            history_progress_->setValue(total > 0 ? int(done * 100 / total) : 0);
+            history_text_->setText(
+                QStringLiteral("正在导入 %1：%2 / %3 单").arg(login_->text()).arg(done).arg(total));
+            QApplication::processEvents();
+        });
+    running_ = false;
+    history_progress_->setVisible(false);
+    history_text_->setText(
+        taken.ok
+            ? QStringLiteral("%1：用户的订单库有 %2 单，新导入 %3 单，已有 %4 单；店铺的订单从 %5 单到 %6 单")
+                  .arg(other)
+                  .arg(taken.copy.source_orders)
+                  .arg(taken.copy.copied_orders)
+                  .arg(taken.copy.kept_orders)
+                  .arg(taken.before)
+                  .arg(taken.after)
+            : other + QStringLiteral("：导入失败：") + taken.error);
+    Fill();
 }
 
 void ShopManagerWindow::DownloadHistory() {

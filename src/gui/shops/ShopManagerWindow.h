@@ -35,6 +35,7 @@ class ShopManagerWindow : public QDialog {
     void Rename();
     void SetSender();
     void DownloadHistory();
+    void ImportUserStore();
 
     AppSession& session_;
     OrderStore& store_;
