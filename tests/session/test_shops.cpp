@@ -2,13 +2,21 @@
 // shop's lost authorisation never stopping the other), and a mixed selection shipped with each order under
 // its own shop's token. On a file and on the shared store.
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "common/DateTimeText.h"
 #include "config/AtomicFile.h"
+#include "config/RunDirectory.h"
+#include "config/UserSettings.h"
+#include "ewaybill/EwaybillJob.h"
 #include "orders/CommandDispatcher.h"
+#include "orders/OrderEdits.h"
 #include "orders/OrderLists.h"
 #include "printing/WaybillList.h"
+#include "printing/report/ReportDocument.h"
 #include "session/ShopSession.h"
 #include "session/Shops.h"
 #include "shipping/BatchShipment.h"
@@ -16,6 +24,7 @@
 #include "store/OrderStore.h"
 #include "support/PlatformClient.h"
 #include "support/PlatformSim.h"
+#include "support/PrintServer.h"
 #include "support/SeedOrders.h"
 #include "support/TestStores.h"
 
@@ -223,6 +232,143 @@ class ShopsTest : public QObject {
         QCOMPARE(ShopOfOrders(store).value(OrderNumber(11)), QStringLiteral("seller2"));
     }
 
+    // A day with three shops: every shop downloaded in one run, one shop's token expiring mid-day and
+    // renewed with its own refresh token, e-waybills for a mixed selection from two accounts (the third
+    // shop has its own), and every shipment signed with its own shop's token.
+    void aDayWithThreeShops() {
+        QTemporaryDir spool;
+        PrintServer server(spool.path());
+        QVERIFY(server.Started());
+        QJsonArray orders;
+        for (const auto& [i, member] :
+             {std::pair{1, QString()}, std::pair{2, QString()}, std::pair{11, QStringLiteral("b2b-222")},
+              std::pair{12, QStringLiteral("b2b-222")}, std::pair{31, QStringLiteral("b2b-333")},
+              std::pair{32, QStringLiteral("b2b-333")}}) {
+            QJsonObject order = SeedOrder(i);
+            if (!member.isEmpty()) order.insert(QStringLiteral("sellerMemberId"), member);
+            order.insert(QStringLiteral("toFullName"), QStringLiteral("张%1").arg(i));
+            order.insert(QStringLiteral("toMobile"),
+                         QStringLiteral("1380000%1").arg(i, 4, 10, QLatin1Char('0')));
+            order.insert(QStringLiteral("toArea"),
+                         QStringLiteral("浙江省 杭州市 西湖区 文三路 %1 号").arg(i));
+            orders.append(order);
+        }
+        QJsonObject seed = PlatformSim::Seed(orders);
+        QJsonArray sellers = seed[QStringLiteral("sellers")].toArray();
+        sellers.append(QJsonObject{{QStringLiteral("loginId"), QStringLiteral("seller3")},
+                                   {QStringLiteral("password"), QStringLiteral("pw3")},
+                                   {QStringLiteral("memberId"), QStringLiteral("b2b-333")},
+                                   {QStringLiteral("uid"), QStringLiteral("333")},
+                                   {QStringLiteral("aliId"), QStringLiteral("933")}});
+        seed.insert(QStringLiteral("sellers"), sellers);
+        PlatformSim sim(seed);
+        Client client(sim);
+        QVERIFY(SeedRunDirectory(client.run_dir.Root(), qEnvironmentVariable("OA_RUN_DIR")));
+        client.endpoints.waybill_gateway = sim.Base() + QStringLiteral("/router/rest");
+        QVERIFY(MakeOwnerOnlyFolder(client.run_dir.UserFolder(client.user.user_name)));
+        WriteIni(client.run_dir.CarrierIni(), QStringLiteral("中通快递"), QStringLiteral("id"),
+                 QStringLiteral("3"));
+        ShopSession session(client.run_dir, client.endpoints, client.http, client.tokens, client.user,
+                            client.clock);
+        session.store = stores_.Open(QStringLiteral("three"));
+        QVERIFY(session.store);
+        OrderStore& store = *session.store;
+        QString error;
+        for (const auto& [login, password, name] :
+             {std::tuple{QStringLiteral("seller2"), QStringLiteral("pw2"), QStringLiteral("店铺B")},
+              std::tuple{QStringLiteral("seller3"), QStringLiteral("pw3"), QStringLiteral("店铺C")}})
+            QVERIFY2(session.AddShop(store, {QStringLiteral("1688"), login, name, {}, ShopState::kActive},
+                                     client.GrantCode(login, password), &error),
+                     qPrintable(error));
+        // ZTO shared, and 店铺C's own ZTO account at its own branch.
+        EwaybillConfig config;
+        config.app_key = QStringLiteral("oa-waybill-demo");
+        config.app_secret = QStringLiteral("oa-waybill-demo-secret");
+        EwaybillCarrier shared;
+        shared.cp_code = QStringLiteral("ZTO");
+        shared.session = QStringLiteral("demo-waybill-session");
+        shared.branch_code = QStringLiteral("571001");
+        shared.address = {QStringLiteral("浙江省"),
+                          QStringLiteral("杭州市"),
+                          QStringLiteral("滨江区"),
+                          {},
+                          QStringLiteral("江南大道 588 号")};
+        shared.printer = QStringLiteral("OA-PDF");
+        EwaybillCarrier own = shared;
+        own.shop = QStringLiteral("seller3");
+        own.session = QStringLiteral("factory-waybill-session");
+        own.branch_code = QStringLiteral("579001");
+        config.carriers = {shared, own};
+        UserSettings settings(client.run_dir, client.user.user_name);
+        settings.SetEwaybill(config);
+        QVERIFY(settings.Save());
+
+        DownloadRun run = session.Download(store, false, {});
+        QVERIFY2(run.Ok(), qPrintable(run.last_phase));
+        QCOMPARE(run.shops.size(), 3);
+        QCOMPARE(run.stored, 6);
+        // Mid-day 店铺B's access token expires: renewed with its own refresh token, nothing named as failed.
+        sim.Control("GET", QStringLiteral("/__sim/fault?kind=expire-tokens&login=seller2"));
+        sim.Control("GET", QStringLiteral("/__sim/arrive?count=1"));
+        run = session.Download(store, false, {});
+        QVERIFY2(run.Ok(), qPrintable(run.last_phase));
+        QVERIFY(run.ShopFailures().isEmpty());
+
+        // One e-waybill run over the selection as the list holds it: 店铺C's parcels from its own account.
+        OrderLists lists;
+        QVERIFY(lists.Fill(store, PaidSinceSql(), PaidSinceValues(QDateTime::currentDateTime(), 3)));
+        const OrderListModel& waiting = lists.List(OrderListId::kWaiting);
+        QCOMPARE(waiting.rowCount(), 7);
+        QList<WaybillOrder> selection;
+        for (int row = 0; row < waiting.rowCount(); ++row)
+            selection.append(WaybillOrder::FromRow(waiting, row));
+        EwaybillChoices choices;
+        choices.cp_code = QStringLiteral("ZTO");
+        choices.merge = false;
+        choices.sender = {{QStringLiteral("发件人姓名"), QStringLiteral("王五")},
+                          {QStringLiteral("发件人手机"), QStringLiteral("13700000000")}};
+        ReportDocument report;
+        EwaybillJob job(store, client.run_dir, client.user.user_name, client.clock, client.http,
+                        client.endpoints);
+        const EwaybillRunResult printed =
+            job.Run(report, selection, QStringList(7, kNotPrinted), choices, {});
+        QVERIFY2(printed.printed, qPrintable(printed.error + printed.failures.join(QLatin1Char(' '))));
+        QCOMPARE(printed.orders.size(), 7);
+        const QJsonObject waybills =
+            QJsonDocument::fromJson(sim.Control("GET", QStringLiteral("/__sim/waybills"))).object();
+        const QMap<QString, QString> shop_of = ShopOfOrders(store);
+        for (const QJsonValue& waybill : waybills[QStringLiteral("waybills")].toArray())
+            QCOMPARE(
+                waybill[QStringLiteral("account")].toString(),
+                shop_of.value(waybill[QStringLiteral("orders")][0].toString()) == QLatin1String("seller3")
+                    ? QStringLiteral("demo_factory")
+                    : QString());
+
+        // Shipped with the numbers printed: each call under its own shop's token.
+        QList<ShipmentOrder> shipments;
+        RecordCursor row =
+            store.Query(QStringLiteral("SELECT * FROM 订单详表 WHERE 订单状态='waitsellersend'"));
+        while (row.Next())
+            shipments.append({row.Text(QStringLiteral("订单号")),
+                              row.Text(QStringLiteral("子订单号")),
+                              row.Text(QStringLiteral("物流公司")),
+                              row.Text(QStringLiteral("运单号")),
+                              row.Text(QStringLiteral("买家会员名")),
+                              {}});
+        row.Close();
+        QCOMPARE(shipments.size(), 7);
+        sim.ClearRequests();
+        BatchShipment shipment(session.ShipmentContext(store));
+        shipment.Run(shipments, {});
+        QCOMPARE(shipment.Progress().successes, 7);
+        QSet<QString> tokens_used;
+        for (const QJsonValue& request : sim.RequestsTo(QStringLiteral("/openapi/")))
+            if (request[QStringLiteral("path")].toString().contains(QStringLiteral("sendGoodsNoOnline")))
+                tokens_used.insert(
+                    request[QStringLiteral("params")][QStringLiteral("access_token")].toString());
+        QCOMPARE(tokens_used.size(), 3);
+    }
+
     // A shop added today brings its history for the statistics: its shipped and finished orders of the
     // months asked for, never the waiting tabs' orders; its waiting orders come first, so the history's
     // newer payments cannot hide one from the next download.
@@ -399,7 +545,7 @@ class ShopsTest : public QObject {
 };
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv);  // the labels are laid out with the desktop's fonts
     return RunOnBothStores<ShopsTest>(argc, argv);
 }
 
