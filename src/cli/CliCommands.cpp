@@ -326,6 +326,7 @@ int PrintNotes(CliSession& session, OrderListModel& list, QList<int> rows, const
     choices.pictures = request.pictures.value_or(settings.pictures);
     choices.sender = DefaultSender(session);
     choices.resource_owner = session.user.resource_owner;
+    choices.shop_senders = ShopSenderParameters(session.run_dir, session.user.user_name);
     const PictureFetch pictures = [&session](const QList<DeliveryOrder>& orders) {
         return UserPictures(session.run_dir, session.user.user_name, *session.http, orders);
     };

@@ -54,8 +54,31 @@ DeliveryNoteRunResult DeliveryNoteJob::Run(ReportDocument& report, QList<Deliver
     RenderedJob job;
     PrintRunSteps steps;
     steps.render = [&](RenderedJob& rendered, QString* error) {
-        return !orders.isEmpty() && Load(report, orders, choices, pictures, error) &&
-               rendered.Render(report, error);
+        if (orders.isEmpty()) return false;
+        // Each shop's notes under its own sender and 诚信通 name (the shop's login), laid out shop by shop
+        // in the order the shops first come, one job; a seller with one shop gets one part as before.
+        QList<QList<DeliveryOrder>> parts;
+        QList<DeliveryNoteChoices> part_choices;
+        QStringList part_shops;
+        for (const DeliveryOrder& order : std::as_const(orders)) {
+            const QString& shop = order.order.shop;
+            qsizetype at = part_shops.indexOf(shop);
+            if (at < 0) {
+                at = part_shops.size();
+                part_shops.append(shop);
+                parts.append(QList<DeliveryOrder>());
+                DeliveryNoteChoices own = choices;
+                own.sender = choices.shop_senders.value(shop, choices.sender);
+                if (!shop.isEmpty()) own.resource_owner = shop;
+                part_choices.append(own);
+            }
+            parts[at].append(order);
+        }
+        for (qsizetype k = 0; k < parts.size(); ++k)
+            if (!Load(report, parts[k], part_choices[k], pictures, error) ||
+                !(k == 0 ? rendered.Render(report, error) : rendered.Append(report, error)))
+                return false;
+        return true;
     };
     steps.write_backs = [&] {
         QList<PrintWriteBack> rows;

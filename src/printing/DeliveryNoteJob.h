@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -22,7 +23,8 @@ struct DeliveryNoteChoices {
     bool merge = false;
     bool pictures = false;  // the template with each product's picture
     ReportParameters sender;
-    QString resource_owner;  // 发件人诚信通
+    QString resource_owner;                         // 发件人诚信通
+    QHash<QString, ReportParameters> shop_senders;  // by shop key: a shop's own sender, over sender
 };
 
 // The product pictures of the orders' lines, one per line in list order (see DeliveryPictureAddresses).

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,6 +16,7 @@
 #include "orders/CommandDispatcher.h"
 #include "orders/OrderEdits.h"
 #include "orders/OrderLists.h"
+#include "printing/DeliveryNoteJob.h"
 #include "printing/WaybillList.h"
 #include "printing/report/ReportDocument.h"
 #include "session/ShopSession.h"
@@ -343,6 +345,27 @@ class ShopsTest : public QObject {
                 shop_of.value(waybill[QStringLiteral("orders")][0].toString()) == QLatin1String("seller3")
                     ? QStringLiteral("demo_factory")
                     : QString());
+
+        // The delivery notes of the same selection, one job: each shop's under its own 诚信通 name.
+        QList<DeliveryOrder> notes;
+        for (int row = 0; row < waiting.rowCount(); ++row) notes.append(DeliveryOrder::FromRow(waiting, row));
+        DeliveryNoteChoices note_choices;
+        note_choices.printer = QStringLiteral("OA-PDF");
+        note_choices.sender = choices.sender;
+        note_choices.resource_owner = QStringLiteral("seller1");
+        ReportDocument note_report;
+        const DeliveryNoteRunResult noted =
+            DeliveryNoteJob(store, client.run_dir, client.user.user_name, client.clock)
+                .Run(note_report, notes, QStringList(7, kNotPrinted), note_choices, {}, {});
+        QVERIFY2(noted.printed, qPrintable(noted.error));
+        QTRY_COMPARE_WITH_TIMEOUT(server.Jobs().size(), 2, 30000);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {server.Jobs().back(), QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QString read = QString::fromUtf8(text.readAllStandardOutput());
+        for (const QString& owner :
+             {QStringLiteral("seller1"), QStringLiteral("seller2"), QStringLiteral("seller3")})
+            QVERIFY2(read.contains(owner), qPrintable(read));
 
         // Shipped with the numbers printed: each call under its own shop's token.
         QList<ShipmentOrder> shipments;

@@ -150,6 +150,7 @@ DeliveryNoteChoices DeliveryNotePrintWindow::Choices() const {
     choices.pictures = with_pictures_->isChecked();
     choices.sender = SenderParameters(senders_->Selected());
     choices.resource_owner = session_.user.resource_owner;
+    choices.shop_senders = ShopSenderParameters(session_.run_dir, session_.user.user_name);
     return choices;
 }
 
