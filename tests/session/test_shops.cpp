@@ -16,6 +16,7 @@
 #include "orders/CommandDispatcher.h"
 #include "orders/OrderEdits.h"
 #include "orders/OrderLists.h"
+#include "packing/PackingBench.h"
 #include "printing/DeliveryNoteJob.h"
 #include "printing/WaybillList.h"
 #include "printing/report/ReportDocument.h"
@@ -345,6 +346,18 @@ class ShopsTest : public QObject {
                 shop_of.value(waybill[QStringLiteral("orders")][0].toString()) == QLatin1String("seller3")
                     ? QStringLiteral("demo_factory")
                     : QString());
+
+        // The bench finds a parcel of the third shop by its label, asking that shop's orders online.
+        {
+            const WaybillOrder of_third = *std::find_if(
+                printed.orders.cbegin(), printed.orders.cend(),
+                [](const WaybillOrder& order) { return order.shop == QLatin1String("seller3"); });
+            sim.ClearRequests();
+            PackingBench bench(session.BenchContext(store, true, true));
+            const PackingVerdict verdict = bench.Scan(of_third.waybill_number);
+            QVERIFY2(verdict.kind == PackingVerdict::Kind::kShown, qPrintable(verdict.text));
+            QCOMPARE(bench.Current().order_numbers.value(0), of_third.order_number);
+        }
 
         // The delivery notes of the same selection, one job: each shop's under its own 诚信通 name.
         QList<DeliveryOrder> notes;
