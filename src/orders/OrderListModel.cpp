@@ -1,5 +1,6 @@
 #include "orders/OrderListModel.h"
 
+#include <QColor>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -90,10 +91,12 @@ int OrderListModel::Field(int column) const {
     return show_shop_ && column == column_count_ ? Col(OrderColumn::kShop) : column;
 }
 
-void OrderListModel::SetShops(const QHash<QString, QString>& names, bool shown) {
-    if (shown == show_shop_ && names == shop_names_) return;
+void OrderListModel::SetShops(const QHash<QString, QString>& names, bool shown,
+                              const QHash<QString, QString>& colours) {
+    if (shown == show_shop_ && names == shop_names_ && colours == shop_colours_) return;
     beginResetModel();
     shop_names_ = names;
+    shop_colours_ = colours;
     show_shop_ = shown;
     endResetModel();
 }
@@ -143,6 +146,10 @@ QVariant OrderListModel::data(const QModelIndex& index, int role) const {
     const int stored = order_[index.row()];
     const int field = Field(index.column());
     if (role == Qt::DisplayRole && field == Col(OrderColumn::kShop)) return ShopName(index.row());
+    if (role == Qt::DecorationRole && field == Col(OrderColumn::kShop)) {
+        const QColor colour = QColor::fromString(shop_colours_.value(Cell(index.row(), OrderColumn::kShop)));
+        return colour.isValid() ? QVariant(colour) : QVariant();
+    }
     if (role == Qt::DisplayRole) return FormatCell(index.column(), Text(stored, index.column()));
     if (role == Qt::CheckStateRole && index.column() == 0)
         return checked_[stored] ? Qt::Checked : Qt::Unchecked;

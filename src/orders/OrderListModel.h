@@ -80,7 +80,9 @@ class OrderListModel : public QAbstractTableModel {
 
     // With several shops the list shows a 店铺 column last, each key by its shop's name; Cell(row,
     // OrderColumn::kShop) reads the key whether it is shown or not.
-    void SetShops(const QHash<QString, QString>& names, bool shown);
+    // colours: "#rrggbb" by key, drawn as the shop cell's mark where the seller picked one.
+    void SetShops(const QHash<QString, QString>& names, bool shown,
+                  const QHash<QString, QString>& colours = {});
     bool ShopShown() const { return show_shop_; }
     // The name of the row's shop as the column shows it.
     QString ShopName(int row) const;
@@ -102,6 +104,7 @@ class OrderListModel : public QAbstractTableModel {
     int column_count_;
     bool show_shop_ = false;
     QHash<QString, QString> shop_names_;
+    QHash<QString, QString> shop_colours_;
     SortState& sort_state_;
     OrderRowTexts rows_;
     // The list's rows as shown, as positions in rows_; a sort or a removal only moves these.

@@ -57,8 +57,9 @@ bool OrderLists::Fill(OrderStore& store, const QString& sql, const QVariantList&
     return ok;
 }
 
-void OrderLists::SetShops(const QHash<QString, QString>& names, bool shown) {
-    for (OrderListModel* list : lists_) list->SetShops(names, shown);
+void OrderLists::SetShops(const QHash<QString, QString>& names, bool shown,
+                          const QHash<QString, QString>& colours) {
+    for (OrderListModel* list : lists_) list->SetShops(names, shown, colours);
 }
 
 QString OrderLists::Caption(OrderListId id) const {

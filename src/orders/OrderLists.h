@@ -27,7 +27,8 @@ class OrderLists : public QObject {
     // list showing its rows in the reverse of the query's order (every row goes in at the top).
     bool Fill(OrderStore& store, const QString& sql, const QVariantList& values = {});
     // The shops' names by key, and whether the lists show the 店铺 column (several shops).
-    void SetShops(const QHash<QString, QString>& names, bool shown);
+    void SetShops(const QHash<QString, QString>& names, bool shown,
+                  const QHash<QString, QString>& colours = {});
     QString Caption(OrderListId id) const;
     // With several shops, each shop's count in the list ("店铺A：12  工厂店：8"); empty otherwise.
     QString ShopCountsText(OrderListId id) const;

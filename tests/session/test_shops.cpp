@@ -1,6 +1,7 @@
 // A seller with two 1688 shops: the second authorised on this computer, both downloaded in one run (one
 // shop's lost authorisation never stopping the other), and a mixed selection shipped with each order under
 // its own shop's token. On a file and on the shared store.
+#include <QColor>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -538,6 +539,13 @@ class ShopsTest : public QObject {
                  (QStringList{QStringLiteral("本店"), QStringLiteral("店铺B"), QStringLiteral("店铺B")}));
         QCOMPARE(waiting.Cell(1, OrderColumn::kShop), QStringLiteral("seller2"));
         QCOMPARE(lists.ShopCountsText(OrderListId::kWaiting), QStringLiteral("店铺B：2  本店：1"));
+        // A shop's colour marks its cells; a shop without one has none.
+        lists.SetShops(
+            {{QString(), QStringLiteral("本店")}, {QStringLiteral("seller2"), QStringLiteral("店铺B")}}, true,
+            {{QStringLiteral("seller2"), QStringLiteral("#3366cc")}});
+        QCOMPARE(waiting.index(1, kOrderColumnCount).data(Qt::DecorationRole).value<QColor>(),
+                 QColor(0x33, 0x66, 0xcc));
+        QVERIFY(!waiting.index(0, kOrderColumnCount).data(Qt::DecorationRole).isValid());
 
         // Two parcels: the own shop's order alone, the second shop's two together; the receiver printed
         // without the shop.

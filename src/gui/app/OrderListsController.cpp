@@ -42,8 +42,12 @@ void OrderListsController::LoadShops() {
     const QList<Shop> shops = store_ ? session_.Shop().Shops(*store_) : QList<Shop>();
     const bool several = FillShopChoice(shop_filter_, shops);
     QHash<QString, QString> names;
-    for (const Shop& shop : shops) names.insert(shop.key, shop.name);
-    lists_.SetShops(names, several);
+    QHash<QString, QString> colours;
+    for (const Shop& shop : shops) {
+        names.insert(shop.key, shop.name);
+        if (!shop.colour.isEmpty()) colours.insert(shop.key, shop.colour);
+    }
+    lists_.SetShops(names, several, colours);
     for (QWidget* label :
          shop_filter_->parentWidget()->findChildren<QWidget*>(QStringLiteral("店铺过滤标签")))
         label->setVisible(several);

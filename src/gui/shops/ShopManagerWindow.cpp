@@ -1,6 +1,7 @@
 #include "gui/shops/ShopManagerWindow.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -69,6 +70,7 @@ ShopManagerWindow::ShopManagerWindow(AppSession& session, OrderStore& store, QWi
     };
     button(QStringLiteral("添加或重新授权"), [this] { Add(); });
     button(QStringLiteral("改名"), [this] { Rename(); });
+    button(QStringLiteral("颜色"), [this] { PickColour(); });
     button(QStringLiteral("导入本机用户"), [this] { ImportUserStore(); });
     button(QStringLiteral("暂停"), [this] { SetSelectedState(static_cast<int>(ShopState::kPaused)); });
     button(QStringLiteral("恢复"), [this] { SetSelectedState(static_cast<int>(ShopState::kActive)); });
@@ -117,6 +119,8 @@ void ShopManagerWindow::Fill() {
                     ShopStateText(shop.state), authorised ? QStringLiteral("有") : QStringLiteral("没有"),
                     shop.Own() ? QString() : settings.ShopSender(shop.key)});
         item->setData(0, Qt::UserRole, shop.key);
+        if (const QColor colour = QColor::fromString(shop.colour); colour.isValid())
+            item->setData(0, Qt::DecorationRole, colour);
     }
 }
 
@@ -158,6 +162,21 @@ void ShopManagerWindow::Rename() {
     for (Shop shop : session_.Shop().Shops(store_)) {
         if (shop.key != key) continue;
         shop.name = name_->text().trimmed();
+        SaveShop(store_, shop, session_.clock->Now());
+    }
+    Fill();
+}
+
+void ShopManagerWindow::PickColour() {
+    QTreeWidgetItem* item = list_->currentItem();
+    if (!item) return;
+    const QString key = item->data(0, Qt::UserRole).toString();
+    for (Shop shop : session_.Shop().Shops(store_)) {
+        if (shop.key != key) continue;
+        // The list marks the shop's orders with it.
+        const QColor colour = QColorDialog::getColor(QColor::fromString(shop.colour), this, shop.name);
+        if (!colour.isValid()) return;
+        shop.colour = colour.name();
         SaveShop(store_, shop, session_.clock->Now());
     }
     Fill();

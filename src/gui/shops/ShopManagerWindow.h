@@ -33,6 +33,7 @@ class ShopManagerWindow : public QDialog {
     void Fill();
     void Add();
     void Rename();
+    void PickColour();
     void SetSender();
     void DownloadHistory();
     void ImportUserStore();
