@@ -14,6 +14,7 @@
 #include "config/RunDirectory.h"
 #include "config/UserSettings.h"
 #include "ewaybill/EwaybillJob.h"
+#include "ewaybill/EwaybillShop.h"
 #include "orders/CommandDispatcher.h"
 #include "orders/OrderEdits.h"
 #include "orders/OrderLists.h"
@@ -113,6 +114,20 @@ class WatchedShipments : public Marketplace {
     Marketplace& inner_;
 };
 
+// A seller signed in on this computer with their store open and 中通快递 in the carrier file.
+struct SellerAtDesk {
+    Client client;
+    ShopSession session;
+    SellerAtDesk(PlatformSim& sim, TestStores& stores, const QString& store_name)
+        : client(sim),
+          session(client.run_dir, client.endpoints, client.http, client.tokens, client.user, client.clock) {
+        MakeOwnerOnlyFolder(client.run_dir.UserFolder(client.user.user_name));
+        WriteIni(client.run_dir.CarrierIni(), QStringLiteral("中通快递"), QStringLiteral("id"),
+                 QStringLiteral("3"));
+        session.store = stores.Open(store_name);
+    }
+};
+
 }  // namespace
 
 class ShopsTest : public QObject {
@@ -124,13 +139,9 @@ class ShopsTest : public QObject {
   private slots:
     void twoShopsDownloadAndShipEachUnderItsOwnToken() {
         PlatformSim sim(PlatformSim::Seed(TwoShopsOrders()));
-        Client client(sim);
-        QVERIFY(MakeOwnerOnlyFolder(client.run_dir.UserFolder(client.user.user_name)));
-        WriteIni(client.run_dir.CarrierIni(), QStringLiteral("中通快递"), QStringLiteral("id"),
-                 QStringLiteral("3"));
-        ShopSession session(client.run_dir, client.endpoints, client.http, client.tokens, client.user,
-                            client.clock);
-        session.store = stores_.Open(QStringLiteral("shops"));
+        SellerAtDesk desk(sim, stores_, QStringLiteral("shops"));
+        Client& client = desk.client;
+        ShopSession& session = desk.session;
         QVERIFY(session.store);
         OrderStore& store = *session.store;
 
@@ -266,15 +277,11 @@ class ShopsTest : public QObject {
                                    {QStringLiteral("aliId"), QStringLiteral("933")}});
         seed.insert(QStringLiteral("sellers"), sellers);
         PlatformSim sim(seed);
-        Client client(sim);
+        SellerAtDesk desk(sim, stores_, QStringLiteral("three"));
+        Client& client = desk.client;
+        ShopSession& session = desk.session;
         QVERIFY(SeedRunDirectory(client.run_dir.Root(), qEnvironmentVariable("OA_RUN_DIR")));
         client.endpoints.waybill_gateway = sim.Base() + QStringLiteral("/router/rest");
-        QVERIFY(MakeOwnerOnlyFolder(client.run_dir.UserFolder(client.user.user_name)));
-        WriteIni(client.run_dir.CarrierIni(), QStringLiteral("中通快递"), QStringLiteral("id"),
-                 QStringLiteral("3"));
-        ShopSession session(client.run_dir, client.endpoints, client.http, client.tokens, client.user,
-                            client.clock);
-        session.store = stores_.Open(QStringLiteral("three"));
         QVERIFY(session.store);
         OrderStore& store = *session.store;
         QString error;
@@ -285,24 +292,12 @@ class ShopsTest : public QObject {
                                      client.GrantCode(login, password), &error),
                      qPrintable(error));
         // ZTO shared, and 店铺C's own ZTO account at its own branch.
-        EwaybillConfig config;
-        config.app_key = QStringLiteral("oa-waybill-demo");
-        config.app_secret = QStringLiteral("oa-waybill-demo-secret");
-        EwaybillCarrier shared;
-        shared.cp_code = QStringLiteral("ZTO");
-        shared.session = QStringLiteral("demo-waybill-session");
-        shared.branch_code = QStringLiteral("571001");
-        shared.address = {QStringLiteral("浙江省"),
-                          QStringLiteral("杭州市"),
-                          QStringLiteral("滨江区"),
-                          {},
-                          QStringLiteral("江南大道 588 号")};
-        shared.printer = QStringLiteral("OA-PDF");
-        EwaybillCarrier own = shared;
+        EwaybillConfig config = EwaybillShop::Config();
+        EwaybillCarrier own = config.carriers[0];
         own.shop = QStringLiteral("seller3");
         own.session = QStringLiteral("factory-waybill-session");
         own.branch_code = QStringLiteral("579001");
-        config.carriers = {shared, own};
+        config.carriers.append(own);
         UserSettings settings(client.run_dir, client.user.user_name);
         settings.SetEwaybill(config);
         QVERIFY(settings.Save());
@@ -423,11 +418,9 @@ class ShopsTest : public QObject {
         orders.append(of_second(23, QStringLiteral("waitbuyerreceive"), 30));
         orders.append(of_second(24, QStringLiteral("success"), 200));
         PlatformSim sim(PlatformSim::Seed(orders));
-        Client client(sim);
-        QVERIFY(MakeOwnerOnlyFolder(client.run_dir.UserFolder(client.user.user_name)));
-        ShopSession session(client.run_dir, client.endpoints, client.http, client.tokens, client.user,
-                            client.clock);
-        session.store = stores_.Open(QStringLiteral("history"));
+        SellerAtDesk desk(sim, stores_, QStringLiteral("history"));
+        Client& client = desk.client;
+        ShopSession& session = desk.session;
         QVERIFY(session.store);
         OrderStore& store = *session.store;
         QString error;
