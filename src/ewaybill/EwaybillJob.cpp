@@ -236,7 +236,6 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
             WaybillListExtras extras;
         };
         QList<Segment> segments;
-        laid_out_pages = 0;
         for (qsizetype a = 0; a < asked.size(); ++a) {
             const EwaybillNumber& number = numbers[a];
             const QList<int>& group = groups[asked_groups[a]];
@@ -275,28 +274,29 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
         }
         // The labels: the sender as the branch ships it, the routing large, the number at the printer's
         // dots.
-        for (qsizetype k = 0; k < segments.size(); ++k) {
-            const Segment& segment = segments[k];
-            if (!BuildWaybillList(
-                    store_, segment.orders, choices.merge, segment.numbers,
-                    settings.goods_line_per_product ? QStringLiteral("\r\n") : QStringLiteral("  "),
-                    [&short_names](const QString& product) { return short_names.ShortName(product); },
-                    segment.extras)) {
-                *error = StoreFailureText(store_);
-                return false;
-            }
-            ReportParameters parameters = *segment.sender;
-            parameters += {{QStringLiteral("发件人省"), segment.address.province},
-                           {QStringLiteral("发件人市"), segment.address.city},
-                           {QStringLiteral("发件人区县"), segment.address.district},
-                           {QStringLiteral("发件人地址"), segment.address.town + segment.address.detail},
-                           {QStringLiteral("快递公司"), carrier_name}};
-            if (!LoadRunTemplate(report, template_path, store_, parameters, printer, error)) return false;
-            report.Printer().dot_dpi = choices.dot_dpi;
-            if (!(k == 0 ? rendered.Render(report, error) : rendered.Append(report, error))) return false;
-            laid_out_pages += report.PageCount();
-        }
-        return true;
+        return rendered.RenderParts(
+            report, segments.size(),
+            [&](qsizetype k, QString* error) {
+                const Segment& segment = segments[k];
+                if (!BuildWaybillList(
+                        store_, segment.orders, choices.merge, segment.numbers,
+                        settings.goods_line_per_product ? QStringLiteral("\r\n") : QStringLiteral("  "),
+                        [&short_names](const QString& product) { return short_names.ShortName(product); },
+                        segment.extras)) {
+                    *error = StoreFailureText(store_);
+                    return false;
+                }
+                ReportParameters parameters = *segment.sender;
+                parameters += {{QStringLiteral("发件人省"), segment.address.province},
+                               {QStringLiteral("发件人市"), segment.address.city},
+                               {QStringLiteral("发件人区县"), segment.address.district},
+                               {QStringLiteral("发件人地址"), segment.address.town + segment.address.detail},
+                               {QStringLiteral("快递公司"), carrier_name}};
+                if (!LoadRunTemplate(report, template_path, store_, parameters, printer, error)) return false;
+                report.Printer().dot_dpi = choices.dot_dpi;
+                return true;
+            },
+            error, &laid_out_pages);
     };
     steps.write_backs = [&] { return WaybillWriteBacks(printing, true); };
     // Parcels with an order another station took over meanwhile (this one was stopped) are dropped; their

@@ -74,11 +74,12 @@ DeliveryNoteRunResult DeliveryNoteJob::Run(ReportDocument& report, QList<Deliver
             }
             parts[at].append(order);
         }
-        for (qsizetype k = 0; k < parts.size(); ++k)
-            if (!Load(report, parts[k], part_choices[k], pictures, error) ||
-                !(k == 0 ? rendered.Render(report, error) : rendered.Append(report, error)))
-                return false;
-        return true;
+        return rendered.RenderParts(
+            report, parts.size(),
+            [&](qsizetype k, QString* error) {
+                return Load(report, parts[k], part_choices[k], pictures, error);
+            },
+            error);
     };
     steps.write_backs = [&] {
         QList<PrintWriteBack> rows;

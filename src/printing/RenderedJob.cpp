@@ -14,22 +14,42 @@ bool RenderedJob::Render(ReportDocument& report, QString* error) {
         return false;
     }
     pdf_ = dir_.filePath(QStringLiteral("job.pdf"));
-    parts_ = 1;
     if (report.RenderToPdf(pdf_)) return true;
     *error = report.LastError();
     return false;
 }
 
-bool RenderedJob::Append(ReportDocument& report, QString* error) {
-    if (parts_ == 0) return Render(report, error);
-    const QString part = dir_.filePath(QStringLiteral("part-%1.pdf").arg(parts_++));
-    if (!report.RenderToPdf(part)) {
-        *error = report.LastError();
-        return false;
+bool RenderedJob::RenderParts(ReportDocument& report, qsizetype count,
+                              const std::function<bool(qsizetype, QString*)>& load, QString* error,
+                              int* pages) {
+    if (pages) *pages = 0;
+    QStringList parts;
+    const auto remove_parts = [&parts] {
+        for (qsizetype k = 1; k < parts.size(); ++k) QFile::remove(parts[k]);
+    };
+    for (qsizetype k = 0; k < count; ++k) {
+        if (!load(k, error)) {
+            remove_parts();
+            return false;
+        }
+        if (k == 0) {
+            if (!Render(report, error)) return false;
+            parts.append(pdf_);
+        } else {
+            const QString part = dir_.filePath(QStringLiteral("part-%1.pdf").arg(k));
+            parts.append(part);
+            if (!report.RenderToPdf(part)) {
+                *error = report.LastError();
+                remove_parts();
+                return false;
+            }
+        }
+        if (pages) *pages += report.PageCount();
     }
+    if (parts.size() < 2) return !parts.isEmpty();
     const PrintLibrary* library = LoadPrintLibrary(error);
-    const bool joined = library && library->join_pdfs({pdf_, part}, pdf_, error);
-    QFile::remove(part);
+    const bool joined = library && library->join_pdfs(parts, pdf_, error);
+    remove_parts();
     return joined;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "printing/CupsQueue.h"
 
@@ -15,8 +16,11 @@ class RenderedJob {
   public:
     // False with the report's reason.
     bool Render(ReportDocument& report, QString* error);
-    // Renders the report after the pages rendered so far: one job of several laid-out parts.
-    bool Append(ReportDocument& report, QString* error);
+    // One job of several laid-out parts: load(k, error) lays part k out in the report, each part is rendered
+    // as it comes and the parts are joined once at the end. pages gets the pages of every part.
+    bool RenderParts(ReportDocument& report, qsizetype count,
+                     const std::function<bool(qsizetype, QString*)>& load, QString* error,
+                     int* pages = nullptr);
     QueuedJob Submit(const QString& printer, const QString& title, const JobOptions& options = {}) const;
     // Copies the rendered PDF to path, replacing nothing: a name already taken gets a number.
     bool KeepCopy(const QString& path, QString* error) const;
@@ -25,7 +29,6 @@ class RenderedJob {
   private:
     QTemporaryDir dir_;
     QString pdf_;
-    int parts_ = 0;
 };
 
 // Renders a laid-out report and hands it to the queue; false with the print system's reason.

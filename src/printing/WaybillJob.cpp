@@ -97,26 +97,26 @@ WaybillRunResult WaybillJob::Run(ReportDocument& report, QList<WaybillOrder> ord
         // template, or no rows, gives the claims and the numbers back and leaves every order as it was.
         // Runs of waybills under one sender (a shop with a sender of its own prints under it), laid out
         // one after another into one job.
-        pages = 0;
         const auto sender_of = [&](qsizetype k) -> const ReportParameters& {
             const auto own = choices.shop_senders.constFind(orders[groups[k].front()].shop);
             return own == choices.shop_senders.cend() ? choices.sender : *own;
         };
-        for (qsizetype begin = 0, end = 0; begin < groups.size(); begin = end) {
-            for (end = begin; end < groups.size() && sender_of(end) == sender_of(begin);) ++end;
+        QList<qsizetype> starts;  // the first waybill of each run
+        for (qsizetype k = 0; k < groups.size(); ++k)
+            if (k == 0 || sender_of(k) != sender_of(k - 1)) starts.append(k);
+        const auto laid_out = [&](qsizetype run, QString* error) {
+            const qsizetype end = run + 1 < starts.size() ? starts[run + 1] : groups.size();
             QList<WaybillOrder> part;
             QStringList part_numbers;
-            for (qsizetype k = begin; k < end; ++k) {
+            for (qsizetype k = starts[run]; k < end; ++k) {
                 for (int i : groups[k]) part.append(orders[i]);
                 if (!numbers.isEmpty()) part_numbers.append(numbers[k]);
             }
             WaybillChoices part_choices = choices;
-            part_choices.sender = sender_of(begin);
-            if (!Load(report, part, part_numbers, part_choices, error) ||
-                !(begin == 0 ? rendered.Render(report, error) : rendered.Append(report, error)))
-                return false;
-            pages += report.PageCount();
-        }
+            part_choices.sender = sender_of(starts[run]);
+            return Load(report, part, part_numbers, part_choices, error);
+        };
+        if (!rendered.RenderParts(report, starts.size(), laid_out, error, &pages)) return false;
         // The job is to give the orders the template's carrier and their waybill's number.
         for (qsizetype k = 0; k < groups.size(); ++k) {
             for (int i : groups[k]) {
