@@ -111,6 +111,12 @@ class StationsTest : public QObject {
 
     std::unique_ptr<QProcess> Start(const QString& root, const QStringList& arguments) {
         auto cli = std::make_unique<QProcess>();
+        // These runs are stopped, killed and raced against a database taken away under them. The leak
+        // checker's stop-the-world tracer now and then crashes as such a run exits, which replaces the
+        // run's own exit code with its own failure; the same commands are leak-checked in test_cli.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        cli->setProcessEnvironment(environment);
         cli->start(
             qEnvironmentVariable("OA_CLI"),
             QStringList{QStringLiteral("--root"), root, QStringLiteral("--user"), kUser,
