@@ -1,6 +1,7 @@
 #include "cli/CliCommands.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <cstdio>
 
 #include "cli/CliSession.h"
@@ -190,12 +191,14 @@ int ReportWaybillRun(const CliSession& session, const Run& run, const QString& f
     return !run.unsaved.isEmpty() || partial ? kExitPartial : kExitDone;
 }
 
-// The memos after a waybill print, as the window updates them; a marketplace that wants its login (the
-// window's browser) is named once, the print itself stands.
+// The memos after a waybill print, as the window updates them; each shop whose pages want their login
+// (the window's browser) is named once, the print itself stands.
 void UpdateMemos(CliSession& session, const QList<WaybillOrder>& printed) {
-    bool told = false;
-    const QString unanswered = session.shop.UpdateMemos(printed, [&session, &told] {
-        if (!std::exchange(told, true)) Err(session.shop.Market().MemoLoginText());
+    QSet<QString> told;
+    const QString unanswered = session.shop.UpdateMemos(printed, [&session, &told](const QString& shop) {
+        if (told.contains(shop)) return;
+        told.insert(shop);
+        Err(session.shop.MemoLoginText(shop));
     });
     if (!unanswered.isEmpty()) Err(unanswered);
 }

@@ -79,6 +79,9 @@ class HttpClient {
                                    const QByteArray& body);
 
     QNetworkAccessManager& Network() { return network_; }
+    // What another client beside this one (over a network of its own) is made with.
+    Notifier& Notices() const { return notifier_; }
+    const HttpLimits& Limits() const { return limits_; }
     // Why the last failed call failed, in words for the user; empty when it was the server's own answer.
     QString LastFailure() const { return last_failure_; }
 

@@ -12,6 +12,7 @@
 #include "market/alibaba/AlibabaMarketplace.h"
 #include "orders/StationClaims.h"
 #include "platform/HttpClient.h"
+#include "platform/SharedCookieJar.h"
 #include "platform/TokenService.h"
 #include "platform/UserContext.h"
 #include "printing/SellerMemo.h"
@@ -28,6 +29,11 @@ namespace oa {
 
 struct ShopSession::ShopClient {
     UserContext user;
+    // The shop's seller pages are logged in apart from the own shop's: a jar of their own, on the thread
+    // of the session's own transport, where the memo calls run.
+    std::unique_ptr<QNetworkAccessManager> web_network;
+    SharedCookieJar* web_cookies = nullptr;  // owned by web_network
+    std::unique_ptr<HttpClient> web_pages;
     std::unique_ptr<Marketplace> market;
 };
 
@@ -113,10 +119,35 @@ Marketplace* ShopSession::MarketOf(const QString& market, const QString& shop, Q
     client->user.access_token_time = grant.time;
     client->user.refresh_token = grant.refresh_token;
     client->user.shop_token_file = file;
-    client->market = std::make_unique<AlibabaMarketplace>(http, endpoints, tokens, client->user, run_dir);
+    client->web_network = std::make_unique<QNetworkAccessManager>();
+    client->web_cookies = new SharedCookieJar;
+    client->web_network->setCookieJar(client->web_cookies);
+    client->web_network->moveToThread(http.Network().thread());
+    client->web_pages = std::make_unique<HttpClient>(*client->web_network, http.Notices(), http.Limits());
+    client->market = std::make_unique<AlibabaMarketplace>(http, *client->web_pages, shop, endpoints, tokens,
+                                                          client->user, run_dir);
     Marketplace* made = client->market.get();
     clients_.emplace(key, std::move(client));
     return made;
+}
+
+QString ShopSession::MarketOfShop(const QString& shop) const {
+    if (store)
+        for (const Shop& each : Shops(*store))
+            if (each.key == shop) return each.market;
+    return kAlibabaMarketplaceId;
+}
+
+SharedCookieJar* ShopSession::WebCookiesOf(const QString& shop, QString* why) {
+    const QString market = MarketOfShop(shop);
+    if (shop.isEmpty() || !MarketOf(market, shop, why)) return nullptr;
+    std::lock_guard lock(shops_mutex_);
+    return clients_.at(ClientKey(market, shop))->web_cookies;
+}
+
+QString ShopSession::MemoLoginText(const QString& shop) {
+    Marketplace* of_shop = shop.isEmpty() ? nullptr : MarketOf(MarketOfShop(shop), shop, nullptr);
+    return (of_shop ? *of_shop : Market()).MemoLoginText();
 }
 
 Marketplace& ShopSession::OrdersMarket(OrderStore& on) {
@@ -372,7 +403,7 @@ RefundRun ShopSession::Refunds(OrderStore& on, const QList<RefundDownloader::Row
     return run;
 }
 
-QString ShopSession::UpdateMemos(const QList<WaybillOrder>& printed, const std::function<void()>& ask_login,
+QString ShopSession::UpdateMemos(const QList<WaybillOrder>& printed, const MemoLogin& ask_login,
                                  const std::function<void(int, int)>& progress) {
     if (!WaybillPrintSettings::Load(run_dir, user.user_name).update_memo) return {};
     QStringList unanswered;
@@ -380,8 +411,11 @@ QString ShopSession::UpdateMemos(const QList<WaybillOrder>& printed, const std::
     Marketplace& market = store ? OrdersMarket(*store) : Market();
     for (int i = 0; i < count; ++i) {
         const WaybillOrder& order = printed[i];
+        const auto login = [&] {
+            if (ask_login) ask_login(order.shop);
+        };
         if (UpdateMemoAfterPrint(market, order.order_number, order.memo, order.carrier, order.waybill_number,
-                                 ask_login) == MemoAnswer::kNoAnswer)
+                                 login) == MemoAnswer::kNoAnswer)
             unanswered.append(order.order_number);
         if (progress) progress(i + 1, count);
     }

@@ -23,6 +23,7 @@ class Clock;
 class HttpClient;
 class OrderStore;
 class RunDirectory;
+class SharedCookieJar;
 class TokenService;
 struct CarrierUpdate;
 struct Endpoints;
@@ -119,6 +120,12 @@ class ShopSession {
     // One shop's marketplace under that shop's authorisation on this computer; null with the reason, named
     // after the shop, when this computer holds none or the marketplace is not one the program speaks.
     Marketplace* MarketOf(const QString& market, const QString& shop, QString* why);
+    // The cookie jar of an added shop's own seller-page login (the memo's pages), by the shop's key; null
+    // with the reason when this computer holds no authorisation of the shop. The own shop's is the session
+    // transport's.
+    SharedCookieJar* WebCookiesOf(const QString& shop, QString* why);
+    // What the seller is told when a shop's memo pages want its login (the own shop's for an empty key).
+    QString MemoLoginText(const QString& shop);
     // The marketplace for orders of any shop read through `on`: each order's calls go to its own shop. The
     // own shop's marketplace itself while the seller has no other shop.
     Marketplace& OrdersMarket(OrderStore& on);
@@ -154,9 +161,11 @@ class ShopSession {
                       const DownloadProgress& progress);
     // After a waybill print of any kind (form or electronic, window or command line): when the seller asked
     // for it (打印完成后自动修改订单备注), each printed order's memo names its carrier and waybill number.
-    // ask_login hears when the marketplace wants its login; progress(done, total) after each order. Returns
-    // the text to show for the orders whose memo got no answer (empty when none).
-    QString UpdateMemos(const QList<WaybillOrder>& printed, const std::function<void()>& ask_login,
+    // ask_login hears which shop's pages want their login (an empty key: the own shop's); progress(done,
+    // total) after each order. Returns the text to show for the orders whose memo got no answer (empty
+    // when none).
+    using MemoLogin = std::function<void(const QString& shop)>;
+    QString UpdateMemos(const QList<WaybillOrder>& printed, const MemoLogin& ask_login,
                         const std::function<void(int done, int total)>& progress = {});
     // "更新快递列表": the marketplace's carriers into the carrier file.
     CarrierUpdate UpdateCarriers();
@@ -164,6 +173,8 @@ class ShopSession {
   private:
     // An added shop's client: its own user context (login, tokens) and marketplace.
     struct ShopClient;
+    // A shop's marketplace as the store lists it (1688 when the store does not know the key).
+    QString MarketOfShop(const QString& shop) const;
     OrderDownloader::Context DownloadContext(OrderStore& on, Marketplace& market, const QString& shop);
     DownloadRun DownloadShop(OrderStore& on, Marketplace& market, const QString& shop, bool forced,
                              const DownloadProgress& progress);

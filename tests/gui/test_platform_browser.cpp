@@ -2,15 +2,18 @@
 // requests, and the authorisation page whose redirect hands over the code.
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QNetworkCookie>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include "common/PrivateLibrary.h"
+#include "config/AccountsFile.h"
 #include "gui/platform/BrowserWindows.h"
 #include "gui/shell/AppSession.h"
 #include "gui/shell/BrowserLoader.h"
@@ -33,11 +36,19 @@ QJsonObject OneOrder() {
 }
 
 // Fills a login form of the simulator in the page and submits it.
-void SubmitLogin(QWebEnginePage* page, const QString& button) {
-    page->runJavaScript(QStringLiteral("document.getElementById('loginId').value='seller1';"
-                                       "document.getElementById('password').value='pw1';"
+void SubmitLogin(QWebEnginePage* page, const QString& button,
+                 const QString& login = QStringLiteral("seller1"),
+                 const QString& password = QStringLiteral("pw1")) {
+    page->runJavaScript(QStringLiteral("document.getElementById('loginId').value='%2';"
+                                       "document.getElementById('password').value='%3';"
                                        "document.getElementById('%1').click();")
-                            .arg(button));
+                            .arg(button, login, password));
+}
+
+bool HasSessionCookie(const SharedCookieJar& jar) {
+    const QList<QNetworkCookie> cookies = jar.AllCookies();
+    return std::any_of(cookies.cbegin(), cookies.cend(),
+                       [](const QNetworkCookie& cookie) { return cookie.name() == "sim_session"; });
 }
 
 bool WaitForLoad(QWebEngineView* view) {
@@ -72,12 +83,7 @@ class PlatformBrowserTest : public QObject {
         SubmitLogin(view->page(), QStringLiteral("login"));
         QTRY_COMPARE_WITH_TIMEOUT(view->page()->title(), QStringLiteral("工作台"), 20000);
         // The browser's session cookie crossed into the transports' jar.
-        auto has_session_cookie = [&session] {
-            const QList<QNetworkCookie> cookies = session.CookieJar().AllCookies();
-            return std::any_of(cookies.cbegin(), cookies.cend(),
-                               [](const QNetworkCookie& cookie) { return cookie.name() == "sim_session"; });
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(has_session_cookie(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(HasSessionCookie(session.CookieJar()), 10000);
         QCOMPARE(market.SetSellerMemo(QStringLiteral("77001"), QStringLiteral("1"), QStringLiteral("先发")),
                  MemoAnswer::kDone);
         const QJsonArray posts = sim.RequestsTo(QStringLiteral("/order/ajax_order_memo.do"));
@@ -86,6 +92,59 @@ class PlatformBrowserTest : public QObject {
 
         // Asking again brings the same window to the front rather than opening a second one.
         QCOMPARE(session.ShowPlatformLogin(), window);
+    }
+
+    // An added shop's seller pages log in on a profile of their own: its memo is written under its own
+    // login, and the own shop's login stays in place beside it.
+    void aShopsLoginKeepsToItsOwnProfile() {
+        QJsonObject of_shop = OneOrder();
+        of_shop.insert(QStringLiteral("id"), 77002);
+        of_shop.insert(QStringLiteral("sellerMemberId"), QStringLiteral("b2b-222"));
+        PlatformSim sim(PlatformSim::Seed({OneOrder(), of_shop}));
+        QTemporaryDir root;
+        AppSession session;
+        session.run_dir = RunDirectory(root.path());
+        session.endpoints.trade_web = sim.Base();
+        session.endpoints.work_bench = sim.Base() + QStringLiteral("/#app=salemanagement&menu=&channel=");
+        session.user.user_name = QStringLiteral("seller1");
+        session.message_boxes.SetAnswerer([](const MessageRequest&) { return 0; });
+        const QString shop = QStringLiteral("seller2");
+        ShopSession& shops = session.Shop();
+        QString why;
+        QVERIFY(!shops.WebCookiesOf(shop, &why));  // not authorised here: said, and no window
+        QVERIFY(why.contains(shop));
+        QVERIFY(!session.ShowPlatformLogin(shop));
+        const QString grants = session.run_dir.ShopTokenIni(session.user.user_name);
+        QVERIFY(QDir().mkpath(QFileInfo(grants).path()));
+        QVERIFY(accounts_file::SaveShopGrant(grants, shop,
+                                             {QStringLiteral("at-2"), QStringLiteral("rt-2"),
+                                              QStringLiteral("b2b-222"), QDateTime::currentDateTime()}));
+        Marketplace* market = shops.MarketOf(QStringLiteral("1688"), shop, &why);
+        QVERIFY2(market, qPrintable(why));
+        QCOMPARE(market->SetSellerMemo(QStringLiteral("77002"), QStringLiteral("1"), QStringLiteral("B")),
+                 MemoAnswer::kNotLoggedIn);
+        QVERIFY(market->MemoLoginText().contains(shop));
+
+        // The own shop logs in first, then the shop in its own window.
+        for (const auto& [key, login, password] :
+             {std::tuple{QString(), QStringLiteral("seller1"), QStringLiteral("pw1")},
+              std::tuple{shop, QStringLiteral("seller2"), QStringLiteral("pw2")}}) {
+            QWidget* window = session.ShowPlatformLogin(key);
+            QVERIFY(window);
+            QCOMPARE(window->windowTitle().contains(shop), !key.isEmpty());
+            auto* view = window->findChild<QWebEngineView*>(QStringLiteral("超文本浏览框1"));
+            QVERIFY(view);
+            QVERIFY(WaitForLoad(view));
+            SubmitLogin(view->page(), QStringLiteral("login"), login, password);
+            QTRY_COMPARE_WITH_TIMEOUT(view->page()->title(), QStringLiteral("工作台"), 20000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(HasSessionCookie(*shops.WebCookiesOf(shop, &why)), 10000);
+        QCOMPARE(market->SetSellerMemo(QStringLiteral("77002"), QStringLiteral("1"), QStringLiteral("B")),
+                 MemoAnswer::kDone);
+        QCOMPARE(
+            shops.Market().SetSellerMemo(QStringLiteral("77001"), QStringLiteral("1"), QStringLiteral("A")),
+            MemoAnswer::kDone);
+        QVERIFY(session.ShowPlatformLogin(shop) != session.ShowPlatformLogin());
     }
 
     void authorisationWindowCapturesTheCode() {

@@ -335,8 +335,20 @@ class SellersDayTest : public QObject {
             window->findChild<QLineEdit*>(QStringLiteral("编辑框_店铺名称"))
                 ->setText(QStringLiteral("工厂店"));
             QVERIFY(window->AddWithCode(code));
-            QCOMPARE(window->findChild<QTreeWidget*>(QStringLiteral("店铺列表"))->topLevelItemCount(), 2);
+            auto* list = window->findChild<QTreeWidget*>(QStringLiteral("店铺列表"));
+            QCOMPARE(list->topLevelItemCount(), 2);
             Shot(window, QStringLiteral("13-shops"));
+            // The new shop's seller pages log in in a window of their own, named after the shop.
+            list->setCurrentItem(list->topLevelItem(1));
+            QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("登录店铺网页")),
+                              Qt::LeftButton);
+            QWidget* shop_login = nullptr;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (widget->isVisible() &&
+                    widget->windowTitle().contains(QStringLiteral("【店铺 demo_factory】")))
+                    shop_login = widget;
+            QVERIFY(shop_login);
+            shop_login->close();
         });
         main->AssistantMenu()->findChild<QAction*>(QStringLiteral("店铺管理"))->trigger();
         QVERIFY(shops.Done());

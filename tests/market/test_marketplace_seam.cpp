@@ -120,7 +120,7 @@ class MarketplaceSeamTest : public QObject {
         QVERIFY2(printed.printed, qPrintable(printed.error + printed.failures.join(QLatin1Char(' '))));
         QCOMPARE(printed.orders.size(), 5);
         QTRY_COMPARE_WITH_TIMEOUT(printers.Jobs().size(), 1, 30000);
-        QCOMPARE(shop.UpdateMemos(printed.orders, [] { QFAIL("no login asked"); }), QString());
+        QCOMPARE(shop.UpdateMemos(printed.orders, [](const QString&) { QFAIL("no login asked"); }), QString());
         QCOMPARE(market.memos.size(), 5);
         for (const WaybillOrder& order : printed.orders) {
             QVERIFY(!order.waybill_number.isEmpty());

@@ -5,12 +5,14 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonDocument>
+#include <QNetworkCookieJar>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "common/DateTimeText.h"
 #include "config/AtomicFile.h"
+#include "config/GlobalSettings.h"
 #include "config/RunDirectory.h"
 #include "config/UserSettings.h"
 #include "ewaybill/EwaybillJob.h"
@@ -342,6 +344,48 @@ class ShopsTest : public QObject {
                 shop_of.value(waybill[QStringLiteral("orders")][0].toString()) == QLatin1String("seller3")
                     ? QStringLiteral("demo_factory")
                     : QString());
+
+        // Each printed order's memo goes to its own shop's pages under that shop's web login: the own shop
+        // and 店铺B are logged in, 店铺C is not yet, and only 店铺C's login is asked for.
+        GlobalSettings global = GlobalSettings::Load(client.run_dir);
+        global.update_memo = true;
+        QVERIFY(global.Save(client.run_dir));
+        const auto web_login = [&](QNetworkCookieJar* jar, const QString& login, const QString& password) {
+            QVERIFY(jar);
+            const QList<QNetworkCookie> cookies = sim.WebLogin(login, password);
+            QCOMPARE(cookies.size(), 1);
+            jar->setCookiesFromUrl(cookies, QUrl(sim.Base()));
+        };
+        web_login(client.http.Network().cookieJar(), QStringLiteral("seller1"), QStringLiteral("pw1"));
+        web_login(session.WebCookiesOf(QStringLiteral("seller2"), &error), QStringLiteral("seller2"),
+                  QStringLiteral("pw2"));
+        QStringList asked;
+        const auto ask = [&asked](const QString& shop) { asked.append(shop); };
+        QCOMPARE(session.UpdateMemos(printed.orders, ask), QString());
+        QCOMPARE(asked, QStringList(2, QStringLiteral("seller3")));
+        const auto memos_written = [&] {
+            QMap<QString, QString> memos;  // order number → the memo its own seller wrote
+            const QJsonArray now =
+                QJsonDocument::fromJson(sim.Control("GET", QStringLiteral("/__sim/orders"))).array();
+            for (const QJsonValue& order : now)
+                for (const QJsonValue& remark : order[QStringLiteral("remarks")].toArray())
+                    if (remark[QStringLiteral("memberId")] ==
+                        order[QStringLiteral("sellerMemberId")].toString(QStringLiteral("b2b-111")))
+                        memos.insert(QString::number(order[QStringLiteral("id")].toInteger()),
+                                     remark[QStringLiteral("remark")].toString());
+            return memos;
+        };
+        QCOMPARE(memos_written().size(), 5);
+        web_login(session.WebCookiesOf(QStringLiteral("seller3"), &error), QStringLiteral("seller3"),
+                  QStringLiteral("pw3"));
+        asked.clear();
+        QCOMPARE(session.UpdateMemos(printed.orders, ask), QString());
+        QVERIFY(asked.isEmpty());  // 店铺C's login took nobody else's place
+        const QMap<QString, QString> memos = memos_written();
+        QCOMPARE(memos.size(), 7);
+        for (const WaybillOrder& order : printed.orders)
+            QVERIFY2(memos.value(order.order_number).endsWith(order.waybill_number),
+                     qPrintable(order.order_number + memos.value(order.order_number)));
 
         // The bench finds a parcel of the third shop by its label, asking that shop's orders online.
         {

@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QSignalSpy>
@@ -118,6 +120,23 @@ class PlatformSim {
         const QString location = QString::fromUtf8(reply->rawHeader("Location"));
         const QString marker = redirect_uri + QStringLiteral("/?code=");
         return location.startsWith(marker) ? location.mid(marker.size()) : QString();
+    }
+
+    // Logs in on the seller pages as a browser would; the session cookie they set (none when refused).
+    QList<QNetworkCookie> WebLogin(const QString& login, const QString& password) {
+        QNetworkAccessManager network;
+        QNetworkRequest request(QUrl(Base() + QStringLiteral("/login")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/x-www-form-urlencoded"));
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        QUrlQuery form;
+        form.addQueryItem(QStringLiteral("loginId"), login);
+        form.addQueryItem(QStringLiteral("password"), password);
+        std::unique_ptr<QNetworkReply> reply(
+            network.post(request, form.toString(QUrl::FullyEncoded).toUtf8()));
+        QSignalSpy done(reply.get(), &QNetworkReply::finished);
+        done.wait(5000);
+        return network.cookieJar()->cookiesForUrl(QUrl(Base()));
     }
 
     QByteArray Control(const QByteArray& verb, const QString& path) {

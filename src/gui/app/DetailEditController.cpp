@@ -79,15 +79,19 @@ void DetailEditController::UploadMemo() {
                               MessageButtons::kOkCancel, QStringLiteral("提示")) != 0)
         return;
     const QString memo = panel_.Text(QStringLiteral("卖家备注编辑框"));
-    Marketplace& market = session_.Shop().Market();
+    // Written on the order's own shop's pages, under that shop's login.
+    ShopSession& shop_session = session_.Shop();
+    Marketplace& market = store_ ? shop_session.OrdersMarket(*store_) : shop_session.Market();
+    const QString shop = list_control_.CurrentModel().Cell(row, OrderColumn::kShop);
     const MemoAnswer answer =
         market.SetSellerMemo(panel_.Text(QStringLiteral("订单号编辑框")), panel_.MemoFlag(), memo);
     if (answer == MemoAnswer::kDone) {
         boxes.OwnerMessageBox(QStringLiteral("修改卖家备注成功！"), MessageButtons::kOk,
                               QStringLiteral("提示："));
     } else if (answer == MemoAnswer::kNotLoggedIn) {
-        boxes.OwnerMessageBox(market.MemoLoginText(), MessageButtons::kOk, QStringLiteral("提示："));
-        session_.ShowPlatformLogin();
+        boxes.OwnerMessageBox(shop_session.MemoLoginText(shop), MessageButtons::kOk,
+                              QStringLiteral("提示："));
+        session_.ShowPlatformLogin(shop);
     } else {
         // No answer at all (no network): the seller must not believe the platform has the memo.
         QString text = QStringLiteral("上传卖家备注失败：没有收到平台的回答，请检查网络后重新上传。");
@@ -103,8 +107,10 @@ void DetailEditController::ReloadRemarks() {
     const int row = CurrentRow();
     if (!store_ || row < 0) return;
     panel_.findChild<QPushButton*>(QStringLiteral("重新下载按钮"))->setEnabled(false);
-    const OrderDetail detail =
-        session_.Shop().Market().Details({panel_.Text(QStringLiteral("订单号编辑框"))}, 1).value(0);
+    const OrderDetail detail = session_.Shop()
+                                   .OrdersMarket(*store_)
+                                   .Details({panel_.Text(QStringLiteral("订单号编辑框"))}, 1)
+                                   .value(0);
     OrderListModel& model = list_control_.CurrentModel();
     const qint64 id = model.RowId(row);
     const ReloadOutcome outcome = ApplyReloadedRemarks(*store_, id, detail);

@@ -4,6 +4,7 @@
 #include <QQuickWindow>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
+#include <map>
 #include <memory>
 
 #include "gui/browser/AuthorizationBrowserWindow.h"
@@ -13,23 +14,41 @@
 namespace oa {
 namespace {
 
+// An off-the-record profile: its cookies live with the process, and its store's changes go to the hooks.
+std::unique_ptr<QWebEngineProfile> NewProfile(const QByteArray& user_agent, const BrowserCookieHooks& hooks) {
+    auto profile = std::make_unique<QWebEngineProfile>();
+    profile->setHttpUserAgent(QString::fromLatin1(user_agent));
+    QWebEngineCookieStore* store = profile->cookieStore();
+    QObject::connect(store, &QWebEngineCookieStore::cookieAdded, profile.get(), hooks.added);
+    QObject::connect(store, &QWebEngineCookieStore::cookieRemoved, profile.get(), hooks.removed);
+    store->loadAllCookies();
+    return profile;
+}
+
 class WebBrowserWindows : public BrowserWindows {
   public:
-    WebBrowserWindows(const QByteArray& user_agent, BrowserCookieHooks hooks)
-        : profile_(std::make_unique<QWebEngineProfile>()) {  // off the record: cookies live with the process
-        profile_->setHttpUserAgent(QString::fromLatin1(user_agent));
-        QWebEngineCookieStore* store = profile_->cookieStore();
-        QObject::connect(store, &QWebEngineCookieStore::cookieAdded, profile_.get(), hooks.added);
-        QObject::connect(store, &QWebEngineCookieStore::cookieRemoved, profile_.get(), hooks.removed);
-        store->loadAllCookies();
+    WebBrowserWindows(const QByteArray& user_agent, const BrowserCookieHooks& hooks)
+        : user_agent_(user_agent), profile_(NewProfile(user_agent, hooks)) {}
+
+    ~WebBrowserWindows() override {
+        shop_profiles_.clear();
+        profile_.reset();
     }
 
-    void SetCookie(const QNetworkCookie& cookie, const QUrl& origin) override {
-        profile_->cookieStore()->setCookie(cookie, origin);
+    void SetCookie(const QNetworkCookie& cookie, const QUrl& origin, const QString& shop) override {
+        Profile(shop).cookieStore()->setCookie(cookie, origin);
     }
 
-    QWidget* NewPlatformLoginWindow(const QString& work_bench_url) override {
-        auto* window = new PlatformLoginWindow(*profile_, work_bench_url);
+    void AddShopProfile(const QString& shop, BrowserCookieHooks hooks) override {
+        if (!shop.isEmpty() && !shop_profiles_.count(shop))
+            shop_profiles_.emplace(shop, NewProfile(user_agent_, hooks));
+    }
+
+    QWidget* NewPlatformLoginWindow(const QString& work_bench_url, const QString& shop) override {
+        auto* window = new PlatformLoginWindow(Profile(shop), work_bench_url);
+        // Which shop's login the window takes, said before the words every login window carries.
+        if (!shop.isEmpty())
+            window->setWindowTitle(QStringLiteral("【店铺 %1】").arg(shop) + window->windowTitle());
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
     }
@@ -43,7 +62,14 @@ class WebBrowserWindows : public BrowserWindows {
     }
 
   private:
+    QWebEngineProfile& Profile(const QString& shop) {
+        const auto it = shop_profiles_.find(shop);
+        return it == shop_profiles_.end() ? *profile_ : *it->second;
+    }
+
+    QByteArray user_agent_;
     std::unique_ptr<QWebEngineProfile> profile_;
+    std::map<QString, std::unique_ptr<QWebEngineProfile>> shop_profiles_;
 };
 
 }  // namespace
@@ -56,5 +82,5 @@ extern "C" Q_DECL_EXPORT oa::BrowserWindows* OaNewBrowserWindows(const QByteArra
     const QSGRendererInterface::GraphicsApi api = QQuickWindow::graphicsApi();
     if (api != QSGRendererInterface::OpenGL && api != QSGRendererInterface::Vulkan)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    return new oa::WebBrowserWindows(user_agent, std::move(hooks));
+    return new oa::WebBrowserWindows(user_agent, hooks);
 }

@@ -19,8 +19,8 @@ QUrl OriginOf(const QNetworkCookie& cookie, const QUrl& fallback) {
 
 }  // namespace
 
-BrowserCookieBridge::BrowserCookieBridge(SharedCookieJar& jar, QObject* parent)
-    : QObject(parent), jar_(jar) {}
+BrowserCookieBridge::BrowserCookieBridge(SharedCookieJar& jar, const QString& shop, QObject* parent)
+    : QObject(parent), jar_(jar), shop_(shop) {}
 
 BrowserCookieHooks BrowserCookieBridge::Hooks() const {
     SharedCookieJar* jar = &jar_;
@@ -30,11 +30,11 @@ BrowserCookieHooks BrowserCookieBridge::Hooks() const {
 
 void BrowserCookieBridge::Attach(BrowserWindows& browser) {
     connect(&jar_, &SharedCookieJar::cookieSetByReply, this,
-            [&browser](const QNetworkCookie& cookie, const QUrl& url) {
-                browser.SetCookie(cookie, OriginOf(cookie, url));
+            [&browser, shop = shop_](const QNetworkCookie& cookie, const QUrl& url) {
+                browser.SetCookie(cookie, OriginOf(cookie, url), shop);
             });
     for (const QNetworkCookie& cookie : jar_.AllCookies())
-        browser.SetCookie(cookie, OriginOf(cookie, QUrl()));
+        browser.SetCookie(cookie, OriginOf(cookie, QUrl()), shop_);
 }
 
 }  // namespace oa

@@ -8,11 +8,12 @@ namespace oa {
 
 class SharedCookieJar;
 
-// Keeps the embedded browser's cookie store and the HTTP transports' jar in step, both ways.
+// Keeps one of the embedded browser's cookie stores (the own shop's, or an added shop's by its key) and the
+// HTTP transports' jar of that shop in step, both ways.
 class BrowserCookieBridge : public QObject {
     Q_OBJECT
   public:
-    explicit BrowserCookieBridge(SharedCookieJar& jar, QObject* parent = nullptr);
+    BrowserCookieBridge(SharedCookieJar& jar, const QString& shop, QObject* parent = nullptr);
 
     // What the browser is made with: its store's changes go into the jar.
     BrowserCookieHooks Hooks() const;
@@ -21,6 +22,7 @@ class BrowserCookieBridge : public QObject {
 
   private:
     SharedCookieJar& jar_;
+    QString shop_;
 };
 
 }  // namespace oa

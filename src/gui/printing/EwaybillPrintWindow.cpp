@@ -208,10 +208,10 @@ bool EwaybillPrintWindow::Print() {
     UserSettings settings(session_.run_dir, session_.user.user_name);
     settings.SetMergeWaybills(merge_->isChecked());
     settings.Save();
-    const QString unanswered = session_.Shop().UpdateMemos(run.orders, [this, &boxes] {
-        boxes.OwnerMessageBox(session_.Shop().Market().MemoLoginText(), MessageButtons::kOk,
+    const QString unanswered = session_.Shop().UpdateMemos(run.orders, [this, &boxes](const QString& shop) {
+        boxes.OwnerMessageBox(session_.Shop().MemoLoginText(shop), MessageButtons::kOk,
                               QStringLiteral("提示："));
-        session_.ShowPlatformLogin();
+        session_.ShowPlatformLogin(shop);
     });
     if (!unanswered.isEmpty())
         boxes.OwnerMessageBox(unanswered, MessageButtons::kOk, QStringLiteral("提示："));

@@ -318,10 +318,10 @@ void WaybillPrintWindow::ShowProgress(int done, int total) {
 void WaybillPrintWindow::UpdateMemos(const QList<WaybillOrder>& printed) {
     const QString unanswered = session_.Shop().UpdateMemos(
         printed,
-        [this] {
-            session_.message_boxes.OwnerMessageBox(session_.Shop().Market().MemoLoginText(),
-                                                   MessageButtons::kOk, QStringLiteral("提示："));
-            session_.ShowPlatformLogin();
+        [this](const QString& shop) {
+            session_.message_boxes.OwnerMessageBox(session_.Shop().MemoLoginText(shop), MessageButtons::kOk,
+                                                   QStringLiteral("提示："));
+            session_.ShowPlatformLogin(shop);
         },
         [this](int done, int total) {
             progress_text_->setText(QStringLiteral("共%1条，正在修改备注：第%2条").arg(total).arg(done));

@@ -21,11 +21,13 @@ AppSession::AppSession() : cookie_jar_(new SharedCookieJar) {
 }
 
 AppSession::~AppSession() {
-    shop_.reset();
-    // Browser pages must go before their profile.
+    // Browser pages must go before their profiles, and the profiles before the shops' jars they feed.
     delete platform_login_.data();
+    for (auto& [shop, window] : shop_logins_) delete window.data();
+    shop_bridges_.clear();
     cookie_bridge_.reset();
     browser_.reset();
+    shop_.reset();
 }
 
 HttpClient& AppSession::Http() {
@@ -55,7 +57,7 @@ AccountService& AppSession::Accounts() {
 
 BrowserWindows* AppSession::Browser() {
     if (!browser_) {
-        auto bridge = std::make_unique<BrowserCookieBridge>(*cookie_jar_);
+        auto bridge = std::make_unique<BrowserCookieBridge>(*cookie_jar_, QString());
         QString why;
         browser_ = LoadBrowserWindows(
             PrivateLibraryPath(QCoreApplication::applicationDirPath(), QStringLiteral("browser")),
@@ -71,16 +73,30 @@ BrowserWindows* AppSession::Browser() {
     return browser_.get();
 }
 
-QWidget* AppSession::ShowPlatformLogin() {
-    if (!platform_login_) {
+QWidget* AppSession::ShowPlatformLogin(const QString& shop) {
+    QPointer<QWidget>& window = shop.isEmpty() ? platform_login_ : shop_logins_[shop];
+    if (!window) {
         BrowserWindows* browser = Browser();
         if (!browser) return nullptr;
-        platform_login_ = browser->NewPlatformLoginWindow(endpoints.work_bench);
+        if (!shop.isEmpty() && !shop_bridges_.count(shop)) {
+            // The shop's pages log in on a profile of their own, in step with the jar its memo calls use.
+            QString why;
+            SharedCookieJar* jar = Shop().WebCookiesOf(shop, &why);
+            if (!jar) {
+                message_boxes.OwnerMessageBox(why, MessageButtons::kOk, QStringLiteral("提示"));
+                return nullptr;
+            }
+            auto bridge = std::make_unique<BrowserCookieBridge>(*jar, shop);
+            browser->AddShopProfile(shop, bridge->Hooks());
+            bridge->Attach(*browser);
+            shop_bridges_.emplace(shop, std::move(bridge));
+        }
+        window = browser->NewPlatformLoginWindow(endpoints.work_bench, shop);
     }
-    platform_login_->show();
-    platform_login_->raise();
-    platform_login_->activateWindow();
-    return platform_login_;
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
 }
 
 }  // namespace oa

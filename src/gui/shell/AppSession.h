@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QUrl>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "account/BannerRotation.h"
@@ -80,9 +81,10 @@ class AppSession {
     AccountService& Accounts();
     // The signed-in seller's shop: its store, marketplace and runs, made when first needed.
     ShopSession& Shop();
-    // The platform login window: opened without waiting, or brought to the front when already open. Null,
-    // after a message saying why, when the browser cannot be loaded.
-    QWidget* ShowPlatformLogin();
+    // The platform login window of a shop's seller pages (the own shop's for an empty key): opened without
+    // waiting, or brought to the front when already open. Null, after a message saying why, when the
+    // browser cannot be loaded or this computer holds no authorisation of the shop.
+    QWidget* ShowPlatformLogin(const QString& shop = {});
 
   private:
     // The session's clock as it stands at each reading: a test may put another clock in place.
@@ -103,6 +105,8 @@ class AppSession {
     std::unique_ptr<BrowserCookieBridge> cookie_bridge_;
     std::unique_ptr<BrowserWindows> browser_;
     QPointer<QWidget> platform_login_;
+    std::map<QString, std::unique_ptr<BrowserCookieBridge>> shop_bridges_;
+    std::map<QString, QPointer<QWidget>> shop_logins_;
     std::unique_ptr<ShopSession> shop_;  // last: it holds on to the transports and tokens above
 };
 

@@ -72,6 +72,11 @@ ShopManagerWindow::ShopManagerWindow(AppSession& session, OrderStore& store, QWi
     button(QStringLiteral("改名"), [this] { Rename(); });
     button(QStringLiteral("颜色"), [this] { PickColour(); });
     button(QStringLiteral("导入本机用户"), [this] { ImportUserStore(); });
+    // The memo pages want each shop's own web login, kept apart from the others'.
+    button(QStringLiteral("登录店铺网页"), [this] {
+        if (const QTreeWidgetItem* item = list_->currentItem())
+            session_.ShowPlatformLogin(item->data(0, Qt::UserRole).toString());
+    });
     button(QStringLiteral("暂停"), [this] { SetSelectedState(static_cast<int>(ShopState::kPaused)); });
     button(QStringLiteral("恢复"), [this] { SetSelectedState(static_cast<int>(ShopState::kActive)); });
     button(QStringLiteral("删除"), [this] { SetSelectedState(static_cast<int>(ShopState::kRemoved)); });

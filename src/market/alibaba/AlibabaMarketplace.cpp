@@ -43,7 +43,14 @@ QString StyleNumberOf(const JsonNode& product) {
 
 AlibabaMarketplace::AlibabaMarketplace(HttpClient& http, const Endpoints& endpoints, TokenService& tokens,
                                        UserContext& user, const RunDirectory& run_dir)
+    : AlibabaMarketplace(http, http, QString(), endpoints, tokens, user, run_dir) {}
+
+AlibabaMarketplace::AlibabaMarketplace(HttpClient& http, HttpClient& web_pages, const QString& shop,
+                                       const Endpoints& endpoints, TokenService& tokens, UserContext& user,
+                                       const RunDirectory& run_dir)
     : http_(http),
+      web_pages_(web_pages),
+      shop_(shop),
       endpoints_(endpoints),
       tokens_(tokens),
       user_(user),
@@ -238,14 +245,19 @@ QString AlibabaMarketplace::MemoAddress() const {
 
 MemoAnswer AlibabaMarketplace::SetSellerMemo(const QString& order_number, const QString& flag,
                                              const QString& memo) {
-    return ClassifyMemoAnswer(http_
+    return ClassifyMemoAnswer(web_pages_
                                   .WebPageAccess(MemoAddress(), 1, QString(),
                                                  MemoRequestBody(order_number, flag, memo), QString(), 1)
                                   .text);
 }
 
 QString AlibabaMarketplace::MemoLoginText() const {
-    return kMemoLoginNeededText;
+    // An added shop's pages want that shop's own login, which the seller must be told by name.
+    if (shop_.isEmpty()) return kMemoLoginNeededText;
+    return QStringLiteral(
+               "修改卖家备注失败！请在弹出的网页框中登陆店铺的阿里账户 %1，\r\n"
+               "登陆成功后，关闭网页框并重新上传。")
+        .arg(shop_);
 }
 
 ShipmentAnswer ReadShipmentAnswer(const QString& answer) {

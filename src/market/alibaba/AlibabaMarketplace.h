@@ -15,11 +15,16 @@ class TokenService;
 struct Endpoints;
 struct UserContext;
 
-// The 1688 shop of the signed-in user: the open-API gateway for orders, shipments, carriers and products, and
-// the seller web pages (with the platform login's cookies) for the memo.
+// A 1688 shop of the signed-in user: the open-API gateway for orders, shipments, carriers and products, and
+// the seller web pages for the memo. The pages take the cookies of that shop's own web login: `web_pages`
+// is the transport over the shop's own cookie jar, and `shop` names an added shop in what the seller is
+// told (empty for the own shop).
 class AlibabaMarketplace : public Marketplace {
   public:
     AlibabaMarketplace(HttpClient& http, const Endpoints& endpoints, TokenService& tokens, UserContext& user,
+                       const RunDirectory& run_dir);
+    AlibabaMarketplace(HttpClient& http, HttpClient& web_pages, const QString& shop,
+                       const Endpoints& endpoints, TokenService& tokens, UserContext& user,
                        const RunDirectory& run_dir);
 
     const MarketplaceTraits& Traits() const override;
@@ -43,6 +48,8 @@ class AlibabaMarketplace : public Marketplace {
                                      const QString& since) const;
 
     HttpClient& http_;
+    HttpClient& web_pages_;
+    QString shop_;
     const Endpoints& endpoints_;
     TokenService& tokens_;
     UserContext& user_;
