@@ -24,6 +24,9 @@
 namespace oa {
 namespace {
 
+// Labels laid out ahead at a time: few enough to paint within one call's wait.
+constexpr qsizetype kLabelsAhead = 20;
+
 QString SenderValue(const ReportParameters& sender, const QString& name) {
     for (const auto& [key, value] : sender)
         if (key == name) return value;
@@ -165,9 +168,93 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
         const auto own = choices.shop_senders.constFind(states.value(parcels[k].ids.front()).shop);
         asked_senders.append(own == choices.shop_senders.cend() ? &choices.sender : &*own);
     }
+    // The labels are laid out while the numbers come in: a run of parcels whose numbers are all in, in the
+    // order chosen and with one sender address, becomes a part of the job as soon as it is whole, so the
+    // layout overlaps the service's wait. What is left is laid out once every number is in.
+    const WaybillPrintSettings settings = WaybillPrintSettings::Load(run_dir_, user_);
+    struct Piece {
+        WaybillAddress address;
+        const ReportParameters* sender = nullptr;
+        QList<WaybillOrder> orders;
+        QStringList numbers;
+        WaybillListExtras extras;
+        qsizetype parcels = 0;
+    };
+    QList<EwaybillNumber> numbers(asked.size());
+    const auto fits = [&](const Piece& piece, qsizetype a) {
+        return piece.parcels == 0 ||
+               (piece.address == asked_accounts[a]->address && piece.sender == asked_senders[a]);
+    };
+    const auto add = [&](Piece& piece, qsizetype a) {
+        if (piece.parcels == 0) {
+            piece.address = asked_accounts[a]->address;
+            piece.sender = asked_senders[a];
+            piece.extras.privacy = config.privacy;
+        }
+        for (int i : groups[asked_groups[a]]) {
+            WaybillOrder order = orders[i];
+            order.carrier = carrier_name;
+            order.waybill_number = numbers[a].number;
+            piece.orders.append(order);
+        }
+        piece.numbers.append(numbers[a].number);
+        piece.extras.routing.append(numbers[a].routing);
+        ++piece.parcels;
+    };
+    // The labels: the sender as the branch ships it, the routing large, the number at the printer's dots.
+    const auto lay_out = [&](const Piece& piece, QString* error) {
+        if (!BuildWaybillList(
+                store_, piece.orders, choices.merge, piece.numbers,
+                settings.goods_line_per_product ? QStringLiteral("\r\n") : QStringLiteral("  "),
+                [&short_names](const QString& product) { return short_names.ShortName(product); },
+                piece.extras)) {
+            *error = StoreFailureText(store_);
+            return false;
+        }
+        ReportParameters parameters = *piece.sender;
+        parameters += {{QStringLiteral("发件人省"), piece.address.province},
+                       {QStringLiteral("发件人市"), piece.address.city},
+                       {QStringLiteral("发件人区县"), piece.address.district},
+                       {QStringLiteral("发件人地址"), piece.address.town + piece.address.detail},
+                       {QStringLiteral("快递公司"), carrier_name}};
+        if (!LoadRunTemplate(report, template_path, store_, parameters, printer, error)) return false;
+        report.Printer().dot_dpi = choices.dot_dpi;
+        return true;
+    };
+    RenderedJob job;
+    QList<bool> settled(asked.size(), false);
+    qsizetype laid_ahead = 0;   // the parcels before it are in the parts laid out ahead
+    bool ahead_failed = false;  // then the whole job is laid out at the end, as it names the reason
+    const auto lay_out_ahead = [&] {
+        while (!ahead_failed) {
+            Piece piece;
+            qsizetype a = laid_ahead;
+            bool whole = false;
+            for (; a < asked.size() && settled[a]; ++a) {
+                if (numbers[a].number.isEmpty()) continue;  // named when the job is laid out
+                if (!fits(piece, a)) {
+                    whole = true;
+                    break;
+                }
+                add(piece, a);
+                if (piece.parcels == kLabelsAhead) {
+                    ++a;
+                    whole = true;
+                    break;
+                }
+            }
+            if (!whole) return;
+            QString error;
+            if (!lay_out(piece, &error) || !job.AddPages(report, &error)) {
+                ahead_failed = true;
+                job.DropPages();
+                return;
+            }
+            laid_ahead = a;
+        }
+    };
     // Each account's parcels of one sender in one application under the account's session, the sender at
     // its branch's address.
-    QList<EwaybillNumber> numbers(asked.size());
     QList<std::pair<const EwaybillCarrier*, const ReportParameters*>> used;
     for (qsizetype a = 0; a < asked.size(); ++a)
         if (!used.contains(std::pair(asked_accounts[a], asked_senders[a])))
@@ -188,8 +275,12 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
                                         *account, clock_);
         const RunWatch part{[&](int done, int) { watch.Tell(answered_before + done, int(asked.size())); },
                             watch.stopped};
-        const QList<EwaybillNumber> answers =
-            application.Apply(mine, sender, choices.parallelism, station.wait, part);
+        const QList<EwaybillNumber> answers = application.Apply(
+            mine, sender, choices.parallelism, station.wait, part, [&](int k, const EwaybillNumber& number) {
+                numbers[at[k]] = number;
+                settled[at[k]] = true;
+                lay_out_ahead();
+            });
         for (qsizetype k = 0; k < at.size() && k < answers.size(); ++k) numbers[at[k]] = answers[k];
         answered_before += int(mine.size());
         claim.Renew();
@@ -220,22 +311,15 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
     // with their orders.
     QSet<qint64> lost_ids;
     QList<WaybillOrder> printing;
-    RenderedJob job;
-    const WaybillPrintSettings settings = WaybillPrintSettings::Load(run_dir_, user_);
     bool first_pass = true;
     int laid_out_pages = 0;
     PrintRunSteps steps;
     steps.render = [&](RenderedJob& rendered, QString* error) {
         printing.clear();
-        // Runs of parcels whose labels carry the same sender address, laid out one after another in one job.
-        struct Segment {
-            WaybillAddress address;
-            const ReportParameters* sender;
-            QList<WaybillOrder> orders;
-            QStringList numbers;
-            WaybillListExtras extras;
-        };
-        QList<Segment> segments;
+        // The parts laid out ahead stand on the first pass; a pass after orders were lost lays out anew.
+        const qsizetype from = first_pass && !ahead_failed ? laid_ahead : 0;
+        if (from == 0) rendered.DropPages();
+        QList<Piece> pieces;
         for (qsizetype a = 0; a < asked.size(); ++a) {
             const EwaybillNumber& number = numbers[a];
             const QList<int>& group = groups[asked_groups[a]];
@@ -249,21 +333,14 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
                 continue;
             }
             if (number.fresh && first_pass) ++result.fresh;
-            const WaybillAddress& address = asked_accounts[a]->address;
-            if (segments.isEmpty() || segments.back().address != address ||
-                segments.back().sender != asked_senders[a]) {
-                segments.append({address, asked_senders[a], {}, {}, {}});
-                segments.back().extras.privacy = config.privacy;
-            }
-            Segment& segment = segments.back();
             for (int i : group) {
                 orders[i].carrier = carrier_name;
                 orders[i].waybill_number = number.number;
                 printing.append(orders[i]);
-                segment.orders.append(orders[i]);
             }
-            segment.numbers.append(number.number);
-            segment.extras.routing.append(number.routing);
+            if (a < from) continue;
+            if (pieces.isEmpty() || !fits(pieces.back(), a)) pieces.append(Piece());
+            add(pieces.back(), a);
         }
         first_pass = false;
         if (printing.isEmpty()) {
@@ -272,31 +349,14 @@ EwaybillRunResult EwaybillJob::Run(ReportDocument& report, QList<WaybillOrder> o
                                                    : result.failures.join(QLatin1Char('\n'));
             return false;
         }
-        // The labels: the sender as the branch ships it, the routing large, the number at the printer's
-        // dots.
-        return rendered.RenderParts(
-            report, segments.size(),
-            [&](qsizetype k, QString* error) {
-                const Segment& segment = segments[k];
-                if (!BuildWaybillList(
-                        store_, segment.orders, choices.merge, segment.numbers,
-                        settings.goods_line_per_product ? QStringLiteral("\r\n") : QStringLiteral("  "),
-                        [&short_names](const QString& product) { return short_names.ShortName(product); },
-                        segment.extras)) {
-                    *error = StoreFailureText(store_);
-                    return false;
-                }
-                ReportParameters parameters = *segment.sender;
-                parameters += {{QStringLiteral("发件人省"), segment.address.province},
-                               {QStringLiteral("发件人市"), segment.address.city},
-                               {QStringLiteral("发件人区县"), segment.address.district},
-                               {QStringLiteral("发件人地址"), segment.address.town + segment.address.detail},
-                               {QStringLiteral("快递公司"), carrier_name}};
-                if (!LoadRunTemplate(report, template_path, store_, parameters, printer, error)) return false;
-                report.Printer().dot_dpi = choices.dot_dpi;
-                return true;
-            },
-            error, &laid_out_pages);
+        for (const Piece& piece : std::as_const(pieces)) {
+            if (!lay_out(piece, error) || !rendered.AddPages(report, error)) {
+                rendered.DropPages();
+                return false;
+            }
+        }
+        laid_out_pages = rendered.PagesAdded();
+        return rendered.FinishPages(report, error);
     };
     steps.write_backs = [&] { return WaybillWriteBacks(printing, true); };
     // Parcels with an order another station took over meanwhile (this one was stopped) are dropped; their

@@ -6,6 +6,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <memory>
+#include <utility>
 
 #include "common/Clock.h"
 #include "common/DateTimeText.h"
@@ -218,7 +219,8 @@ QString EwaybillApplication::RequestJson(const QList<EwaybillParcel>& parcels,
 
 QList<EwaybillNumber> EwaybillApplication::Apply(const QList<EwaybillParcel>& parcels,
                                                  const EwaybillSender& sender, int parallelism,
-                                                 const StoreWait& wait, const RunWatch& watch) {
+                                                 const StoreWait& wait, const RunWatch& watch,
+                                                 const Settled& settled) {
     QList<EwaybillNumber> results(parcels.size());
     const QString carrier_name = config_.CarrierName(carrier_.cp_code);
     QList<int> pending;
@@ -254,6 +256,14 @@ QList<EwaybillNumber> EwaybillApplication::Apply(const QList<EwaybillParcel>& pa
                 QStringLiteral("订单已有其他电子面单号（%1），请先回收单号").arg(stored.number);
         }
     }
+    QList<bool> told(parcels.size(), false);
+    const auto settle = [&](int p) {
+        if (settled && !std::exchange(told[p], true)) settled(p, results[p]);
+    };
+    QList<bool> asked_for(parcels.size(), false);
+    for (int p : std::as_const(pending)) asked_for[p] = true;
+    for (int p = 0; p < parcels.size(); ++p)
+        if (!asked_for[p]) settle(p);
     const QString now = DateTimeText(clock_.Now());
     QStringList extras;
     const int total = static_cast<int>(pending.size());
@@ -280,7 +290,10 @@ QList<EwaybillNumber> EwaybillApplication::Apply(const QList<EwaybillParcel>& pa
                 asked.insert(index);
                 const auto tell = qScopeGuard([&] {
                     // A call without an answer is asked again next round: its parcels count once, when final.
-                    if (answer.reached || round + 1 == kRounds) answered += static_cast<int>(batch.size());
+                    if (answer.reached || round + 1 == kRounds) {
+                        answered += static_cast<int>(batch.size());
+                        for (int p : batch) settle(p);
+                    }
                     watch.Tell(answered, total);
                 });
                 if (!answer.reached) {
@@ -383,6 +396,7 @@ QList<EwaybillNumber> EwaybillApplication::Apply(const QList<EwaybillParcel>& pa
     }
     if (watch.Stopped())
         for (int p : pending) results[p].error = kCancelledText;
+    for (int p = 0; p < parcels.size(); ++p) settle(p);
     // Numbers given beyond one per parcel are live at the carrier: given back, so none is left unused.
     for (const QString& code : std::as_const(extras))
         gateway_.Ask(kCancel,

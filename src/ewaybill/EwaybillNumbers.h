@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "common/RunWatch.h"
 #include "config/EwaybillConfig.h"
@@ -71,8 +72,12 @@ class EwaybillApplication {
     // same number.
     // watch hears how many parcels have their answer, and may stop the run: no call starts after that,
     // the calls out are answered and their numbers stored, and the parcels never asked get "已取消".
+    // settled hears each parcel's result as soon as it is final (its number stored, or why it has none), in
+    // the order the answers come, so labels can be laid out while the other calls are still out.
+    using Settled = std::function<void(int parcel, const EwaybillNumber& result)>;
     QList<EwaybillNumber> Apply(const QList<EwaybillParcel>& parcels, const EwaybillSender& sender,
-                                int parallelism, const StoreWait& wait, const RunWatch& watch = {});
+                                int parallelism, const StoreWait& wait, const RunWatch& watch = {},
+                                const Settled& settled = {});
 
     // The request of one call, as the service's JSON (param_waybill_cloud_print_apply_new_request).
     QString RequestJson(const QList<EwaybillParcel>& parcels, const EwaybillSender& sender) const;

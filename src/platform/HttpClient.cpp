@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "common/Notifier.h"
 #include "common/TextCodec.h"
@@ -144,9 +145,26 @@ void HttpClient::RequestPool(const QList<PoolRequest>& first, int parallelism, c
     qsizetype next = 0;
     int running = 0;
     bool in_callback = false;
+    bool handling_posted = false;
     QList<QPair<qsizetype, QByteArray>> arrived;
     QEventLoop loop;
-    std::function<void()> start_more = [&] {
+    std::function<void()> start_more;
+    // Answers are handled one at a time, never inside another; a callback that lets events run (a progress
+    // bar) leaves what arrives meanwhile to the loop of the handling below it.
+    const auto handle_arrived = [&] {
+        handling_posted = false;
+        if (in_callback) return;
+        while (!arrived.isEmpty()) {
+            const auto [done, body] = arrived.takeFirst();
+            in_callback = true;
+            const QList<PoolRequest> more = each ? each(done, body) : QList<PoolRequest>();
+            in_callback = false;
+            requests += more;
+            start_more();
+        }
+        if (running == 0 && next >= requests.size()) loop.quit();
+    };
+    start_more = [&] {
         while (running < std::max(1, parallelism) && next < requests.size()) {
             if (stopped && stopped()) {
                 next = requests.size();
@@ -173,21 +191,12 @@ void HttpClient::RequestPool(const QList<PoolRequest>& first, int parallelism, c
                 arrived.append(qMakePair(index, Failed(reply) ? QByteArray() : reply->readAll()));
                 reply->deleteLater();
                 --running;
-                // A callback that lets events run (a progress bar) may see answers arrive: they wait their
-                // turn, and only free slots are refilled meanwhile, so no callback ever runs inside another.
-                if (in_callback) {
-                    start_more();
-                    return;
-                }
-                while (!arrived.isEmpty()) {
-                    const auto [done, body] = arrived.takeFirst();
-                    in_callback = true;
-                    const QList<PoolRequest> more = each ? each(done, body) : QList<PoolRequest>();
-                    in_callback = false;
-                    requests += more;
-                    start_more();
-                }
-                if (running == 0 && next >= requests.size()) loop.quit();
+                // The freed slot takes the next queued request at once, and the answer is handled after
+                // every answer already in has had its slot refilled: the handling (storing, laying labels
+                // out) overlaps the next calls' wait instead of adding to it.
+                start_more();
+                if (!std::exchange(handling_posted, true))
+                    QMetaObject::invokeMethod(&loop, handle_arrived, Qt::QueuedConnection);
             });
         }
     };
@@ -195,10 +204,13 @@ void HttpClient::RequestPool(const QList<PoolRequest>& first, int parallelism, c
     // Addresses that could not be asked at all are answered at once, and may bring more.
     while (!arrived.isEmpty()) {
         const auto [done, body] = arrived.takeFirst();
-        requests += each ? each(done, body) : QList<PoolRequest>();
+        in_callback = true;
+        const QList<PoolRequest> more = each ? each(done, body) : QList<PoolRequest>();
+        in_callback = false;
+        requests += more;
         start_more();
     }
-    if (running > 0) loop.exec();
+    if (running > 0 || handling_posted) loop.exec();
 }
 
 QList<QByteArray> HttpClient::SimpleDownloadAll(const QStringList& urls, int parallelism,

@@ -62,8 +62,9 @@ class HttpClient {
         std::optional<QByteArray> form;
     };
     using MoreRequests = std::function<QList<PoolRequest>(qsizetype index, const QByteArray& body)>;
-    // stopped, asked before each request starts, ends the pool early: no request starts after it says
-    // true, and the ones out are waited for and answered as usual.
+    // A slot is refilled from the queue before the answer that freed it is handled, so the handling
+    // overlaps the next calls' wait. stopped, asked before each request starts, ends the pool early: no
+    // request starts after it says true, and the ones out are waited for and answered as usual.
     void RequestPool(const QList<PoolRequest>& first, int parallelism, const MoreRequests& each,
                      const std::function<bool()>& stopped = {});
     // POST with an empty body (the parameters travel in the query); the body read as UTF-8.

@@ -5,6 +5,7 @@
 
 #include "printing/library/PrintLibrary.h"
 #include "printing/report/ReportDocument.h"
+#include "printing/report/ReportPdfRun.h"
 
 namespace oa {
 
@@ -51,6 +52,41 @@ bool RenderedJob::RenderParts(ReportDocument& report, qsizetype count,
     const bool joined = library && library->join_pdfs(parts, pdf_, error);
     remove_parts();
     return joined;
+}
+
+RenderedJob::RenderedJob() = default;
+RenderedJob::~RenderedJob() = default;
+
+bool RenderedJob::AddPages(ReportDocument& report, QString* error) {
+    if (!dir_.isValid()) {
+        *error = QStringLiteral("无法建立临时文件夹：") + dir_.errorString();
+        return false;
+    }
+    if (!pages_)
+        pages_ = std::make_unique<ReportPdfRun>(dir_.filePath(QStringLiteral("pages-%1.pdf").arg(++runs_)));
+    return pages_->Add(report, error);
+}
+
+bool RenderedJob::FinishPages(ReportDocument& report, QString* error) {
+    if (!pages_) {
+        *error = QStringLiteral("没有可打印的记录");
+        return false;
+    }
+    const bool finished = pages_->Finish(report, error);
+    if (finished) pdf_ = pages_->Path();
+    pages_.reset();
+    return finished;
+}
+
+void RenderedJob::DropPages() {
+    if (!pages_) return;
+    const QString path = pages_->Path();
+    pages_.reset();
+    QFile::remove(path);
+}
+
+int RenderedJob::PagesAdded() const {
+    return pages_ ? pages_->PageCount() : 0;
 }
 
 QueuedJob RenderedJob::Submit(const QString& printer, const QString& title, const JobOptions& options) const {

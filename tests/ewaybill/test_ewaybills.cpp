@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <algorithm>
 #include <csignal>
 
 #include "common/DateTimeText.h"
@@ -164,8 +165,9 @@ class EwaybillTest : public QObject {
         }
     }
 
-    // Stopped after the first call's answer: no further call goes out, the numbers got are stored and kept,
-    // the rest are named as cancelled; the next run asks only for those.
+    // Stopped while the first call's answer is handled: the call already out in its place (the pool refills
+    // a slot before it handles the answer) is answered and kept, no call starts after the stop, the numbers
+    // got are stored and kept, the rest are named as cancelled; the next run asks only for those.
     void aStoppedApplicationKeepsWhatItGot() {
         PlatformSim sim;
         EwaybillShop shop(sim, 25, 2);
@@ -179,10 +181,10 @@ class EwaybillTest : public QObject {
         watch.stopped = [&told] { return told.size() > 1; };
         const QList<EwaybillNumber> numbers =
             application.Apply(parcels, EwaybillShop::Sender(), 1, kNoWait, watch);
-        QCOMPARE(GetCalls(sim), 1);
-        QCOMPARE(told, (QList<std::pair<int, int>>{{0, 23}, {10, 23}}));
+        QCOMPARE(GetCalls(sim), 2);
+        QCOMPARE(told, (QList<std::pair<int, int>>{{0, 23}, {10, 23}, {20, 23}}));
         for (qsizetype k = 0; k < numbers.size(); ++k) {
-            if (k < 10) {
+            if (k < 20) {
                 QVERIFY2(!numbers[k].number.isEmpty(), qPrintable(numbers[k].error));
             } else {
                 QVERIFY(numbers[k].number.isEmpty());
@@ -191,11 +193,11 @@ class EwaybillTest : public QObject {
         }
         sim.ClearRequests();
         const QList<EwaybillNumber> rest = application.Apply(parcels, EwaybillShop::Sender(), 1, kNoWait);
-        QCOMPARE(GetCalls(sim), 2);
+        QCOMPARE(GetCalls(sim), 1);
         for (qsizetype k = 0; k < rest.size(); ++k) {
             QVERIFY(!rest[k].number.isEmpty());
-            QCOMPARE(rest[k].fresh, k >= 10);
-            if (k < 10) QCOMPARE(rest[k].number, numbers[k].number);
+            QCOMPARE(rest[k].fresh, k >= 20);
+            if (k < 20) QCOMPARE(rest[k].number, numbers[k].number);
         }
         QCOMPARE(WaybillState(sim)[QStringLiteral("issued")].toInt(), 23);
     }
@@ -502,6 +504,43 @@ class EwaybillTest : public QObject {
             }
             read.sort();
             QCOMPARE(read, expected);
+        }
+    }
+
+    // Labels are laid out while the numbers come in, a run of them at a time: however the answers arrive,
+    // the job holds every label once, in the order chosen, a parcel that got no number left out and named.
+    void labelsLaidOutAheadKeepTheOrderChosen() {
+        QTemporaryDir spool;
+        PrintServer server(spool.path());
+        QVERIFY(server.Started());
+        PlatformSim sim;
+        EwaybillShop shop(sim, 47);
+        QList<WaybillOrder> orders = shop.Orders();
+        std::reverse(orders.begin(), orders.end());  // the order chosen is not the store's
+        orders[30].receiver = QStringLiteral("王二, , , 江苏省 苏州市 姑苏区 观前街 1 号(215000)");
+        EwaybillChoices choices;
+        choices.cp_code = QStringLiteral("ZTO");
+        choices.printer = QStringLiteral("OA-PDF");
+        choices.merge = false;
+        choices.parallelism = 4;
+        choices.sender = {{QStringLiteral("发件人姓名"), QStringLiteral("王五")},
+                          {QStringLiteral("发件人手机"), QStringLiteral("13700000000")}};
+        ReportDocument report;
+        EwaybillJob job(*shop.store, shop.client.run_dir, shop.client.user.user_name, shop.client.clock,
+                        shop.client.http, shop.client.endpoints);
+        const EwaybillRunResult run = job.Run(report, orders, QStringList(47, kNotPrinted), choices, {});
+        QVERIFY2(run.printed, qPrintable(run.error));
+        QCOMPARE(run.pages, 46);
+        QCOMPARE(run.failures.size(), 1);
+        QVERIFY2(run.failures[0].startsWith(orders[30].order_number), qPrintable(run.failures[0]));
+        QTRY_COMPARE_WITH_TIMEOUT(server.Jobs().size(), 1, 30000);
+        const QString text = Run(QStringLiteral("pdftotext"), {server.Jobs().back(), QStringLiteral("-")});
+        const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QCOMPARE(pages.size(), 46);
+        QCOMPARE(run.orders.size(), 46);
+        for (qsizetype k = 0; k < run.orders.size(); ++k) {
+            QCOMPARE(run.orders[k].order_number, orders[k < 30 ? k : k + 1].order_number);
+            QVERIFY2(pages[k].contains(run.orders[k].waybill_number), qPrintable(pages[k]));
         }
     }
 

@@ -226,10 +226,14 @@ bool ReportDocument::Render(QPagedPaintDevice& device) {
     return painter.end();
 }
 
-bool ReportDocument::RenderToPdf(const QString& path) {
-    QPdfWriter writer(path);
+void ReportDocument::SetUpPdf(QPdfWriter& writer) {
     writer.setResolution(600);
     writer.setCreator(QStringLiteral("OrderAssistant"));
+}
+
+bool ReportDocument::RenderToPdf(const QString& path) {
+    QPdfWriter writer(path);
+    SetUpPdf(writer);
     return Render(writer) && RepairPdfText(path);
 }
 

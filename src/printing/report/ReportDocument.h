@@ -13,6 +13,8 @@
 class QPainter;
 class QPagedPaintDevice;
 
+class QPdfWriter;
+
 namespace oa {
 
 // A named value the template prints wherever it shows that parameter.
@@ -113,6 +115,8 @@ class ReportDocument {
     // records is an error: nothing is printed silently.
     bool Render(QPagedPaintDevice& device);
     bool RenderToPdf(const QString& path);
+    // The settings every PDF the reports make is written with.
+    static void SetUpPdf(QPdfWriter& writer);
     // After printing to a PDF file: makes its text layer read as the printed text.
     bool RepairPdfText(const QString& path);
 
