@@ -201,15 +201,7 @@ void HttpClient::RequestPool(const QList<PoolRequest>& first, int parallelism, c
         }
     };
     start_more();
-    // Addresses that could not be asked at all are answered at once, and may bring more.
-    while (!arrived.isEmpty()) {
-        const auto [done, body] = arrived.takeFirst();
-        in_callback = true;
-        const QList<PoolRequest> more = each ? each(done, body) : QList<PoolRequest>();
-        in_callback = false;
-        requests += more;
-        start_more();
-    }
+    handle_arrived();  // addresses that could not be asked at all are answered at once, and may bring more
     if (running > 0 || handling_posted) loop.exec();
 }
 

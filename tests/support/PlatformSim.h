@@ -104,19 +104,9 @@ class PlatformSim {
                       const QString& app_key = QStringLiteral("1000000"), QString redirect_uri = {}) {
         if (redirect_uri.isEmpty()) redirect_uri = Base() + QStringLiteral("/oauth");
         QNetworkAccessManager network;
-        QNetworkRequest request(QUrl(Base() + QStringLiteral("/auth/grant")));
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QByteArrayLiteral("application/x-www-form-urlencoded"));
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        QUrlQuery form;
-        form.addQueryItem(QStringLiteral("loginId"), login);
-        form.addQueryItem(QStringLiteral("password"), password);
-        form.addQueryItem(QStringLiteral("client_id"), app_key);
-        form.addQueryItem(QStringLiteral("redirect_uri"), redirect_uri);
-        std::unique_ptr<QNetworkReply> reply(
-            network.post(request, form.toString(QUrl::FullyEncoded).toUtf8()));
-        QSignalSpy done(reply.get(), &QNetworkReply::finished);
-        done.wait(5000);
+        const auto reply = PostLogin(
+            network, QStringLiteral("/auth/grant"), login, password,
+            {{QStringLiteral("client_id"), app_key}, {QStringLiteral("redirect_uri"), redirect_uri}});
         const QString location = QString::fromUtf8(reply->rawHeader("Location"));
         const QString marker = redirect_uri + QStringLiteral("/?code=");
         return location.startsWith(marker) ? location.mid(marker.size()) : QString();
@@ -125,17 +115,7 @@ class PlatformSim {
     // Logs in on the seller pages as a browser would; the session cookie they set (none when refused).
     QList<QNetworkCookie> WebLogin(const QString& login, const QString& password) {
         QNetworkAccessManager network;
-        QNetworkRequest request(QUrl(Base() + QStringLiteral("/login")));
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QByteArrayLiteral("application/x-www-form-urlencoded"));
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        QUrlQuery form;
-        form.addQueryItem(QStringLiteral("loginId"), login);
-        form.addQueryItem(QStringLiteral("password"), password);
-        std::unique_ptr<QNetworkReply> reply(
-            network.post(request, form.toString(QUrl::FullyEncoded).toUtf8()));
-        QSignalSpy done(reply.get(), &QNetworkReply::finished);
-        done.wait(5000);
+        PostLogin(network, QStringLiteral("/login"), login, password);
         return network.cookieJar()->cookiesForUrl(QUrl(Base()));
     }
 
@@ -150,6 +130,25 @@ class PlatformSim {
     }
 
   private:
+    // A login form posted to path, redirects not followed; the answer once it is in.
+    std::unique_ptr<QNetworkReply> PostLogin(QNetworkAccessManager& network, const QString& path,
+                                             const QString& login, const QString& password,
+                                             const QList<QPair<QString, QString>>& more = {}) {
+        QNetworkRequest request(QUrl(Base() + path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/x-www-form-urlencoded"));
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        QUrlQuery form;
+        form.addQueryItem(QStringLiteral("loginId"), login);
+        form.addQueryItem(QStringLiteral("password"), password);
+        for (const auto& [name, value] : more) form.addQueryItem(name, value);
+        std::unique_ptr<QNetworkReply> reply(
+            network.post(request, form.toString(QUrl::FullyEncoded).toUtf8()));
+        QSignalSpy done(reply.get(), &QNetworkReply::finished);
+        done.wait(5000);
+        return reply;
+    }
+
     QTemporaryDir dir_;
     QProcess process_;
     int port_ = 0;
