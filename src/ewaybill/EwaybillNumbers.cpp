@@ -494,10 +494,22 @@ QStringList CancelEwaybills(
             failures.append(order_number + QStringLiteral("：") + now.value(id));
             continue;
         }
-        const TopAnswer answer = gateway_of(number.cp_code, shop)
-                                     .Ask(kCancel, {{QStringLiteral("cp_code"), number.cp_code},
-                                                    {QStringLiteral("waybill_code"), number.number}});
-        if (!answer.ok || !answer.body.Member("cancel_result").IsTrue()) {
+        const auto cancel_through = [&](const QString& account_shop) {
+            return gateway_of(number.cp_code, account_shop)
+                .Ask(kCancel, {{QStringLiteral("cp_code"), number.cp_code},
+                               {QStringLiteral("waybill_code"), number.number}});
+        };
+        const auto taken_back = [](const TopAnswer& answer) {
+            return answer.ok && answer.body.Member("cancel_result").IsTrue();
+        };
+        TopAnswer answer = cancel_through(shop);
+        // A number taken before the shop had an account of its own was issued through the shared one, and
+        // only the issuing account can give it back: refused by the shop's, it is asked of the shared.
+        const EwaybillCarrier* shared = config.Carrier(number.cp_code, QString());
+        if (answer.reached && !taken_back(answer) && !config.Carrier(number.cp_code, shop)->shop.isEmpty() &&
+            shared && shared->shop.isEmpty())
+            answer = cancel_through(QString());
+        if (!taken_back(answer)) {
             failures.append(
                 order_number + QStringLiteral("：") +
                 (answer.ok ? QStringLiteral("电子面单服务没有回收这个单号") : answer.ErrorText()));

@@ -622,6 +622,29 @@ class EwaybillTest : public QObject {
         QCOMPARE(WaybillState(sim)[QStringLiteral("balances")][QStringLiteral("ZTO@demo_factory")].toInt(),
                  299);
 
+        // A number the factory's order took before the factory had an account of its own goes back through
+        // the shared account that issued it.
+        const EwaybillConfig with_factory = config;
+        config.carriers = {config.carriers[0]};
+        settings.SetEwaybill(config);
+        QVERIFY(settings.Save());
+        ReportDocument shared_report;
+        const EwaybillRunResult through_shared =
+            job.Run(shared_report, {orders[1]}, {kNotPrinted}, choices, {});
+        QVERIFY2(through_shared.printed, qPrintable(through_shared.error));
+        QCOMPARE(WaybillState(sim)[QStringLiteral("balances")][QStringLiteral("ZTO")].toInt(), 500 - 3);
+        config = with_factory;
+        settings.SetEwaybill(config);
+        QVERIFY(settings.Save());
+        EwaybillAccounts reloaded(*shop.store, shop.client.run_dir, shop.client.user.user_name,
+                                  shop.client.http, shop.client.endpoints, shop.client.clock);
+        const QStringList refused =
+            reloaded.Recycle({orders[1].id}, &cancelled, [](const QStringList&) { return true; });
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1Char(' '))));
+        QCOMPARE(cancelled, 1);
+        QCOMPARE(WaybillState(sim)[QStringLiteral("balances")][QStringLiteral("ZTO")].toInt(), 500 - 2);
+        QVERIFY(StoredEwaybill(*shop.store, orders[1].id).number.isEmpty());
+
         // Without a shared account, the own shop's orders get no number and are named.
         config.carriers = {factory};
         settings.SetEwaybill(config);
